@@ -7,6 +7,8 @@
 
 #include "zubroll/play/Stage.h"
 #include "zubroll/shell/Hiscore.h"
+#include "zubroll/shell/Music.h"
+#include "zubroll/shell/Replay.h"
 
 namespace zubroll {
 
@@ -44,23 +46,6 @@ void RestoreBonusState();
 // Stage editor.
 void EditorCopyStage();
 void EditorPasteStage();
-
-// Music.
-void BgmSetup(TMainZubForm& form);
-void BgmPlay(TMainZubForm& form);
-void BgmStop(TMainZubForm& form);
-void BgmUnload(TMainZubForm& form);
-void BgmReload(TMainZubForm& form);
-void BgmRestoreVolume(TMainZubForm& form);
-void SelectBgm(int n);
-void ShowVolumeDialog(TMainZubForm& form);
-
-// Replays.
-void StopRecording();
-void SaveReplay(TMainZubForm& form);
-// The replay browser: the chosen file, or empty.
-std::string RunReplayBrowser(TMainZubForm& form);
-bool LoadReplayForPlayback(TMainZubForm& form, const std::string& path);
 
 // High scores: the record unit (Hiscore.h) and the name entry after a run (Hidilg).
 void HighScoreCheck(TMainZubForm& form);
