@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -167,8 +168,35 @@ bool read_file(const std::string& path, std::vector<uint8_t>& out, size_t max_by
   return got == size_t(st.st_size);
 }
 
+size_t remove_stale_temporaries(const std::string& path) {
+  const std::string target = resolve_path(path);
+  const size_t slash = target.find_last_of('/');
+  const std::string dir = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+  const std::string prefix = (slash == std::string::npos ? target : target.substr(slash + 1)) + ".tmp-";
+  size_t removed = 0;
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return 0;
+  std::vector<std::string> stale;
+  while (dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string digits = name.substr(prefix.size());
+    if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+    const pid_t pid = pid_t(std::stol(digits));
+    // A writer that still runs (another copy of the program, a test beside this
+    // one) owns its file; only a dead writer's leftover is removed.
+    if (pid <= 0 || pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+    stale.push_back(name);
+  }
+  ::closedir(d);
+  for (const std::string& name : stale)
+    if (::unlink((dir + name).c_str()) == 0) ++removed;
+  return removed;
+}
+
 bool write_file_atomic(const std::string& path, const void* data, size_t size, std::string* error) {
   std::string target = resolve_path(path);
+  remove_stale_temporaries(target);
   std::string tmp = target + ".tmp-" + std::to_string(::getpid());
   auto fail = [&](const char* what) {
     if (error) *error = std::string(what) + " \"" + target + "\": " + std::strerror(errno);

@@ -28,9 +28,12 @@ std::vector<std::string> list_folder(const std::string& folder);  // file names,
 // Reads a whole file (at most max_bytes; larger files fail). False when missing or unreadable.
 bool read_file(const std::string& path, std::vector<uint8_t>& out, size_t max_bytes = 256u << 20);
 // Writes to "<path>.tmp-<pid>", flushes, then renames over path. On failure the
-// old file is untouched and error says why.
+// old file is untouched and error says why. Temporaries of path left by writers
+// that were killed before their rename are removed first.
 bool write_file_atomic(const std::string& path, const void* data, size_t size,
                        std::string* error = nullptr);
+// Removes "<path>.tmp-<pid>" files whose process no longer runs; returns how many.
+size_t remove_stale_temporaries(const std::string& path);
 inline bool write_file_atomic(const std::string& path, const std::vector<uint8_t>& data,
                               std::string* error = nullptr) {
   return write_file_atomic(path, data.data(), data.size(), error);

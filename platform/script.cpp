@@ -16,7 +16,10 @@ namespace {
 using detail::lower;
 using detail::to_long;
 
-
+// Pointer coordinates and wheel steps a script may give. The games add, subtract
+// and scale these in int arithmetic; numbers beyond a 16-bit range would overflow there.
+constexpr long kMinCoordinate = -32768, kMaxCoordinate = 32767;
+constexpr long kMinWheel = -32768, kMaxWheel = 32767;
 
 bool mouse_button(const std::string& s, uint8_t& b) {
   std::string l = lower(s);
@@ -87,6 +90,8 @@ bool parse_script(const std::string& text, const std::string& name, std::vector<
       if (!need(2, "move X Y")) return false;
       long x, y;
       if (!to_long(args[0], x) || !to_long(args[1], y)) return fail("move: X and Y must be whole numbers");
+      if (x < kMinCoordinate || x > kMaxCoordinate || y < kMinCoordinate || y > kMaxCoordinate)
+        return fail("move: X and Y must be -32768..32767");
       e.type = EventType::MouseMove;
       e.x = int(x);
       e.y = int(y);
@@ -121,6 +126,7 @@ bool parse_script(const std::string& text, const std::string& name, std::vector<
       if (!need(1, "wheel N")) return false;
       long n;
       if (!to_long(args[0], n)) return fail("wheel: N must be a whole number");
+      if (n < kMinWheel || n > kMaxWheel) return fail("wheel: N must be -32768..32767");
       e.type = EventType::MouseWheel;
       e.dy = int(n);
     } else if (ev == "menu") {

@@ -1,5 +1,5 @@
 // The input script: lines "FRAME EVENT ARGS", '#' starts a comment.
-//   120 move 250 300          pointer to frame point (250, 300)
+//   120 move 250 300          pointer to frame point (250, 300); X, Y -32768..32767
 //   121 down left | 122 up right
 //   130 key F1 [shift] [ctrl] [alt]   press and release
 //   131 keydown Left | 140 keyup Left
@@ -8,7 +8,7 @@
 //   170 answer yes            reply of the next dialog (ok, cancel, yes, no, a text, a path)
 //   180 joy x -20000          joystick axis x|y|N, value -32768..32767
 //   181 joybutton 0 down|up
-//   190 wheel -1
+//   190 wheel -1              N -32768..32767
 //   200 text hello            typed text
 //   900 quit
 #pragma once

@@ -28,17 +28,30 @@ uint32_t printcolor = 0, printmask = 0;
 static int16_t rd16(const uint8_t* p) { return (int16_t)(p[0] | p[1] << 8); }
 static uint32_t rd32(const uint8_t* p) { return (uint32_t)p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24; }
 
-// A set is checked whole when it is loaded, so drawing never reads past it.
+// A set is checked whole when it is loaded, so that no later pass leaves its
+// block: every glyph (12-byte header and pixels) lies after the offset table,
+// inside the file, and apart from every other glyph. The remap rewrites pixels
+// in place and drawing re-reads the headers, so a glyph whose pixels covered a
+// header or another glyph would make later passes read garbage sizes.
 static bool validset(const uint8_t* b, int32_t size) {
   if (size < 8) return false;
-  int n = b[0];
+  const int n = b[0];
   if (n < 1 || 4 * n + 4 > size) return false;
+  struct Extent {
+    uint64_t begin, end;
+  };
+  Extent glyphs[256];
   for (int i = 1; i <= n; ++i) {
-    uint32_t off = rd32(b + 4 * i);
-    if ((uint64_t)off + 12 > (uint64_t)size) return false;
-    int w = rd16(b + off + 4), h = rd16(b + off + 6);
-    if (w < 0 || h < 0 || (uint64_t)off + 12 + 2ull * w * h > (uint64_t)size) return false;
+    const uint64_t off = rd32(b + 4 * i);
+    if (off < 4ull * n + 4 || off + 12 > (uint64_t)size) return false;
+    const int w = rd16(b + off + 4), h = rd16(b + off + 6);
+    const uint64_t end = off + 12 + 2ull * (uint64_t)std::max(w, 0) * (uint64_t)std::max(h, 0);
+    if (w < 0 || h < 0 || end > (uint64_t)size) return false;
+    glyphs[i - 1] = {off, end};
   }
+  std::sort(glyphs, glyphs + n, [](const Extent& a, const Extent& c) { return a.begin < c.begin; });
+  for (int i = 1; i < n; ++i)
+    if (glyphs[i].begin < glyphs[i - 1].end) return false;
   return true;
 }
 

@@ -270,6 +270,72 @@ TEST_F(Loaders, CharacterSetsMissingSkippedCorruptRefused) {
   freecharsets();
 }
 
+// A glyph whose header was enlarged so that its pixels cover the following
+// glyph headers still ends inside the file; the remap would rewrite those headers
+// and then walk off the block. Such sets, and glyphs that overlap the offset table
+// or each other, are refused whole at load time.
+TEST_F(Loaders, CharacterSetWithOverlappingGlyphsRefused) {
+  std::vector<uint8_t> kreel5;
+  {
+    std::FILE* f = std::fopen((std::string(KREELOR_DATA) + "/kreel5.chr").c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    for (int c; (c = std::fgetc(f)) != EOF;) kreel5.push_back((uint8_t)c);
+    std::fclose(f);
+  }
+  auto at32 = [](const std::vector<uint8_t>& b, size_t o) {
+    return (uint32_t)b[o] | b[o + 1] << 8 | b[o + 2] << 16 | (uint32_t)b[o + 3] << 24;
+  };
+  auto put16 = [](std::vector<uint8_t>& b, size_t o, int v) { b[o] = (uint8_t)v, b[o + 1] = (uint8_t)(v >> 8); };
+  auto put32 = [](std::vector<uint8_t>& b, size_t o, uint32_t v) {
+    for (int k = 0; k < 4; ++k) b[o + k] = (uint8_t)(v >> (8 * k));
+  };
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> file;
+  };
+  std::vector<Case> cases;
+  {
+    auto b = kreel5;  // glyph 9 of "kreel5.chr" with height 32767
+    const uint32_t g9 = at32(b, 4 * 9);
+    ASSERT_LE(g9 + 12 + 2ull * (b[g9 + 4] | b[g9 + 5] << 8) * 32767, b.size());  // still inside the file
+    put16(b, g9 + 6, 32767);
+    cases.push_back({"enlarged glyph 9", b});
+  }
+  auto small = ktest::testset(3, 2, 2);
+  {
+    auto b = small;  // glyph 2's header inside glyph 1's pixels
+    put16(b, at32(b, 4) + 6, 3);
+    cases.push_back({"glyph 1 over glyph 2's header", b});
+  }
+  {
+    auto b = small;  // glyph 3 is glyph 2 shifted by one pixel
+    put32(b, 12, at32(b, 8) + 2);
+    cases.push_back({"glyph 3 inside glyph 2", b});
+  }
+  {
+    auto b = small;  // glyph 1 placed on the offset table
+    put32(b, 4, 4);
+    cases.push_back({"glyph over the offset table", b});
+  }
+  for (const Case& c : cases) {
+    freecharsets();
+    ktest::resetboxes();
+    loadcharset(ktest::writetemp("bad.chr", c.file).c_str());
+    EXPECT_EQ(nocharsets, 0) << c.what;
+    EXPECT_NE(ktest::onebox().find("Error Reading File"), std::string::npos) << c.what;
+    remapcharsets();  // nothing left to walk past the block
+  }
+  // The unchanged files still load and remap.
+  freecharsets();
+  ktest::resetboxes();
+  loadcharset(ktest::writetemp("kreel5.chr", kreel5).c_str());
+  loadcharset(ktest::writetemp("small.chr", small).c_str());
+  EXPECT_EQ(nocharsets, 2);
+  EXPECT_TRUE(ktest::boxes.empty());
+  remapcharsets();
+  freecharsets();
+}
+
 TEST_F(Loaders, GeneratedSetsAndHelpText) {
   freecharsets();
   const std::string dir = KREELOR_DATA;

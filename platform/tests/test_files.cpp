@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -36,6 +38,35 @@ TEST(Files, AtomicWriteReplacesWholeFile) {
   ASSERT_TRUE(write_file_atomic(p, "second!", 7));
   EXPECT_EQ(slurp(p), "second!");
   EXPECT_EQ(list_folder(d.path), std::vector<std::string>{"Zubroll.ini"});  // no temporary left behind
+}
+
+// A writer killed between its write and its rename leaves "NAME.tmp-PID" behind;
+// the next write of NAME removes it, but never the temporary of a writer that runs.
+TEST(Files, TemporariesOfKilledWritersAreRemoved) {
+  TempDir d;
+  const std::string p = d.path + "Hiscore.dat";
+  ASSERT_TRUE(write_file_atomic(p, "old", 3));
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::ofstream((p + ".tmp-" + std::to_string(getpid())).c_str(), std::ios::binary) << "half";
+    raise(SIGKILL);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  const std::string stale = "Hiscore.dat.tmp-" + std::to_string(child);
+  const std::string running = "Hiscore.dat.tmp-1";  // init never ends
+  std::ofstream(d.path + running) << "busy";
+  std::ofstream(d.path + "Other.dat.tmp-" + std::to_string(child)) << "not ours";
+  EXPECT_EQ(list_folder(d.path),
+            (std::vector<std::string>{"Hiscore.dat", running, stale, "Other.dat.tmp-" + std::to_string(child)}));
+  ASSERT_TRUE(write_file_atomic(p, "new", 3));
+  EXPECT_EQ(slurp(p), "new");
+  EXPECT_EQ(list_folder(d.path),
+            (std::vector<std::string>{"Hiscore.dat", running, "Other.dat.tmp-" + std::to_string(child)}));
+  EXPECT_EQ(remove_stale_temporaries(d.path + "Other.dat"), 1u);
+  EXPECT_EQ(list_folder(d.path), (std::vector<std::string>{"Hiscore.dat", running}));
 }
 
 TEST(Files, FailedWriteLeavesTheOldFileIntact) {

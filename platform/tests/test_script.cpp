@@ -83,6 +83,14 @@ TEST(Script, BadLinesNameTheFileAndLine) {
       {"10 answer\n", "value expected"},
       {"10\n", "event expected"},
       {"1 move 1 2\n2 move x 2\n", "s:2: move: X and Y must be whole numbers"},
+      // Numbers that fit a long but would overflow the games' int pointer and wheel arithmetic.
+      {"1 move 1 2\n2 move 2147483647 0\n", "s:2: move: X and Y must be -32768..32767"},
+      {"3 move 0 -9223372036854775807\n", "s:1: move: X and Y must be -32768..32767"},
+      {"3 move 32768 0\n", "s:1: move: X and Y must be -32768..32767"},
+      {"3 move 0 -32769\n", "s:1: move: X and Y must be -32768..32767"},
+      {"3 move 99999999999999999999 0\n", "s:1: move: X and Y must be whole numbers"},
+      {"4 wheel -2147483648\n", "s:1: wheel: N must be -32768..32767"},
+      {"4 wheel 32768\n", "s:1: wheel: N must be -32768..32767"},
   };
   for (const Case& c : cases) {
     std::vector<ScriptEvent> ev;
@@ -118,4 +126,15 @@ TEST(Keys, NamesAndCodesRoundTrip) {
     EXPECT_EQ(key_from_name(key_name(k)), k) << key_name(k);
     EXPECT_EQ(key_from_dik(dik_of(k)), k) << key_name(k);
   }
+}
+
+TEST(Script, CoordinatesAndWheelAtTheirLimits) {
+  std::vector<ScriptEvent> ev;
+  std::string err;
+  ASSERT_TRUE(parse_script("1 move -32768 32767\n2 wheel -32768\n3 wheel 32767\n", "s", ev, err)) << err;
+  ASSERT_EQ(ev.size(), 3u);
+  EXPECT_EQ(ev[0].event.x, -32768);
+  EXPECT_EQ(ev[0].event.y, 32767);
+  EXPECT_EQ(ev[1].event.dy, -32768);
+  EXPECT_EQ(ev[2].event.dy, 32767);
 }

@@ -155,7 +155,8 @@ int BestScoreOf(int d) {
 
 std::string HighScoreEndText(int d, int end_stage) {
   const bool cleared = (d == 0 && end_stage == 16) || (d == 1 && end_stage == 24) || (d == 2 && end_stage == 32);
-  return cleared ? std::string("-*") : "-" + std::to_string(end_stage + 1);
+  // The stored number comes from the file: any int32 shows, one-based, without overflow.
+  return cleared ? std::string("-*") : "-" + std::to_string(int64_t(end_stage) + 1);
 }
 
 void DrawHighScoreTable(TDirectDrawSurface* surface, int d) {
@@ -185,7 +186,7 @@ void DrawHighScoreTable(TDirectDrawSurface* surface, int d) {
     text(81, y, name, black);
     text(80, y - 1, name, rank_colours[i]);
     right(280, y - 1, std::to_string(rec.Score[d][i]), black);
-    right(302, y - 1, std::to_string(rec.StartStage[d][i] + 1), teal);
+    right(302, y - 1, std::to_string(int64_t(rec.StartStage[d][i]) + 1), teal);
     text(302, y - 1, HighScoreEndText(d, rec.EndStage[d][i]), teal);
   }
 }

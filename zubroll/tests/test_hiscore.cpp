@@ -276,8 +276,29 @@ TEST_F(HiscoreEnv, ErasingOneTableLeavesTheOthers) {
 TEST(Hiscore, EndStageText) {
   struct Case { int d, end; const char* text; };
   const Case cases[] = {{0, 16, "-*"}, {1, 24, "-*"}, {2, 32, "-*"}, {0, 15, "-16"},
-                        {1, 16, "-17"}, {2, 24, "-25"}, {3, 32, "-33"}, {0, 0, "-1"}};
+                        {1, 16, "-17"}, {2, 24, "-25"}, {3, 32, "-33"}, {0, 0, "-1"},
+                        {0, 2147483647, "-2147483648"}, {1, -2147483647 - 1, "--2147483647"}};
   for (const Case& c : cases) EXPECT_EQ(HighScoreEndText(c.d, c.end), c.text) << c.d << " " << c.end;
+}
+
+// A file whose stage numbers are the extremes of their type, checksums re-sealed,
+// loads as it is and draws without overflow in the one-based stage columns.
+TEST_F(HiscoreEnv, ExtremeStagesFromTheFileLoadAndDraw) {
+  ResetAllHighScoreTables(*HiScoreRec);
+  for (int d = 0; d < 5; ++d)
+    for (int i = 0; i < 5; ++i) {
+      HiScoreRec->StartStage[d][i] = i % 2 ? -2147483647 - 1 : 2147483647;
+      HiScoreRec->EndStage[d][i] = i % 2 ? 2147483647 : -2147483647 - 1;
+    }
+  ASSERT_TRUE(SaveHighScores());
+  ResetAllHighScoreTables(*HiScoreRec);
+  LoadHighScores();
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(HiScoreRec->StartStage[1][0], 2147483647);
+  EXPECT_EQ(HiScoreRec->EndStage[1][1], 2147483647);
+  TDirectDrawSurface surface;
+  for (int d = 0; d < 5; ++d) DrawHighScoreTable(&surface, d);
+  EXPECT_EQ(HighScoreEndText(2, HiScoreRec->EndStage[2][1]), "-2147483648");
 }
 
 TEST_F(HiscoreEnv, DrawHighScoreTableInRankColours) {
