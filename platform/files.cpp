@@ -168,20 +168,21 @@ bool read_file(const std::string& path, std::vector<uint8_t>& out, size_t max_by
   return got == size_t(st.st_size);
 }
 
-size_t remove_stale_temporaries(const std::string& path) {
-  const std::string target = resolve_path(path);
-  const size_t slash = target.find_last_of('/');
-  const std::string dir = slash == std::string::npos ? "." : target.substr(0, slash + 1);
-  const std::string prefix = (slash == std::string::npos ? target : target.substr(slash + 1)) + ".tmp-";
-  size_t removed = 0;
+namespace {
+
+// Removes the files of `dir` (with trailing '/') named PREFIX.tmp-PID whose
+// process no longer runs; any PREFIX when `prefix` is empty.
+size_t remove_dead_temporaries(const std::string& dir, const std::string& prefix) {
   DIR* d = ::opendir(dir.c_str());
   if (!d) return 0;
   std::vector<std::string> stale;
   while (dirent* e = ::readdir(d)) {
     const std::string name = e->d_name;
-    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
-    const std::string digits = name.substr(prefix.size());
-    if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+    const size_t mark = name.rfind(".tmp-");
+    if (mark == std::string::npos || mark == 0) continue;
+    if (!prefix.empty() && name.compare(0, mark, prefix) != 0) continue;
+    const std::string digits = name.substr(mark + 5);
+    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
     const pid_t pid = pid_t(std::stol(digits));
     // A writer that still runs (another copy of the program, a test beside this
     // one) owns its file; only a dead writer's leftover is removed.
@@ -189,9 +190,29 @@ size_t remove_stale_temporaries(const std::string& path) {
     stale.push_back(name);
   }
   ::closedir(d);
-  for (const std::string& name : stale)
-    if (::unlink((dir + name).c_str()) == 0) ++removed;
+  size_t removed = 0;
+  for (const std::string& name : stale) {
+    struct stat st;
+    if (::lstat((dir + name).c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink((dir + name).c_str()) == 0)
+      ++removed;
+  }
   return removed;
+}
+
+}  // namespace
+
+size_t remove_stale_temporaries(const std::string& path) {
+  const std::string target = resolve_path(path);
+  const size_t slash = target.find_last_of('/');
+  if (slash == std::string::npos) return remove_dead_temporaries("./", target);
+  return remove_dead_temporaries(target.substr(0, slash + 1), target.substr(slash + 1));
+}
+
+size_t remove_stale_temporaries_in(const std::string& folder) {
+  std::string dir = resolve_path(folder);
+  if (dir.empty()) dir = ".";
+  if (dir.back() != '/') dir += '/';
+  return remove_dead_temporaries(dir, "");
 }
 
 bool write_file_atomic(const std::string& path, const void* data, size_t size, std::string* error) {

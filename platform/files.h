@@ -34,6 +34,8 @@ bool write_file_atomic(const std::string& path, const void* data, size_t size,
                        std::string* error = nullptr);
 // Removes "<path>.tmp-<pid>" files whose process no longer runs; returns how many.
 size_t remove_stale_temporaries(const std::string& path);
+// The same for every "NAME.tmp-<pid>" file of a folder (at program start).
+size_t remove_stale_temporaries_in(const std::string& folder);
 inline bool write_file_atomic(const std::string& path, const std::vector<uint8_t>& data,
                               std::string* error = nullptr) {
   return write_file_atomic(path, data.data(), data.size(), error);

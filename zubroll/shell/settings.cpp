@@ -258,9 +258,13 @@ void SetupFolder() {
           "NORMAL14.RPY"}}}},
   };
   const std::string prog = ProgramFolder();
+  // Whole-file writes of a copy that was killed before its rename leave their
+  // temporaries behind: they are swept here, once per start.
+  platform::remove_stale_temporaries_in(prog);
   for (const Group& g : groups) {
     const std::string dest = platform::resolve_path(prog + g.folder) + "/";
     if (!platform::folder_exists(dest)) platform::make_folder(dest);
+    platform::remove_stale_temporaries_in(dest);
     const std::vector<std::string> names = platform::list_folder(prog);
     for (const auto& [mask, files] : g.masks) {
       bool any = false;

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <vector>
@@ -280,6 +282,24 @@ TEST_F(SettingsEnv, SetupFolderMovesLooseFiles) {
   EXPECT_FALSE(platform::file_exists(dir.path() + "NORMAL.EGS"));  // moved
   EXPECT_TRUE(platform::file_exists(dir.path() + "ZRSound/ZRBGM2.WAV"));
   EXPECT_TRUE(platform::file_exists(dir.path() + "ZRReplay/EASY01.RPY"));
+}
+
+// A copy killed between writing a file's temporary and renaming it leaves
+// "NAME.tmp-PID" behind; the next start sweeps those of writers that are gone.
+TEST_F(SettingsEnv, SetupFolderSweepsTemporariesOfKilledWriters) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(0);
+  ASSERT_EQ(waitpid(child, nullptr, 0), child);
+  const std::string dead = ".tmp-" + std::to_string(child);
+  ASSERT_TRUE(platform::make_folder(dir.path() + "ZRReplay"));
+  for (const char* name : {"Zubroll.ini", "Hiscore.dat", "Zrstage.tmp", "ZRReplay/EASY01.RPY"})
+    ASSERT_TRUE(test::WriteFile(dir.path() + name + dead, "half"));
+  ASSERT_TRUE(test::WriteFile(dir.path() + "Hiscore.dat.tmp-1", "busy"));  // a writer that runs
+  SetupZRPath();
+  SetupFolder();
+  EXPECT_EQ(platform::list_folder(dir.path()), std::vector<std::string>{"Hiscore.dat.tmp-1"});
+  EXPECT_TRUE(platform::list_folder(dir.path() + "ZRReplay").empty());
 }
 
 TEST_F(SettingsEnv, MoveDataFileReportsACopyThatCannotBeMade) {
