@@ -10,13 +10,13 @@
 #include "zubroll/stages/StageText.h"
 
 namespace {
-void use_set() {
+void use_set(bool text) {
   for (int s = -1; s <= zubroll::kStageCount; ++s) {
     zubroll::StageBossKind(s);
     zubroll::StageClearCount(s);
     zubroll::ApplyStageParameters(s);
   }
-  zubroll::StageFileToText(*zubroll::StageSet);
+  if (text) zubroll::StageFileToText(*zubroll::StageSet);
 }
 }  // namespace
 
@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = fuzz::write("FUZZ.EGG", data, size);
   for (int d = 0; d < 4; ++d) {
     zubroll::GameRec->Difficulty = d;
-    if (zubroll::LoadStageSet(path)) use_set();
+    if (zubroll::LoadStageSet(path)) use_set(d == 3);
   }
   if (size >= sizeof(zubroll::TStageSet)) {
     auto set = std::make_unique<zubroll::TStageSet>();
@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     set->Signature = zubroll::ShippedSignature(*set);
     fuzz::write("FUZZ.EGG", reinterpret_cast<const uint8_t*>(set.get()), sizeof *set);
     zubroll::GameRec->Difficulty = 0;
-    if (zubroll::LoadStageSet(path)) use_set();
+    if (zubroll::LoadStageSet(path)) use_set(true);
   }
   return 0;
 }
