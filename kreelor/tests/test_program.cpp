@@ -164,3 +164,27 @@ TEST(Program, DashboardLooksTheSameInEveryIntroFormatAndPage) {
   }
   for (size_t k = 1; k < shots.size(); ++k) EXPECT_LE(dashboarddifference(shots[0], shots[k]), 16) << runs[k];
 }
+
+// Pointer and wheel numbers at the script's limits go through the platform's
+// events and the mouse and input units without overflow (the sanitizer build
+// stops the program on any); numbers past them are refused with FILE:LINE.
+TEST(Program, ScriptPointerAndWheelLimits) {
+  const std::string dir = workfolder("limits");
+  {
+    std::ofstream s(dir + "/limits.txt");
+    for (int f = 2; f < 60; f += 2)
+      s << f << " move " << (f % 4 ? -32768 : 32767) << " " << (f % 8 < 4 ? 32767 : -32768) << "\n"
+        << f << " wheel " << (f % 4 ? 32767 : -32768) << "\n"
+        << f + 1 << " down left\n"
+        << f + 1 << " up left\n";
+  }
+  Outcome r = run(dir, "--frames 70 --input " + dir + "/limits.txt");
+  EXPECT_EQ(r.status, 0) << r.err;
+  {
+    std::ofstream s(dir + "/far.txt");
+    s << "5 move 10 10\n6 move 2147483647 10\n";
+  }
+  r = run(dir, "--frames 70 --input " + dir + "/far.txt");
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.err.find("far.txt:2: move: X and Y must be -32768..32767"), std::string::npos) << r.err;
+}
