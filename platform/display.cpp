@@ -14,6 +14,10 @@
 namespace platform {
 namespace {
 
+// How full screen is shown: by SDL (the window manager obeys) or by laying the
+// window over the display ourselves (X11 without such a manager).
+enum class Cover { None, Sdl, Manual };
+
 struct Display {
   bool open = false;
   SDL_Window* window = nullptr;
@@ -24,9 +28,7 @@ struct Display {
   int scale = 1;
   int requested_scale = 0;
   bool fullscreen = false;
-  // How full screen is shown: by SDL (the window manager obeys) or by laying
-  // the window over the display ourselves (X11 without such a manager).
-  enum class Cover { None, Sdl, Manual } cover = Cover::None;
+  Cover cover = Cover::None;
   bool cursor_visible = true;
   std::vector<uint32_t> frame;  // last presented frame, 0x00RRGGBB
   Overlay* overlay = nullptr;

@@ -46,6 +46,20 @@ bool wait_viewable(Display* dpy, Window win, int timeout_ms) {
   }
 }
 
+// A manager lets go of a withdrawn window by putting it back on the root window.
+bool wait_on_root(Display* dpy, Window win, int timeout_ms) {
+  for (int waited = 0;; waited += 5) {
+    Window root = None, parent = None, *children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(dpy, win, &root, &parent, &children, &count)) {
+      if (children) XFree(children);
+      if (parent == root) return true;
+    }
+    if (waited >= timeout_ms) return false;
+    SDL_Delay(5);
+  }
+}
+
 }  // namespace
 
 bool is_x11(SDL_Window* window) {
@@ -111,6 +125,7 @@ bool cover(SDL_Window* window, const SDL_Rect& bounds) {
   // override-redirect is read when the window is mapped again.
   XWithdrawWindow(dpy, win, DefaultScreen(dpy));
   XSync(dpy, False);
+  wait_on_root(dpy, win, 1000);
   XSetWindowAttributes attrs;
   attrs.override_redirect = True;
   XChangeWindowAttributes(dpy, win, CWOverrideRedirect, &attrs);
@@ -119,6 +134,7 @@ bool cover(SDL_Window* window, const SDL_Rect& bounds) {
   XSync(dpy, False);
   // Unmanaged windows get no focus from anybody: take it, or keys go elsewhere.
   if (wait_viewable(dpy, win, 1000)) XSetInputFocus(dpy, win, RevertToPointerRoot, CurrentTime);
+  XMoveResizeWindow(dpy, win, bounds.x, bounds.y, unsigned(bounds.w), unsigned(bounds.h));
   XSync(dpy, False);
   return true;
 }

@@ -361,5 +361,7 @@ TEST_F(HiscoreEnv, LongestNamesStayClearOfTheScore) {
   pc.TextOut(80, 171 + 19 * 4 - 1, "Zub", font);
   for (int yy = 171 + 19 * 4 - 1; yy < 171 + 19 * 5; ++yy)
     for (int x = 80; x < 140; ++x)
-      if (plain.Pixel(x, yy) == 5) EXPECT_EQ(with.Pixel(x, yy), 5) << x << "," << yy;
+      if (plain.Pixel(x, yy) == 5) {
+        EXPECT_EQ(with.Pixel(x, yy), 5) << x << "," << yy;
+      }
 }

@@ -443,8 +443,9 @@ TEST(Header, CaptionCountsTheTableEntries) {
 // of the picture, about 60 x 13 pixels) a plain plate of its own, with no caption
 // on its line to run into.
 TEST(About, VersionStandsAlone) {
+  const std::vector<ImageSpec> specs = all_specs();
   const ImageSpec* spec = nullptr;
-  for (const ImageSpec& s : all_specs())
+  for (const ImageSpec& s : specs)
     if (std::string(s.name) == "Aboutpic") spec = &s;
   ASSERT_NE(spec, nullptr);
   IndexedImage img = load_bmp("Aboutpic");
