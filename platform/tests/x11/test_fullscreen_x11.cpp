@@ -10,6 +10,8 @@
 #include "platform/display.h"
 #include "platform/display_sdl.h"
 #include "platform/display_x11.h"
+// Last: its macros (None, Bool, ...) would clash with the test framework.
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -19,6 +21,21 @@ class X11Display : public ::testing::Test {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under run_under_x.sh";
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     ASSERT_EQ(SDL_GetDisplayBounds(0, &screen_), 0);
+    if (managed()) WaitForManager();
+  }
+  // A manager that is still starting would take the window over mid-test: wait
+  // until it has put its own windows on the root.
+  static void WaitForManager() {
+    Display* dpy = XOpenDisplay(nullptr);
+    ASSERT_NE(dpy, nullptr);
+    unsigned count = 0;
+    for (int waited = 0; waited < 10000 && count == 0; waited += 50) {
+      Window root, parent, *children = nullptr;
+      if (XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &count) && children) XFree(children);
+      if (count == 0) SDL_Delay(50);
+    }
+    XCloseDisplay(dpy);
+    ASSERT_GT(count, 0u) << "the window manager did not start";
   }
   void TearDown() override {
     platform::display_close();
@@ -36,6 +53,19 @@ class X11Display : public ::testing::Test {
     EXPECT_TRUE(platform::x11::real_geometry(platform::display_sdl_window(), r));
     return r;
   }
+  // The server's geometry once it has the size asked for (a busy machine may
+  // take its time), or whatever it has after a few seconds.
+  SDL_Rect real_when(int w, int h) {
+    SDL_Rect r{};
+    for (int waited = 0; waited < 5000; waited += 20) {
+      SDL_PumpEvents();
+      r = real();
+      if (r.w == w && r.h == h) break;
+      SDL_Delay(20);
+    }
+    settle();
+    return real();
+  }
   bool managed() const { return std::string(std::getenv("PLATFORM_TEST_WM") ? std::getenv("PLATFORM_TEST_WM") : "") != ""; }
   SDL_Rect screen_{};
 };
@@ -43,15 +73,13 @@ class X11Display : public ::testing::Test {
 TEST_F(X11Display, FullScreenCoversTheDisplayAndComesBack) {
   std::string err;
   ASSERT_TRUE(platform::display_open({"test", 512, 400, false, 1, false}, err)) << err;
-  settle();
-  SDL_Rect w = real();
+  SDL_Rect w = real_when(512, 400);
   EXPECT_EQ(w.w, 512);
   EXPECT_EQ(w.h, 400);
 
   for (int round = 0; round < 2; ++round) {
     platform::display_set_mode(640, 480, true);
-    settle();
-    w = real();
+    w = real_when(screen_.w, screen_.h);
     EXPECT_EQ(w.x, screen_.x) << "round " << round;
     EXPECT_EQ(w.y, screen_.y) << "round " << round;
     EXPECT_EQ(w.w, screen_.w) << "round " << round;
@@ -78,8 +106,7 @@ TEST_F(X11Display, FullScreenCoversTheDisplayAndComesBack) {
     SDL_FreeSurface(shot);
 
     platform::display_set_mode(512, 400, false);
-    settle();
-    w = real();
+    w = real_when(512, 400);
     EXPECT_EQ(w.w, 512) << "round " << round;
     EXPECT_EQ(w.h, 400) << "round " << round;
     EXPECT_FALSE(platform::display_fullscreen());
@@ -97,9 +124,8 @@ TEST_F(X11Display, WindowLargerThanTheDisplayIsScaledDownAndCentred) {
   settle();
   EXPECT_EQ(platform::display_scale(), 1);
   platform::display_set_mode(320, 240, false);
-  settle();
+  SDL_Rect w = real_when(640, 480);
   EXPECT_EQ(platform::display_scale(), 2);
-  SDL_Rect w = real();
   EXPECT_EQ(w.w, 640);
   EXPECT_EQ(w.h, 480);
   const int slack = managed() ? 40 : 0;
