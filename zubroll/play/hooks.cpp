@@ -40,6 +40,8 @@ void PrepareFieldTables(TMainZubForm& form) {
   h.PaddleY = [&form] { return form.PaddleY; };
   h.ApplyStageParameters = [](int s) { ApplyStageParameters(s); };
   h.SaveReplay = [&form] { SaveReplay(form); };
+  h.StartRecording = [&form] { StartRecording(form); };
+  h.BgmSetSpeed = [&form] { BgmSetSpeed(form); };
   h.ResetStagePlay = [] { ResetStagePlay(); };
 }
 void PrepareItemState() {

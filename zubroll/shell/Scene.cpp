@@ -91,6 +91,8 @@ void InstallSceneHooks(TMainZubForm& form) {
   h.GameOverBegins = [&form] { GameOverBegins(form); };
   h.ResetStagePlay = [] { ResetStagePlay(); };
   h.WriteRunRecovery = [] { WriteRunRecovery(); };
+  SceneHooks().ChooseBlindMusic = [&form](int stage) { ChooseBlindMusic(form, stage); };
+  SceneHooks().BlindClosed = [] { BgmBlindClosed(); };
 }
 
 void ResetStagePlay() {
@@ -148,7 +150,7 @@ void TitleStep(TMainZubForm& form) {
       const std::string path = platform::resolve_path(FolderPath(g.ReplayFolder) + kAttractReplays[i]);
       if (platform::file_exists(path)) {
         g.AttractIndex = (i + 1) % 8;
-        if (LoadReplayForPlayback(form, path)) break;
+        if (LoadReplay(form, path)) break;
       }
       // No replay to show: the title begins again.
       RestartTitleSequence(form);

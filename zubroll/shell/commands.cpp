@@ -7,6 +7,8 @@
 #include "platform/msgbox.h"
 #include "zubroll/play/hooks.h"
 #include "zubroll/shell/Main.h"
+#include "zubroll/shell/OpenRepDlgs.h"
+#include "zubroll/shell/Volchg.h"
 #include "zubroll/shell/fps.h"
 #include "zubroll/shell/texts.h"
 
@@ -81,7 +83,7 @@ void TMainZubForm::DXDrawMouseDown(uint8_t button, int X, int Y) {
     ReplayFrame = 0;
     GameRec->ReplayState = 0;
     ReleaseCursorClip();
-    RestoreBonusState();
+    RestoreAfterReplay(*this, true);
   }
   if (Checked("PauseItem")) ResumeFromPause();
 }
@@ -230,9 +232,13 @@ void TMainZubForm::EditStageClick() {
 
 void TMainZubForm::ReplayItemClick() {
   StopFrameDrivers();
-  const std::string path = RunReplayBrowser(*this);
+  std::string path;
+  {
+    TOpenReplayDialog dialog(*this);
+    if (dialog.Execute()) path = dialog.FileName;
+  }
   RestoreFrameDriver();
-  if (!path.empty() && LoadReplayForPlayback(*this, path)) GameRec->ReplayState = 2;
+  if (!path.empty() && LoadReplay(*this, path)) GameRec->ReplayState = 2;
 }
 
 void TMainZubForm::AboutZubrollClick() { GameState = 70; }
