@@ -79,7 +79,6 @@ struct ReplayRun {
   }
   ~ReplayRun() {
     AutoplayEnabled = false;
-    platform::set_message_box_handler(nullptr);
     if (form && !form->Closed) form->FormClose();
     form.reset();
     platform::display_close();
