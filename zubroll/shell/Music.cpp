@@ -114,7 +114,7 @@ void BgmSetSpeed(TMainZubForm& f) {
   f.BgmItem->SetFrequency(balls <= 0 ? BgmRate : BgmRate + (balls - 1) * BgmRateStep);
 }
 
-int BgmCurrentVolume(TMainZubForm& f) { return HasMusic(f) ? f.BgmItem->Volume() : 0; }
+int BgmCurrentVolume(TMainZubForm& f) { return f.BgmItem && BgmAvailable ? f.BgmItem->Volume() : 0; }
 
 int BgmCurrentFrequency(TMainZubForm& f) {
   if (!HasMusic(f)) return 0;

@@ -536,3 +536,32 @@ TEST_F(ReplayTest, AttractSilentBrowserNot) {
   r.f().PlaySound("OhNo", 200, false);
   EXPECT_EQ(r.f().DXWaveList.Find("OhNo")->PlayingCount(), 1);
 }
+
+// A later stage of a run replays as it was played, although the replay reaches its
+// serve by another way (the run's start instead of the previous stage's end).
+TEST_F(ReplayTest, ALaterStageOfARunPlaysBackTheSame) {
+  ReplayRun r(dir(), "5 key F1\n");
+  AutoplayEnabled = true;
+  std::vector<Row> live;
+  ASSERT_TRUE(r.Until(
+      [&] {
+        if (InputMode == 1 && ReplayRec->StartStage == 1) live.push_back(Snapshot());
+        return !live.empty() && InputMode == 0;
+      },
+      30000));
+  AutoplayEnabled = false;
+  ASSERT_TRUE(platform::file_exists(dir() + "ZRReplay/EASY02.RPY"));
+  r.f().QuitToTitle();
+  ASSERT_TRUE(r.Until([] { return GameState == 31; }, 100));
+  GameRec->ReplayState = 2;
+  ASSERT_TRUE(LoadReplay(r.f(), dir() + "ZRReplay/EASY02.RPY"));
+  std::vector<Row> played;
+  ASSERT_TRUE(r.Until(
+      [&] {
+        if (InputMode == 2) played.push_back(Snapshot());
+        return !played.empty() && InputMode == 0;
+      },
+      30000));
+  ASSERT_EQ(played.size(), live.size() + 1);
+  for (size_t i = 0; i < live.size(); ++i) ASSERT_EQ(played[i], live[i]) << "frame " << i;
+}
