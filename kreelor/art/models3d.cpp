@@ -549,8 +549,8 @@ Mesh hexring(int tex) {  // 10: hexagonal frame around a core
 
 Mesh arrow(int tex) {  // 11: sharp arrowhead
   Mesh m;
-  m.plate({{0, 640}, {420, -360}, {160, -240}, {0, -300}}, -40, 40, hull(tex));
-  m.plate({{0, 640}, {0, -300}, {-160, -240}, {-420, -360}}, -40, 40, hull(tex));
+  m.plate({{0, 640}, {420, -360}, {0, -300}}, -40, 40, hull(tex));
+  m.plate({{0, 640}, {0, -300}, {-420, -360}}, -40, 40, hull(tex));
   m.loft({{500, 0, 0}, {200, 70, 90}, {-280, 90, 110}}, 4, under(tex), PI / 4);
   m.at({0, -60, 150}, 0, 0, [&] { m.loft({{160, 0, 0}, {0, 40, 40}, {-100, 0, 0}}, 4, canopy, PI / 4); });
   nozzle(m, {0, 0, -290}, 70, exhaustg);
@@ -681,7 +681,6 @@ Mesh playership() {  // the player's ship: blue, wide, two gun mounts at x +-280
   m.fin({{-60, -60}, {-200, -290}, {-200, -330}, {-60, -320}}, -10, 10, t);
   nozzle(m, {-80, 0, -320}, 55, exhaustb);
   nozzle(m, {80, 0, -320}, 55, exhaustb);
-  m.plate({{-120, -200}, {120, -200}, {120, 100}, {-120, 100}}, 70, 84, flat(0x1082));
   return m;
 }
 

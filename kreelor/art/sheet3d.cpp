@@ -12,7 +12,9 @@
 
 #include "kreelor/engine/dataload.h"
 #include "kreelor/engine/directx.h"
+#include "kreelor/engine/draw.h"
 #include "kreelor/engine/objects.h"
+#include "kreelor/engine/outline.h"
 #include "kreelor/engine/print.h"
 #include "kreelor/game/models.h"
 #include "platform/image_io.h"
@@ -26,7 +28,7 @@ constexpr int CELLW = 160, CELLH = 120, GROUPS = 3, SHEETW = CELLW * 3 * GROUPS;
 void printbox(const char* caption, const char* text, uint32_t) { std::fprintf(stderr, "%s: %s\n", caption, text); }
 
 // Draws into a cell of the canvas: the window layer's drawing target.
-void target(std::vector<uint16_t>& canvas, int x, int y, int w, int h) {
+void drawcell(std::vector<uint16_t>& canvas, int x, int y, int w, int h) {
   screen1 = reinterpret_cast<uint8_t*>(canvas.data() + (size_t)y * SHEETW + x);
   screenpitch = SHEETW * 2;
   screenxs = windowxs = w;
@@ -57,7 +59,14 @@ int main(int argc, char** argv) {
   remaptextures();
   loadmodels();
   if (fatalerror || notext == 0 || nomodels != nomodelfiles) return 1;
-  addlight(6, 10, 8, 20);  // one light: from the upper left, in front of the viewer
+  addlight(6, 10, 8, 20);  // the game's one light: from the upper left, in front of the viewer
+  // A spark image for the electric polygons: blue streaks.
+  std::vector<uint16_t> spark(128 * 128, 0);
+  for (int y = 0; y < 128; ++y)
+    for (int x = 0; x < 128; ++x)
+      if (((x * 7 + y * 3) % 23) < 3 || ((x * 5 + 128 - y * 4) % 31) < 2) spark[y * 128 + x] = 0x001F;
+  sparkbuffer = spark.data();
+  sparkmask = bmask;
 
   std::vector<int> shown;  // each file once (the pickup is loaded three times)
   for (int k = 0; k < nomodelfiles; ++k)
@@ -68,7 +77,7 @@ int main(int argc, char** argv) {
   std::vector<uint16_t> canvas((size_t)SHEETW * sheeth, 0x0863);
 
   // Three sides: three quarters from the front and above, from the side, from above.
-  const int32_t views[3][3] = {{-3500, 32768 - 6000, 0}, {0, 16384, 0}, {-16384, 32768, 0}};
+  const int32_t views[3][3] = {{-3500, 32768 + 6000, 0}, {0, 16384, 0}, {-16384, 32768, 0}};
   for (size_t s = 0; s < shown.size(); ++s) {
     const int model = shown[s];
     const int gx = (int)(s % GROUPS) * CELLW * 3, gy = (int)(s / GROUPS) * CELLH;
@@ -79,12 +88,12 @@ int main(int argc, char** argv) {
       addobject(model, 0, 0, 0);
       setangle(views[v][0], views[v][1], views[v][2]);
       const int32_t r = objradius[0];
-      objzpos[0] = objzps[0] = std::max<int32_t>(256 * r / 52, 400);
+      objzpos[0] = objzps[0] = std::max<int32_t>(256 * r / 60, 400);
       objwindow[0] = 0;
-      target(canvas, cx, gy, CELLW, CELLH);
+      drawcell(canvas, cx, gy, CELLW, CELLH);
       render(0);
     }
-    target(canvas, gx, gy, CELLW * 3, CELLH);
+    drawcell(canvas, gx, gy, CELLW * 3, CELLH);
     setcharset(0);
     locate(4, 2);
     print("%s", modelfiles[model]);
