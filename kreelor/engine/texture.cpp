@@ -37,7 +37,7 @@ void texturewrapped() {
     if (!rowspan(y, s)) continue;
     uint32_t w = ((uint32_t)(nxmin[y] / 4) << 16) + (uint32_t)(nymin[y] / 4) + step * (uint32_t)s.skip;
     const int32_t lstep = 2 * (lmax[y] - lmin[y]) / s.len;
-    int32_t l = lmin[y] + lstep * (s.skip >> 1);
+    int32_t l = lmin[y] + (int32_t)((int64_t)lstep * (s.skip >> 1));
     uint16_t* p = rowat(y) + s.x0;
     int32_t n = s.x1 - s.x0;
     // Pairs of pixels share one palette row; the light moves every second pixel.
