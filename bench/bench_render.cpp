@@ -135,11 +135,11 @@ void BM_RenderBusyScene(benchmark::State& state) {
   viewxyp = 0, viewyyp = (int32_t)(16384 * std::cos(a) * ratioy), viewzyp = (int32_t)(-16384 * std::sin(a) * ratioy);
   viewxzp = 0, viewyzp = (int32_t)(16384 * std::sin(a)), viewzzp = (int32_t)(16384 * std::cos(a));
   cameraxpos = 0, cameraypos = -3500, camerazpos = -5000;
-  srand(7);
+  kreelor::srand(7);
   for (int k = 0; k < 40; ++k) {
     const int type = 1 + k % 20;
-    addobject(fightermodel + type - 1, rand() % 5000 - 2500, rand() % 600 - 300, 2000 + rand() % 14000);
-    setangle(rand() % 4096 - 2048, 32768 + rand() % 8192 - 4096, rand() % 8192 - 4096);
+    addobject(fightermodel + type - 1, kreelor::rand() % 5000 - 2500, kreelor::rand() % 600 - 300, 2000 + kreelor::rand() % 14000);
+    setangle(kreelor::rand() % 4096 - 2048, 32768 + kreelor::rand() % 8192 - 4096, kreelor::rand() % 8192 - 4096);
     objwindow[currentobject] = 0;
   }
   addobject(playermodel, 0, 0, 0);
