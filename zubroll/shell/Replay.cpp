@@ -11,7 +11,6 @@
 #include "platform/msgbox.h"
 #include "zubroll/play/Score.h"
 #include "zubroll/play/Stage.h"
-#include "zubroll/play/hooks.h"
 #include "zubroll/shell/Main.h"
 
 namespace zubroll {

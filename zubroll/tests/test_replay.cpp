@@ -20,7 +20,6 @@
 #include "zubroll/play/Field.h"
 #include "zubroll/play/Score.h"
 #include "zubroll/play/Stage.h"
-#include "zubroll/play/hooks.h"
 #include "zubroll/shell/Blind.h"
 #include "zubroll/shell/Main.h"
 #include "zubroll/shell/Scene.h"
