@@ -10,7 +10,6 @@
 #include "platform/display.h"
 #include "platform/files.h"
 #include "platform/host.h"
-#include "platform/internal.h"
 #include "zubroll/shell/Main.h"
 
 using namespace zubroll;
@@ -60,7 +59,4 @@ TEST(ScriptLimits, ExtremePointerAndWheelOnTitleSelectionAndPlay) {
   form.reset();
   platform::display_close();
   platform::shutdown();
-  // The run ends as a test process's later tests expect: not headless, so their
-  // own message-box handlers answer.
-  platform::detail::state().headless = false;
 }
