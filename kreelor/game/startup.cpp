@@ -32,8 +32,10 @@ void startup() {
     std::snprintf(name, sizeof name, "kreel%d.chr", i);
     loadcharset(name);
   }
+  loadhiscore();
   freehelp(helptext);
   helptext = loadhelp("kreel.txt");
+  loadsettings();
   tracegame = tracefields;
 }
 

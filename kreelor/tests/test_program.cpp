@@ -25,7 +25,8 @@ std::string workfolder(const std::string& name) {
   const std::string dir = ktest::tempdir() + "/" + name;
   fs::create_directories(dir);
   fs::copy_file(KREELOR_BIN, dir + "/kreelor", fs::copy_options::overwrite_existing);
-  for (const char* f : {"kreel1.chr", "kreel2.chr", "kreel3.chr", "kreel4.chr", "kreel5.chr", "kreel6.chr", "kreel.txt"})
+  for (const char* f : {"kreel1.chr", "kreel2.chr", "kreel3.chr", "kreel4.chr", "kreel5.chr", "kreel6.chr", "kreel.txt",
+                        "kreel.slb", "kreel.cfg", "hiscore.dat"})
     fs::copy_file(std::string(KREELOR_DATA) + "/" + f, dir + "/" + f, fs::copy_options::overwrite_existing);
   return dir;
 }
@@ -91,6 +92,19 @@ TEST(Program, LoaderMessagesOnMissingOrCorruptFiles) {
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.err.find("Error Reading File"), std::string::npos) << r.err;
   }
+  struct {
+    const char* file;
+    const char* message;
+  } needed[] = {{"kreel.slb", "Error Reading Sounds"},
+                {"kreel.cfg", "Error Reading Settings"},
+                {"hiscore.dat", "Error Reading High Score"}};
+  for (auto& n : needed) {
+    const std::string dir = workfolder(std::string("no") + n.file);
+    fs::remove(dir + "/" + n.file);
+    Outcome r = run(dir, "--frames 50");
+    EXPECT_NE(r.status, 0) << n.file;
+    EXPECT_NE(r.err.find(std::string("Kreelor: ") + n.message + note), std::string::npos) << r.err;
+  }
   {
     const std::string dir = workfolder("nochr");  // a missing set is skipped silently
     fs::remove(dir + "/kreel6.chr");
@@ -111,6 +125,9 @@ TEST(Program, DisplayFailuresCloseWithTheirMessage) {
     EXPECT_NE(r.status, 0) << c.call;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   }
+  Outcome nosound = run(dir, "--frames 10 --dsfail create");
+  EXPECT_NE(nosound.status, 0);
+  EXPECT_NE(nosound.err.find("Error Initializing Direct Sound"), std::string::npos) << nosound.err;
   Outcome bad = run(dir, "--desktop 12x");
   EXPECT_EQ(bad.status, 2);
 }
