@@ -194,8 +194,8 @@ void drums(Buf& out, long at, const std::string& pattern, float level = 1.0f) {
       case 'k': add(out, p, K, 0.95f * level); break;
       case 's': add(out, p, S, 0.7f * level); break;
       case 'r': add(out, p, S, (0.18f + 0.4f * (float)(i % 16) / 16.0f) * level); break;
-      case 'h': add(out, p, H, (i % 2 ? 0.16f : 0.24f) * level); break;
-      case 'o': add(out, p, O, 0.22f * level); break;
+      case 'h': add(out, p, H, (i % 2 ? 0.22f : 0.32f) * level); break;
+      case 'o': add(out, p, O, 0.28f * level); break;
       case 'c': add(out, p, C, 0.38f * level); break;
       case 't': add(out, p, T1, 0.6f * level); break;
       case 'T': add(out, p, T2, 0.6f * level); break;
@@ -483,7 +483,7 @@ Buf stinger() {
     ph += (40 + 60 * std::exp(-t / 0.06)) / RATE;
     boom[i] = (float)(std::sin(2 * PI * ph) * std::exp(-t / 0.3));
   }
-  add(b, 0, boom, 0.35f);
+  add(b, 0, boom, 0.2f);
   fade(b, 0.0, 0.2);
   return b;
 }
@@ -754,12 +754,12 @@ const Phone phones[] = {
     {"NG", 280, 2300, 2750, 0.45, 0, 0, 0, 0.07}, {"L", 360, 1300, 2700, 0.7, 0, 0, 0, 0.06},
     {"R", 420, 1300, 1600, 0.7, 0, 0, 0, 0.06}, {"W", 300, 610, 2200, 0.7, 0, 0, 0, 0.06},
     {"Y", 260, 2070, 3020, 0.7, 0, 0, 0, 0.05}, {"V", 300, 1200, 2300, 0.4, 0.3, 4000, 3000, 0.06},
-    {"DH", 300, 1500, 2500, 0.4, 0.2, 4500, 3000, 0.04}, {"S", 400, 1500, 2500, 0, 0.7, 7000, 3000, 0.11},
-    {"SH", 400, 1500, 2500, 0, 0.7, 3200, 1500, 0.11}, {"HH", 500, 1500, 2500, 0, 0.35, 1500, 2500, 0.05},
+    {"DH", 300, 1500, 2500, 0.4, 0.2, 4500, 3000, 0.04}, {"S", 400, 1500, 2500, 0, 0.16, 6500, 3000, 0.11},
+    {"SH", 400, 1500, 2500, 0, 0.16, 3200, 1500, 0.11}, {"HH", 500, 1500, 2500, 0, 0.35, 1500, 2500, 0.05},
     {"-", 500, 1500, 2500, 0, 0, 0, 0, 0.05},   // closure (silence)
-    {"P", 400, 1000, 2300, 0, 0.6, 1000, 1500, 0.025}, {"T", 400, 1700, 2600, 0, 0.7, 4500, 3000, 0.03},
-    {"K", 400, 1800, 2500, 0, 0.7, 2000, 1200, 0.035}, {"B", 400, 1000, 2300, 0.3, 0.3, 900, 1000, 0.02},
-    {"D", 400, 1700, 2600, 0.3, 0.35, 3500, 2500, 0.02}, {"G", 400, 1800, 2500, 0.3, 0.35, 1900, 1200, 0.025},
+    {"P", 400, 1000, 2300, 0, 0.2, 1000, 1500, 0.025}, {"T", 400, 1700, 2600, 0, 0.22, 4500, 3000, 0.03},
+    {"K", 400, 1800, 2500, 0, 0.2, 2000, 1200, 0.035}, {"B", 400, 1000, 2300, 0.3, 0.12, 900, 1000, 0.02},
+    {"D", 400, 1700, 2600, 0.3, 0.14, 3500, 2500, 0.02}, {"G", 400, 1800, 2500, 0.3, 0.14, 1900, 1200, 0.025},
 };
 
 const Phone* phone(const std::string& n) {
@@ -788,7 +788,7 @@ Buf speak(const std::string& text, double f0, uint32_t seed) {
   Buf b = blank(total + 0.1);
   Noise n(seed);
   Reso r1, r2, r3, r4, rn;
-  double ph = 0, t = 0.03;
+  double ph = 0, t = 0.03, lastglottal = 0;
   size_t at = (size_t)(0.03 * RATE);
   double f1 = seq[0]->f1, f2 = seq[0]->f2, f3 = seq[0]->f3, v = 0, nz = 0;
   for (size_t k = 0; k < seq.size(); ++k) {
@@ -815,17 +815,18 @@ Buf speak(const std::string& text, double f0, uint32_t seed) {
       ph -= std::floor(ph);
       // Glottal pulse: a sharp closing edge rich in harmonics.
       const double glottal = (ph < 0.6 ? std::sin(PI * ph / 0.6) : 0.0) - 0.38 - blep(ph, pitch / RATE) * 0.5;
-      const double src = glottal * v;
+      const double src = (glottal - 0.92 * lastglottal) * v * 3.0;  // lip radiation lifts the upper formants
+      lastglottal = glottal;
       const double voiced = r1.run(src) * 1.0 + r2.run(src) * 0.7 + r3.run(src) * 0.35 + r4.run(src) * 0.15;
-      const double hiss = rn.run(n()) * nz * 2.5 + (p.noise > 0 && p.voice == 0 ? 0 : 0);
+      const double hiss = rn.run(n()) * nz * 2.5;
       b[at] = (float)(voiced * 1.3 + hiss);
     }
   }
-  // Radio: band-pass 300..3400 Hz and a little drive.
+  // Radio: band-pass 300..4500 Hz and a little drive.
   Svf hp, lp;
   for (float& x : b) {
     hp.run(x, 300, 0.7);
-    lp.run(hp.high, 3400, 0.7);
+    lp.run(hp.high, 4500, 0.7);
     x = (float)std::tanh(2.0 * lp.low);
   }
   return b;
@@ -861,14 +862,14 @@ std::vector<uint8_t> library() {
   auto fx = [&](Buf b, float peak = 0.9f) { e.push_back({0, effect(std::move(b), peak)}); };
   auto mu = [&](Buf b, float peak) { e.push_back({1, music(std::move(b), peak)}); };
   fx(fxclick(), 0.6f);                                        // 0 menu blip
-  fx(fxlaser(2600, 380, 0.24, 0.3, 1), 0.75f);                // 1 player laser
+  fx(fxlaser(2600, 380, 0.24, 0.3, 1), 0.55f);                // 1 player laser
   fx(fxlaser(1500, 200, 0.38, 0.5, 2), 0.8f);                 // 2 heavy laser
   fx(fxtwinlaser(), 0.75f);                                   // 3 twin laser
   fx(fxenemylaser(), 0.7f);                                   // 4 enemy laser
-  fx(fxexplosion(0.22, 5000, 0.3, 0.2, 3));                   // 5 hit
-  fx(fxexplosion(1.2, 3500, 0.7, 0.06, 4));                   // 6 explosion
-  fx(fxexplosion(1.9, 2500, 1.0, 0.03, 6));                   // 7 big explosion
-  fx(fxexplosion(1.0, 4500, 0.5, 0.15, 8));                   // 8 debris explosion
+  fx(fxexplosion(0.22, 5000, 0.3, 0.2, 3), 0.6f);                   // 5 hit
+  fx(fxexplosion(1.2, 3500, 0.7, 0.06, 4), 0.7f);                   // 6 explosion
+  fx(fxexplosion(1.9, 2500, 1.0, 0.03, 6), 0.75f);                   // 7 big explosion
+  fx(fxexplosion(1.0, 4500, 0.5, 0.15, 8), 0.7f);                   // 8 debris explosion
   fx(fxengine(), 0.6f);                                       // 9 engine
   fx(fxlaunch());                                             // 10 launch
   fx(fxbomb());                                               // 11 smart bomb
@@ -884,17 +885,17 @@ std::vector<uint8_t> library() {
   fx(announce("W AA T SH AW UW T", 115, 21));                 // 21 "watch out"
   fx(announce("HH IY R DH EY K AH M", 108, 22));              // 22 "here they come"
   fx(fanfare({{57, 0, 0.12}, {61, 0.1, 0.12}, {64, 0.2, 0.12}, {69, 0.3, 0.8}}, 1.2), 0.8f);  // 23 next level
-  mu(drumbreak(), 0.55f);  // 24 x0 drum break
-  mu(arps(), 0.3f);        // 25 x1 arpeggio layer / breakdown
+  mu(drumbreak(), 0.62f);  // 24 x0 drum break
+  mu(arps(), 0.32f);        // 25 x1 arpeggio layer / breakdown
   mu(choir(), 0.3f);       // 26 x2 choir layer / breakdown
-  mu(fill3(), 0.55f);      // 27 x3 stop-time turnaround
-  mu(fill1(), 0.55f);      // 28 x4 turnaround with a roll
-  mu(fill2(), 0.55f);      // 29 x5 turnaround with toms
-  mu(melody(), 0.3f);      // 30 x6 lead melody layer
-  mu(intro(), 0.55f);      // 31 x7 intro
+  mu(fill3(), 0.62f);      // 27 x3 stop-time turnaround
+  mu(fill1(), 0.62f);      // 28 x4 turnaround with a roll
+  mu(fill2(), 0.62f);      // 29 x5 turnaround with toms
+  mu(melody(), 0.38f);      // 30 x6 lead melody layer
+  mu(intro(), 0.62f);      // 31 x7 intro
   mu(stinger(), 0.35f);    // 32 x8 stinger layer
-  mu(outro(), 0.55f);      // 33 x9 closing chord
-  mu(groove(), 0.55f);     // 34 x10 groove
+  mu(outro(), 0.62f);      // 33 x9 closing chord
+  mu(groove(), 0.62f);     // 34 x10 groove
   return kreelorart::encode_slb(e);
 }
 
@@ -917,7 +918,7 @@ int main(int argc, char** argv) {
     // The player's own files are never replaced: only missing ones are written.
     const std::string dir = argv[2];
     bool ok = true;
-    if (!exists(dir + "/kreel.cfg")) ok &= write(dir + "/kreel.cfg", kreelorart::encode_cfg(224, 256, 0));
+    if (!exists(dir + "/kreel.cfg")) ok &= write(dir + "/kreel.cfg", kreelorart::encode_cfg(256, 256, 0));
     if (!exists(dir + "/hiscore.dat")) ok &= write(dir + "/hiscore.dat", kreelorart::encode_hiscore(0));
     return ok ? 0 : 1;
   }
