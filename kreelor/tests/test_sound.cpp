@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "common.h"
@@ -12,6 +13,7 @@
 #include "kreelor/engine/memory.h"
 #include "kreelor/engine/music.h"
 #include "kreelor/engine/sound.h"
+#include "platform/files.h"
 
 using namespace kreelor;
 
@@ -408,4 +410,60 @@ TEST_F(Sound, DeletingASlotMovesTheLastWithItsMixers) {
   EXPECT_EQ(mixbuffer[1], -1);      // the deleted slot's mixer is finished
   checksounds();
   EXPECT_EQ(nomixers, 1);
+}
+
+// The shipped library: effects 0..23 with their own buffers, music 24..34 as
+// 8-bit mono 22050 Hz whole bars (a beat is 9000 bytes), nothing silent.
+TEST_F(Sound, GeneratedLibraryHasEveryEffectAndWholeBarsOfMusic) {
+  ASSERT_EQ(loadsounds(KREELOR_DATA "/kreel.slb"), 1);
+  for (int n = 0; n < NSOUNDS; ++n) {
+    int32_t type = -1;
+    const uint8_t *fmt = nullptr, *data = nullptr;
+    uint32_t size = 0;
+    ASSERT_EQ(getwave(n, &type, &fmt, &data, &size), 1) << n;
+    platform::WaveFormat wf;
+    ASSERT_TRUE(waveformat(fmt, wf)) << n;
+    EXPECT_EQ(wf.rate, 22050) << n;
+    EXPECT_EQ(wf.channels, 1) << n;
+    EXPECT_EQ(type, n >= 24 ? 1 : 0) << n;
+    int peak = 0;
+    if (n >= 24) {
+      EXPECT_EQ(wf.bits, 8) << n;
+      EXPECT_EQ(size % 9000, 0u) << n;
+      for (uint32_t i = 0; i < size; ++i) peak = std::max(peak, std::abs(data[i] - 128));
+      EXPECT_GT(peak, 20) << n;
+    } else {
+      EXPECT_EQ(wf.bits, 16) << n;
+      for (uint32_t i = 0; i + 1 < size; i += 2) peak = std::max(peak, std::abs((int)(int16_t)(data[i] | data[i + 1] << 8)));
+      EXPECT_GT(peak, 8000) << n;
+    }
+  }
+  int32_t type = 0;
+  EXPECT_EQ(getwave(NSOUNDS, &type, nullptr, nullptr, nullptr), 0);
+  freesounds();
+}
+
+// Forty seconds of the real tune: the segments change and the trigger fires
+// more than once, on the beat (the mixed stinger starts a phrase).
+TEST_F(Sound, GeneratedMusicChangesSegmentsAndFiresTheTrigger) {
+  std::vector<uint8_t> lib;
+  ASSERT_TRUE(platform::read_file(KREELOR_DATA "/kreel.slb", lib));
+  start(lib);
+  kreelor::srand(7);
+  startmusic();
+  const int s = startbuffer;
+  std::vector<int> seen;
+  int flags = 0;
+  for (int frame = 0; frame < 40 * 50; ++frame) {
+    play(441);  // 20 ms
+    checksounds();
+    if (std::find(seen.begin(), seen.end(), buffersound[s]) == seen.end()) seen.push_back(buffersound[s]);
+    if (musicflag) {
+      ++flags;
+      musicflag = 0;
+    }
+  }
+  EXPECT_GE(seen.size(), 4u);
+  EXPECT_GE(flags, 2);
+  for (int x : seen) EXPECT_TRUE(x >= 24 && x <= 34) << x;
 }
