@@ -374,6 +374,26 @@ TEST_F(ReplayTest, BrowserPreviewShowsTheStage) {
   int drawn = 0;
   for (uint32_t p : d.Preview) drawn += p != 0xFFFFFF;
   EXPECT_GT(drawn, 20);  // the stage's egg
+  // Its miniature: cell v of "SmallEgg" at (4 c - 3, 12 r - 9), in the picture's colours
+  // (the fixture's second half cell two columns on covers the last column).
+  ASSERT_TRUE(LoadStageSet(dir() + "ZRStage/EASY.EGS"));
+  int found = 0;
+  for (int row = 0; row < kStageRows; ++row)
+    for (int col = 0; col < kStageCols; ++col) {
+      const int v = StageSet->Cell(0, row, col);
+      if (v < 1 || v > 9) continue;
+      ++found;
+      const TDIB& egg = r.f().SmallEgg;
+      for (int y = 0; y < egg.Height; ++y)
+        for (int x = 0; x < 8; ++x) {
+          const int px = 4 * col - 3 + x, py = 12 * row - 9 + y;
+          if (px < 0 || py < 0 || px >= 128 || py >= 128) continue;
+          const TRGB c = egg.Palette[egg.Pixels[size_t(y) * egg.Width + 9 * v + x]];
+          ASSERT_EQ(d.Preview[size_t(py) * 128 + px], uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b)
+              << x << "," << y << " v " << v << " at " << row << "," << col;
+        }
+    }
+  EXPECT_EQ(found, 2);
   for (const char* other : {"ZRReplay/GONE01.RPY", "ZRReplay/NOTE.RPY", "ZRReplay/NONE.RPY", ""}) {
     d.DoSelectionChange(other[0] ? dir() + other : std::string());
     EXPECT_EQ(d.StageName, "None") << other;
