@@ -584,3 +584,39 @@ TEST_F(ReplayTest, ALaterStageOfARunPlaysBackTheSame) {
   ASSERT_EQ(played.size(), live.size() + 1);
   for (size_t i = 0; i < live.size(); ++i) ASSERT_EQ(played[i], live[i]) << "frame " << i;
 }
+
+// The ending's fade: 59 frames down by 70 each, then the music stops at its volume.
+TEST_F(ReplayTest, FadeOnlyStopsTheMusicAfter60Frames) {
+  ReplayRun r(dir(), "5 key F1\n");
+  ASSERT_TRUE(r.Until([] { return GameState == 4; }, 100));
+  BgmRestoreVolume(r.f());
+  ASSERT_TRUE(BgmPlaying);
+  new TBGMFadeOnlySprite(&r.f().DXSpriteEngine);
+  r.Frames(59);
+  EXPECT_EQ(r.f().BgmItem->Volume(), BgmVolume - 59 * 70);
+  EXPECT_TRUE(BgmPlaying);
+  r.Frames(1);
+  EXPECT_FALSE(BgmPlaying);
+  EXPECT_EQ(r.f().BgmItem->Volume(), BgmVolume);
+  EXPECT_EQ(CountActors<TBGMFadeOnlySprite>(r.f().DXSpriteEngine), 0);
+}
+
+// Sliding the effects bar plays the test sound once per position, panned with the bar.
+TEST_F(ReplayTest, EffectsBarPlaysThePannedTestSound) {
+  ReplayRun r(dir(), "");
+  r.Frames(2);
+  SfxVolume = 0;
+  TVolForm v(r.f());
+  v.FormShow();
+  TWaveCollectionItem* ohno = r.f().DXWaveList.Find("OhNo");
+  const std::tuple<int, int> cases[] = {{-9, -800}, {-5, 0}, {0, 1000}};
+  for (auto [pos, pan] : cases) {
+    v.SFXBar->set_position(pos);
+    EXPECT_EQ(ohno->Pan(), pan) << pos;
+    EXPECT_EQ(ohno->Volume(), pos * 200) << pos;
+  }
+  const int copies = ohno->PlayingCount();
+  v.SFXBarChange();  // the same position again: no sound
+  EXPECT_EQ(ohno->PlayingCount(), copies);
+  v.OkBtnClick();
+}
