@@ -44,6 +44,7 @@ void append_code_point(std::u16string& out, uint32_t cp) {
 
 bool decode_utf8(std::string_view b, std::u16string& out) {
   out.clear();
+  out.reserve(b.size());
   for (size_t i = 0; i < b.size();) {
     const uint8_t c = uint8_t(b[i]);
     int n;
@@ -241,6 +242,7 @@ size_t find_ci(const std::u16string& s, const std::u16string& what, size_t from)
 
 std::u16string decode_text(std::string_view bytes) {
   std::u16string out;
+  out.reserve(bytes.size());
   if (bytes.size() >= 3 && uint8_t(bytes[0]) == 0xEF && uint8_t(bytes[1]) == 0xBB &&
       uint8_t(bytes[2]) == 0xBF) {
     if (decode_utf8(bytes.substr(3), out)) return out;
@@ -297,7 +299,6 @@ Document parse_text(const std::u16string& s) {
     while (j < n && is_name_char(s[j])) name16 += s[j++];
     const std::string name = ascii_lower(name16);
     std::map<std::string, std::string> attrs;
-    std::map<std::string, std::u16string> attrs16;
     bool ok = false;
     while (j < n) {
       while (j < n && is_space(s[j])) ++j;
@@ -337,10 +338,7 @@ Document parse_text(const std::u16string& s) {
         }
       }
       const std::string key = ascii_lower(an);
-      if (!attrs.count(key)) {
-        attrs[key] = narrow_utf8(value);
-        attrs16[key] = value;
-      }
+      if (!attrs.count(key)) attrs[key] = narrow_utf8(value);
     }
     if (!ok && j >= n) {
       // A tag cut off by the end of the file is dropped.
@@ -355,7 +353,13 @@ Document parse_text(const std::u16string& s) {
       b.end(name);
       continue;
     }
-    b.start(name, attrs);
+    b.start(name, std::move(attrs));
+    // A line break right after the start tag of preformatted text is not content.
+    if (name == "pre" || name == "listing") {
+      if (i < n && s[i] == '\r') ++i;
+      if (i < n && s[i] == '\n') ++i;
+      text_from = i;
+    }
     // Raw text elements: their content is not markup.
     if (name == "script" || name == "style" || name == "title" || name == "textarea" ||
         name == "xmp") {
@@ -466,6 +470,9 @@ struct Frag {
   std::u16string str;
   uint32_t color;
   int link;
+  int image = -1;  // an inline picture of height h standing on the baseline
+  int h = 0;
+  int border = 0;
 };
 
 int to_int(const std::string* v, int fallback) {
@@ -642,8 +649,7 @@ class Flow {
       return;
     }
     if (t == "img") {
-      if (const std::string* alt = n.attr("alt"); alt && !alt->empty())
-        add_text(u"[" + to_u16(*alt) + u"]", st);
+      image(n, st);
       return;
     }
     Style inner = st;
@@ -746,20 +752,69 @@ class Flow {
       place_at(word, w, st, 0);
       return;
     }
-    if (gap && !line_.empty() && line_.back().link == st.link && st.link >= 0) {
-      // A space inside a link belongs to the link's underline.
+    if (gap && same_style(st)) {
+      // Words of one style share a piece with the space between them: the
+      // font spaces them as it draws, and an underline runs across the gap.
       line_.back().str += u" ";
       line_.back().w += spw;
-      line_x_ += spw;
-    } else {
-      line_x_ += spw;
     }
+    line_x_ += spw;
     place_at(word, w, st, 0);
   }
 
+  bool same_style(const Style& st) const {
+    if (line_.empty()) return false;
+    const Frag& b = line_.back();
+    return b.image < 0 && b.font == st.font && b.color == st.color && b.link == st.link;
+  }
+
+  // An <img>: a box of the given or natural size in the line, or, when neither
+  // is known, its alternative text.
+  void image(const Node& n, const Style& st) {
+    const std::string* src = n.attr("src");
+    const std::string* alt = n.attr("alt");
+    const std::u16string alt16 = alt ? to_u16(*alt) : std::u16string();
+    const int avail = right_ - left_;
+    int w = length(n.attr("width"), avail, -1), h = length(n.attr("height"), avail, -1);
+    int iw = 0, ih = 0;
+    const bool natural = src && !src->empty() && m_.image_size(*src, iw, ih) && iw > 0 && ih > 0;
+    if (natural) {
+      if (w < 0 && h < 0) {
+        w = iw;
+        h = ih;
+      } else if (w < 0) {
+        w = int(int64_t(iw) * h / ih);
+      } else if (h < 0) {
+        h = int(int64_t(ih) * w / iw);
+      }
+    }
+    if (w <= 0 || h <= 0) {
+      if (!alt16.empty()) add_text(u"[" + alt16 + u"]", st);
+      return;
+    }
+    w = std::min(w, 10000);
+    h = std::min(h, 10000);
+    const bool gap = space_ && !line_.empty();
+    space_ = false;
+    const int spw = gap ? m_.width(st.font, u" ") : 0;
+    if (!line_.empty() && line_x_ + spw + w > avail) {
+      flush_line(false);
+    } else {
+      line_x_ += spw;
+    }
+    Frag f{line_x_, w, st.font, alt16, st.color, st.link};
+    f.image = int(out_.images.size());
+    f.h = h;
+    f.border = std::clamp(to_int(n.attr("border"), st.link >= 0 ? 1 : 0), 0, 20);
+    out_.images.push_back(src ? *src : std::string());
+    line_.push_back(std::move(f));
+    line_x_ += w;
+    line_font_ = st.font;
+    has_font_ = true;
+  }
+
   void place_at(const std::u16string& word, int w, const Style& st, int) {
-    if (!line_.empty() && line_.back().font == st.font && line_.back().color == st.color &&
-        line_.back().link == st.link && line_.back().x + line_.back().w == line_x_) {
+    if (same_style(st) && line_.back().x + line_.back().w == line_x_) {
       line_.back().str += word;
       line_.back().w += w;
     } else {
@@ -787,6 +842,10 @@ class Flow {
     }
     int asc = 0, desc = 0;
     for (const Frag& f : line_) {
+      if (f.image >= 0) {
+        asc = std::max(asc, f.h);  // pictures stand on the baseline
+        continue;
+      }
       asc = std::max(asc, m_.ascent(f.font));
       desc = std::max(desc, m_.descent(f.font));
     }
@@ -817,20 +876,22 @@ class Flow {
       out_.items.push_back(it);
       pending_marker_.clear();
     }
-    for (const Frag& f : line_) {
+    for (Frag& f : line_) {
       Item it;
-      it.kind = Item::text;
+      it.kind = f.image >= 0 ? Item::picture : Item::text;
       it.x = left_ + shift + f.x;
-      it.y = baseline;
+      it.y = f.image >= 0 ? baseline - f.h : baseline;
       it.w = f.w;
-      it.h = asc + desc;
-      it.font = f.font;
-      it.str = f.str;
+      it.h = f.image >= 0 ? f.h : asc + desc;
+      it.font = std::move(f.font);
+      it.str = std::move(f.str);
       it.color = f.color;
       it.link = f.link;
-      out_.items.push_back(it);
+      it.image = f.image;
+      it.border = f.border;
       if (f.link >= 0) out_.link_areas.push_back({it.x, y_, f.w, asc + desc, f.link});
       max_x_ = std::max(max_x_, it.x + f.w);
+      out_.items.push_back(std::move(it));
     }
     y_ += asc + desc;
     line_.clear();
@@ -1120,6 +1181,18 @@ Layout layout(const Document& doc, int width, Measurer& m, const Settings& s) {
   flow.children(doc.root, st, 0);
   flow.finish();
   out.height = flow.y() + s.margin;
+  out.spans.reserve(out.items.size() / Layout::kSpan + 1);
+  for (size_t i = 0; i < out.items.size(); ++i) {
+    const Item& it = out.items[i];
+    const int top = it.kind == Item::text ? it.y - it.h : it.y;
+    const int bottom = top + it.h;
+    if (i % Layout::kSpan == 0) {
+      out.spans.push_back({top, bottom});
+    } else {
+      out.spans.back().top = std::min(out.spans.back().top, top);
+      out.spans.back().bottom = std::max(out.spans.back().bottom, bottom);
+    }
+  }
   return out;
 }
 
