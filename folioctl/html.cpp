@@ -5,6 +5,7 @@
 #include <functional>
 #include <set>
 #include <tuple>
+#include <unordered_map>
 
 namespace html {
 namespace {
@@ -96,7 +97,11 @@ std::u16string decode_entities(const std::u16string& s, size_t from, size_t to) 
   std::u16string out;
   for (size_t i = from; i < to;) {
     if (s[i] != '&') {
-      out += s[i++];
+      // Copy the run up to the next reference in one piece.
+      size_t j = i;
+      while (j < to && s[j] != '&') ++j;
+      out.append(s, i, j - i);
+      i = j;
       continue;
     }
     size_t j = i + 1;
@@ -132,6 +137,126 @@ std::u16string decode_entities(const std::u16string& s, size_t from, size_t to) 
     i = j;
   }
   return out;
+}
+
+// Numbers of the tags the layout treats specially; 0 for any other.
+enum TagId {
+  kTag_other = 0,
+  kTag_a,
+  kTag_address,
+  kTag_b,
+  kTag_base,
+  kTag_big,
+  kTag_blockquote,
+  kTag_body,
+  kTag_br,
+  kTag_center,
+  kTag_cite,
+  kTag_code,
+  kTag_dd,
+  kTag_dfn,
+  kTag_dir,
+  kTag_div,
+  kTag_dl,
+  kTag_dt,
+  kTag_em,
+  kTag_font,
+  kTag_h1,
+  kTag_h2,
+  kTag_h3,
+  kTag_h4,
+  kTag_h5,
+  kTag_h6,
+  kTag_head,
+  kTag_hr,
+  kTag_i,
+  kTag_img,
+  kTag_ins,
+  kTag_kbd,
+  kTag_li,
+  kTag_link,
+  kTag_listing,
+  kTag_menu,
+  kTag_meta,
+  kTag_ol,
+  kTag_p,
+  kTag_plaintext,
+  kTag_pre,
+  kTag_samp,
+  kTag_script,
+  kTag_small,
+  kTag_strong,
+  kTag_style,
+  kTag_sub,
+  kTag_sup,
+  kTag_table,
+  kTag_title,
+  kTag_tt,
+  kTag_u,
+  kTag_ul,
+  kTag_var,
+  kTag_xmp,
+};
+
+int tag_id(const std::string& tag) {
+  static const std::unordered_map<std::string, int> ids = {
+      {"a", kTag_a},
+      {"address", kTag_address},
+      {"b", kTag_b},
+      {"base", kTag_base},
+      {"big", kTag_big},
+      {"blockquote", kTag_blockquote},
+      {"body", kTag_body},
+      {"br", kTag_br},
+      {"center", kTag_center},
+      {"cite", kTag_cite},
+      {"code", kTag_code},
+      {"dd", kTag_dd},
+      {"dfn", kTag_dfn},
+      {"dir", kTag_dir},
+      {"div", kTag_div},
+      {"dl", kTag_dl},
+      {"dt", kTag_dt},
+      {"em", kTag_em},
+      {"font", kTag_font},
+      {"h1", kTag_h1},
+      {"h2", kTag_h2},
+      {"h3", kTag_h3},
+      {"h4", kTag_h4},
+      {"h5", kTag_h5},
+      {"h6", kTag_h6},
+      {"head", kTag_head},
+      {"hr", kTag_hr},
+      {"i", kTag_i},
+      {"img", kTag_img},
+      {"ins", kTag_ins},
+      {"kbd", kTag_kbd},
+      {"li", kTag_li},
+      {"link", kTag_link},
+      {"listing", kTag_listing},
+      {"menu", kTag_menu},
+      {"meta", kTag_meta},
+      {"ol", kTag_ol},
+      {"p", kTag_p},
+      {"plaintext", kTag_plaintext},
+      {"pre", kTag_pre},
+      {"samp", kTag_samp},
+      {"script", kTag_script},
+      {"small", kTag_small},
+      {"strong", kTag_strong},
+      {"style", kTag_style},
+      {"sub", kTag_sub},
+      {"sup", kTag_sup},
+      {"table", kTag_table},
+      {"title", kTag_title},
+      {"tt", kTag_tt},
+      {"u", kTag_u},
+      {"ul", kTag_ul},
+      {"var", kTag_var},
+      {"xmp", kTag_xmp},
+  };
+  auto it = ids.find(tag);
+  return it == ids.end() ? kTag_other : it->second;
 }
 
 // ------------------------------------------------------------------ tree building
@@ -179,6 +304,7 @@ class Builder {
     if ((tag == "td" || tag == "th") && inside_table_without_row()) start("tr", {});
     auto n = std::make_unique<Node>();
     n->tag = tag;
+    n->id = tag_id(tag);
     n->attrs = std::move(attrs);
     Node* raw = n.get();
     stack_.back()->children.push_back(std::move(n));
@@ -522,11 +648,12 @@ class Flow {
       return;
     }
     const std::string& t = n.tag;
+    const int id = n.id;
     if (const std::string* id = n.attr("id")) anchor(*id);
-    if (t == "head" || t == "script" || t == "style" || t == "title" || t == "meta" ||
-        t == "link" || t == "base")
+    if (id == kTag_head || id == kTag_script || id == kTag_style || id == kTag_title || id == kTag_meta ||
+        id == kTag_link || id == kTag_base)
       return;
-    if (t == "body") {
+    if (id == kTag_body) {
       uint32_t c;
       if (const std::string* bg = n.attr("bgcolor"); bg && parse_color(*bg, c)) out_.background = c;
       if (const std::string* tc = n.attr("text"); tc && parse_color(*tc, c)) st.color = c;
@@ -534,11 +661,11 @@ class Flow {
       children(n, st, depth);
       return;
     }
-    if (t == "br") {
+    if (id == kTag_br) {
       line_break(st);
       return;
     }
-    if (t == "hr") {
+    if (id == kTag_hr) {
       block_break(st.font.px / 2);
       const int avail = right_ - left_;
       const int w = std::max(1, length(n.attr("width"), avail, avail));
@@ -561,25 +688,25 @@ class Flow {
       block_break(st.font.px / 2);
       return;
     }
-    if (t == "p" || t == "div" || t == "center" || t == "address" || t == "blockquote" ||
-        t == "dl" || t == "dd" || t == "dt" || (t.size() == 2 && t[0] == 'h' && t[1] >= '1' && t[1] <= '6')) {
-      int margin = (t == "div" || t == "center" || t == "dd" || t == "dt") ? 0 : st.font.px;
+    if (id == kTag_p || id == kTag_div || id == kTag_center || id == kTag_address || id == kTag_blockquote ||
+        id == kTag_dl || id == kTag_dd || id == kTag_dt || (id >= kTag_h1 && id <= kTag_h6)) {
+      int margin = (id == kTag_div || id == kTag_center || id == kTag_dd || id == kTag_dt) ? 0 : st.font.px;
       Style inner = st;
-      inner.align = align_of(n.attr("align"), t == "center" ? 1 : st.align);
+      inner.align = align_of(n.attr("align"), id == kTag_center ? 1 : st.align);
       if (t[0] == 'h' && t.size() == 2) {
         static const int scale[6] = {200, 150, 117, 100, 83, 67};
         inner.font.px = std::max(6, s_.default_px * scale[t[1] - '1'] / 100);
         inner.font.bold = true;
         margin = inner.font.px * 2 / 3;
       }
-      if (t == "address") inner.font.italic = true;
+      if (id == kTag_address) inner.font.italic = true;
       block_break(margin);
       const int saved_l = left_, saved_r = right_;
-      if (t == "blockquote") {
+      if (id == kTag_blockquote) {
         left_ += 40;
         right_ = std::max(left_ + 1, right_ - 40);
       }
-      if (t == "dd") left_ += 40;
+      if (id == kTag_dd) left_ += 40;
       const int saved_align = align_;
       align_ = inner.align;
       children(n, inner, depth);
@@ -589,7 +716,7 @@ class Flow {
       right_ = saved_r;
       return;
     }
-    if (t == "ul" || t == "ol" || t == "menu" || t == "dir") {
+    if (id == kTag_ul || id == kTag_ol || id == kTag_menu || id == kTag_dir) {
       block_break(list_depth_ == 0 ? st.font.px : 0);
       const int saved_l = left_;
       left_ = std::min(right_ - 1, left_ + 40);
@@ -597,7 +724,7 @@ class Flow {
       int counter = to_int(n.attr("start"), 1);
       for (const auto& c : n.children) {
         if (c->tag == "li") {
-          pending_marker_ = t == "ol" ? std::u16string(u"") + to_u16(std::to_string(counter++) + ".")
+          pending_marker_ = id == kTag_ol ? std::u16string(u"") + to_u16(std::to_string(counter++) + ".")
                                       : std::u16string(u"\u2022");
           marker_font_ = st.font;
           marker_color_ = st.color;
@@ -617,13 +744,13 @@ class Flow {
       block_break(list_depth_ == 0 ? st.font.px : 0);
       return;
     }
-    if (t == "li") {  // outside a list
+    if (id == kTag_li) {  // outside a list
       block_break(0);
       children(n, st, depth);
       block_break(0);
       return;
     }
-    if (t == "pre" || t == "listing" || t == "xmp" || t == "plaintext") {
+    if (id == kTag_pre || id == kTag_listing || id == kTag_xmp || id == kTag_plaintext) {
       block_break(st.font.px);
       Style inner = st;
       inner.pre = true;
@@ -635,7 +762,7 @@ class Flow {
       block_break(st.font.px);
       return;
     }
-    if (t == "table") {
+    if (id == kTag_table) {
       // Tables nested beyond any real page's depth flow as plain blocks.
       if (table_depth_ >= kMaxTableDepth) {
         block_break(0);
@@ -648,22 +775,22 @@ class Flow {
       --table_depth_;
       return;
     }
-    if (t == "img") {
+    if (id == kTag_img) {
       image(n, st);
       return;
     }
     Style inner = st;
-    if (t == "b" || t == "strong") inner.font.bold = true;
-    if (t == "i" || t == "em" || t == "cite" || t == "var" || t == "dfn") inner.font.italic = true;
-    if (t == "u" || t == "ins") inner.font.underline = true;
-    if (t == "tt" || t == "code" || t == "kbd" || t == "samp") {
+    if (id == kTag_b || id == kTag_strong) inner.font.bold = true;
+    if (id == kTag_i || id == kTag_em || id == kTag_cite || id == kTag_var || id == kTag_dfn) inner.font.italic = true;
+    if (id == kTag_u || id == kTag_ins) inner.font.underline = true;
+    if (id == kTag_tt || id == kTag_code || id == kTag_kbd || id == kTag_samp) {
       inner.font.face = s_.pre_face;
       inner.font.fixed = true;
       inner.font.px = std::max(6, st.font.px * 13 / 16);
     }
-    if (t == "big") inner.font.px = st.font.px * 6 / 5;
-    if (t == "small" || t == "sub" || t == "sup") inner.font.px = std::max(6, st.font.px * 5 / 6);
-    if (t == "font") {
+    if (id == kTag_big) inner.font.px = st.font.px * 6 / 5;
+    if (id == kTag_small || id == kTag_sub || id == kTag_sup) inner.font.px = std::max(6, st.font.px * 5 / 6);
+    if (id == kTag_font) {
       if (const std::string* face = n.attr("face"); face && !face->empty()) {
         inner.font.face = face->substr(0, face->find(','));
         inner.font.fixed = false;
@@ -677,7 +804,7 @@ class Flow {
       uint32_t c;
       if (const std::string* col = n.attr("color"); col && parse_color(*col, c)) inner.color = c;
     }
-    if (t == "a") {
+    if (id == kTag_a) {
       if (const std::string* name = n.attr("name")) anchor(*name);
       if (const std::string* href = n.attr("href")) {
         inner.link = int(out_.links.size());

@@ -16,6 +16,7 @@ namespace html {
 // ------------------------------------------------------------------ document tree
 struct Node {
   std::string tag;  // lower case; empty for a text node
+  int id = 0;       // the layout's number for the tag (0: none it treats specially)
   std::map<std::string, std::string> attrs;  // lower-case names
   std::u16string text;                       // text nodes: decoded characters
   std::vector<std::unique_ptr<Node>> children;
