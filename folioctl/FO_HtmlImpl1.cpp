@@ -327,7 +327,7 @@ class Enumerator final : public Enum {
     return n == count ? S_OK : S_FALSE;
   }
   HRESULT STDMETHODCALLTYPE Skip(ULONG count) override {
-    at_ = std::min(items_.size(), at_ + count);
+    at_ = std::min<size_t>(items_.size(), at_ + size_t(count));
     return at_ < items_.size() || count == 0 ? S_OK : S_FALSE;
   }
   HRESULT STDMETHODCALLTYPE Reset() override {
@@ -1126,18 +1126,23 @@ class FO_Html final : public IFO_Html,
     const DWORD options = safety_options(riid);
     if (!options) return E_NOINTERFACE;
     *supported = options;
-    *enabled = safety_ & options;
+    *enabled = safety_for(riid) & options;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE SetInterfaceSafetyOptions(REFIID riid, DWORD mask, DWORD enabled) override {
     const DWORD options = safety_options(riid);
     if (!options) return E_NOINTERFACE;
     if (mask & ~options) return E_FAIL;
-    safety_ = (safety_ & ~mask) | (enabled & mask);
+    DWORD& safety = safety_for(riid);
+    safety = (safety & ~mask) | (enabled & mask);
     return S_OK;
   }
 
  private:
+  // What a host asked of the automation interface, and of the persistence interfaces.
+  DWORD& safety_for(REFIID riid) {
+    return riid == IID_IDispatch || riid == IID_IFO_Html ? safety_script_ : safety_data_;
+  }
   static DWORD safety_options(REFIID riid) {
     if (riid == IID_IDispatch || riid == IID_IFO_Html)
       return INTERFACESAFE_FOR_UNTRUSTED_CALLER | INTERFACESAFE_FOR_UNTRUSTED_DATA;
@@ -1402,7 +1407,7 @@ class FO_Html final : public IFO_Html,
   SIZEL extent_{pixels_to_himetric(696), pixels_to_himetric(480)};
   bool ui_active_ = false;
   bool dirty_ = false;
-  DWORD safety_ = 0;
+  DWORD safety_script_ = 0, safety_data_ = 0;
   int frozen_ = 0;
 };
 

@@ -268,6 +268,19 @@ int GdiFonts::width(const html::FontDesc& desc, std::u16string_view text) {
   return sum + m.extra;
 }
 
+bool GdiFonts::advances(const html::FontDesc& desc, std::u16string_view text, std::vector<INT>& dx) {
+  Metrics& m = get(desc);
+  dx.clear();
+  for (char16_t c : text) {
+    if (c >= 0xD800 && c < 0xE000) {
+      dx.clear();
+      return false;
+    }
+    dx.push_back(block(m, c >> 8)[c & 255]);
+  }
+  return true;
+}
+
 int GdiFonts::ascent(const html::FontDesc& desc) { return get(desc).ascent; }
 int GdiFonts::descent(const html::FontDesc& desc) { return get(desc).descent; }
 
@@ -497,6 +510,7 @@ void TFrameViewer::Paint(HDC dc, const RECT& area) {
   SetTextAlign(dc, TA_BASELINE | TA_LEFT | TA_NOUPDATECP);
   const int ox = area.left, oy = area.top - scroll_;
   HGDIOBJ first_font = nullptr;
+  std::vector<INT> dx;
   lay.visit(scroll_, scroll_ + h, [&](const html::Item& it) {
     const int top = it.kind == html::Item::text ? it.y - it.h : it.y;
     if (top + oy > area.bottom || top + it.h + oy < area.top) return;
@@ -505,7 +519,12 @@ void TFrameViewer::Paint(HDC dc, const RECT& area) {
         HGDIOBJ was = SelectObject(dc, fonts_.font(it.font));
         if (!first_font) first_font = was;
         SetTextColor(dc, to_colorref(it.color));
-        TextOutW(dc, it.x + ox, it.y + oy, as_w(it.str), int(it.str.size()));
+        // Each character goes where the layout measured it: the text, its
+        // underline and the next piece then meet exactly.
+        if (fonts_.advances(it.font, it.str, dx))
+          ExtTextOutW(dc, it.x + ox, it.y + oy, 0, nullptr, as_w(it.str), UINT(it.str.size()), dx.data());
+        else
+          TextOutW(dc, it.x + ox, it.y + oy, as_w(it.str), int(it.str.size()));
         break;
       }
       case html::Item::rect: {

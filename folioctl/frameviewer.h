@@ -48,6 +48,9 @@ class GdiFonts : public html::Measurer {
   int ascent(const html::FontDesc& font) override;
   int descent(const html::FontDesc& font) override;
   bool image_size(const std::string& src, int& w, int& h) override;
+  // Each character's advance, as width() adds them up; false (and nothing) for
+  // text beyond the basic plane, which GDI spaces itself.
+  bool advances(const html::FontDesc& font, std::u16string_view text, std::vector<INT>& dx);
 
   // Resolves an <img> source against the document's folder; empty when it is not a local file.
   std::function<std::wstring(const std::string& src)> resolve;

@@ -1,6 +1,7 @@
 // Registry and module helpers shared by the in-process servers.
 #pragma once
 #include <windows.h>
+#include <oleauto.h>
 
 #include <string>
 

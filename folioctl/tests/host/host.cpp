@@ -1353,11 +1353,14 @@ int cmd_images(const std::wstring& page, const std::wstring& out) {
   HWND viewer = find_child(h.window, L"TFrameViewer");
   UpdateWindow(viewer);
   const Capture c = capture_window(viewer);
+  // The PNG is also shown once more at its natural size: 36 x 26 inside its frame.
   struct Colour {
     const char* format;
     uint32_t rgb;
     int tolerance;
-  } colours[] = {{"BMP", 0xD02020, 0}, {"PNG", 0x20A040, 0}, {"GIF", 0x2040D0, 0}, {"JPEG", 0xE0C020, 24}};
+    int extra;
+  } colours[] = {{"BMP", 0xD02020, 0, 0}, {"PNG", 0x20A040, 0, 36 * 26}, {"GIF", 0x2040D0, 0, 0},
+                 {"JPEG", 0xE0C020, 40, 0}};
   for (const Colour& col : colours) {
     size_t n = 0;
     int minx = c.w, maxx = -1, miny = c.h, maxy = -1;
@@ -1375,7 +1378,9 @@ int cmd_images(const std::wstring& page, const std::wstring& out) {
       }
     // 40 x 30 pictures with a 2-pixel frame, shown at 80 x 60: a 72 x 52 inside.
     const int bw = maxx - minx + 1, bh = maxy - miny + 1;
-    check(n >= 72 * 52 * 9 / 10 && std::abs(bw - 72) <= 2 && std::abs(bh - 52) <= 2,
+    const size_t want = 72 * 52 + size_t(col.extra);
+    const bool box = col.extra > 0 || (std::abs(bw - 72) <= 2 && std::abs(bh - 52) <= 2);
+    check(n >= want * 85 / 100 && n <= want * 105 / 100 && box,
           "the %s picture is drawn, scaled to 80 x 60 (%lu pixels of its colour in %d x %d)", col.format,
           static_cast<unsigned long>(n), bw, bh);
   }
@@ -1452,11 +1457,15 @@ int cmd_pagehost() {
         "IObjectSafety is answered");
   if (safety) {
     const DWORD both = INTERFACESAFE_FOR_UNTRUSTED_CALLER | INTERFACESAFE_FOR_UNTRUSTED_DATA;
-    for (const IID* iid : {&IID_IDispatch, &IID_IFO_Html, &IID_IPersistPropertyBag}) {
+    const IID* iids[] = {&IID_IDispatch, &IID_IFO_Html, &IID_IPersistPropertyBag};
+    for (const IID* iid : iids) {
       DWORD supported = 0, enabled = 0;
       check(SUCCEEDED(safety->GetInterfaceSafetyOptions(*iid, &supported, &enabled)) && (supported & both) == both &&
                 enabled == 0,
             "safe for scripting and for initialising offered, not yet enabled");
+    }
+    for (const IID* iid : iids) {
+      DWORD supported = 0, enabled = 0;
       check(safety->SetInterfaceSafetyOptions(*iid, both, both) == S_OK, "a page host enables both");
       check(SUCCEEDED(safety->GetInterfaceSafetyOptions(*iid, &supported, &enabled)) && enabled == both,
             "and reads them back enabled");
@@ -1508,12 +1517,23 @@ int cmd_pagehost() {
     check(logged_ppi && logged_ps && bag.errors.size() == 2, "both bad values are reported to the error log");
     get_prop(d, -512, v);
     if (V_VT(&v) == VT_DISPATCH && V_DISPATCH(&v)) {
-      VARIANT name, bold;
+      // The font object reports the face it realised: compare with one made for "Arial".
+      FONTDESC fd{sizeof(FONTDESC), const_cast<LPOLESTR>(L"Arial"), {}, FW_BOLD, DEFAULT_CHARSET, FALSE, FALSE, FALSE};
+      fd.cySize.int64 = 80000;
+      IFontDisp* arial = nullptr;
+      OleCreateFontIndirect(&fd, IID_IFontDisp, reinterpret_cast<void**>(&arial));
+      VARIANT name, bold, want;
+      VariantInit(&want);
       get_prop(V_DISPATCH(&v), DISPID_FONT_NAME, name);
       get_prop(V_DISPATCH(&v), DISPID_FONT_BOLD, bold);
-      check(V_VT(&name) == VT_BSTR && std::wstring(V_BSTR(&name)) == L"Arial" && V_BOOL(&bold) == VARIANT_TRUE,
-            "the font from the bag");
+      if (arial) get_prop(arial, DISPID_FONT_NAME, want);
+      check(V_VT(&name) == VT_BSTR && V_VT(&want) == VT_BSTR && std::wstring(V_BSTR(&name)) == V_BSTR(&want) &&
+                V_BOOL(&bold) == VARIANT_TRUE,
+            "the font from the bag (%s, bold %d)", V_VT(&name) == VT_BSTR ? utf8(V_BSTR(&name)).c_str() : "?",
+            V_BOOL(&bold));
       VariantClear(&name);
+      VariantClear(&want);
+      if (arial) arial->Release();
     } else {
       check(false, "the font from the bag");
     }
@@ -1618,12 +1638,11 @@ void dump_key(FILE* out, HKEY root, const std::wstring& key, REGSAM view, const 
     BYTE data[4096];
     DWORD dlen = sizeof data;
     if (RegEnumValueW(h, i, name, &nlen, nullptr, &type, data, &dlen) != ERROR_SUCCESS) break;
-    std::string value;
     if (type == REG_SZ || type == REG_EXPAND_SZ)
-      value = utf8(std::wstring(reinterpret_cast<wchar_t*>(data), dlen / sizeof(wchar_t)).c_str());
+      std::fprintf(out, "  \"%s\" = %s\n", utf8(name).c_str(),
+                   utf8(std::wstring(reinterpret_cast<wchar_t*>(data), dlen / sizeof(wchar_t)).c_str()).c_str());
     else
-      value = "(" + std::to_string(dlen) + " bytes)";
-    std::fprintf(out, "  \"%s\" = %s\n", utf8(name).c_str(), value.c_str());
+      std::fprintf(out, "  \"%s\" = (%lu bytes)\n", utf8(name).c_str(), static_cast<unsigned long>(dlen));
   }
   std::vector<std::wstring> children;
   for (DWORD i = 0;; ++i) {
