@@ -404,16 +404,15 @@ void TFrameViewer::update_scrollbar() {
   const int h = DocumentHeight();
   const int max_scroll = std::max(0, h - page());
   scroll_ = std::clamp(scroll_, 0, max_scroll);
-  if (need) {
-    SCROLLINFO si{};
-    si.cbSize = sizeof si;
-    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-    si.nMin = 0;
-    si.nMax = std::max(0, h - 1);
-    si.nPage = UINT(page());
-    si.nPos = scroll_;
-    SetScrollInfo(hwnd_, SB_VERT, &si, TRUE);
-  }
+  // Without SIF_DISABLENOSCROLL a range that fits the page keeps the bar hidden.
+  SCROLLINFO si{};
+  si.cbSize = sizeof si;
+  si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+  si.nMin = 0;
+  si.nMax = std::max(0, h - 1);
+  si.nPage = UINT(page());
+  si.nPos = scroll_;
+  SetScrollInfo(hwnd_, SB_VERT, &si, TRUE);
   updating_ = false;
 }
 
