@@ -291,7 +291,7 @@ class Builder {
     cur->children.push_back(std::move(n));
   }
 
-  void start(const std::string& tag, std::map<std::string, std::string> attrs) {
+  void start(const std::string& tag, std::vector<std::pair<std::string, std::string>> attrs) {
     if (tag == "li") close_until({"li"}, {"ul", "ol", "table"});
     if (tag == "dt" || tag == "dd") close_until({"dt", "dd"}, {"dl", "table"});
     if (tag == "tr") close_until({"tr"}, {"table"});
@@ -424,7 +424,7 @@ Document parse_text(const std::u16string& s) {
     std::u16string name16;
     while (j < n && is_name_char(s[j])) name16 += s[j++];
     const std::string name = ascii_lower(name16);
-    std::map<std::string, std::string> attrs;
+    std::vector<std::pair<std::string, std::string>> attrs;
     bool ok = false;
     while (j < n) {
       while (j < n && is_space(s[j])) ++j;
@@ -464,7 +464,9 @@ Document parse_text(const std::u16string& s) {
         }
       }
       const std::string key = ascii_lower(an);
-      if (!attrs.count(key)) attrs[key] = narrow_utf8(value);
+      bool seen = false;
+      for (const auto& a : attrs) seen = seen || a.first == key;
+      if (!seen) attrs.emplace_back(key, narrow_utf8(value));
     }
     if (!ok && j >= n) {
       // A tag cut off by the end of the file is dropped.
@@ -863,13 +865,13 @@ class Flow {
       }
       size_t j = i;
       while (j < text.size() && !is_space(text[j])) ++j;
-      place(text.substr(i, j - i), st, true);
+      place(std::u16string_view(text).substr(i, j - i), st, true);
       i = j;
     }
   }
 
   // Places one word (or a piece of preformatted line) on the current line.
-  void place(const std::u16string& word, const Style& st, bool wrap) {
+  void place(std::u16string_view word, const Style& st, bool wrap) {
     const bool gap = space_ && !line_.empty();
     space_ = false;
     const int spw = gap ? m_.width(st.font, u" ") : 0;
@@ -940,12 +942,12 @@ class Flow {
     has_font_ = true;
   }
 
-  void place_at(const std::u16string& word, int w, const Style& st, int) {
+  void place_at(std::u16string_view word, int w, const Style& st, int) {
     if (same_style(st) && line_.back().x + line_.back().w == line_x_) {
       line_.back().str += word;
       line_.back().w += w;
     } else {
-      line_.push_back({line_x_, w, st.font, word, st.color, st.link});
+      line_.push_back({line_x_, w, st.font, std::u16string(word), st.color, st.link});
     }
     line_x_ += w;
     line_font_ = st.font;

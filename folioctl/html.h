@@ -17,12 +17,15 @@ namespace html {
 struct Node {
   std::string tag;  // lower case; empty for a text node
   int id = 0;       // the layout's number for the tag (0: none it treats specially)
-  std::map<std::string, std::string> attrs;  // lower-case names
-  std::u16string text;                       // text nodes: decoded characters
+  // Lower-case names, each once, in the order written: few per element, so a
+  // list is both smaller and quicker than a tree.
+  std::vector<std::pair<std::string, std::string>> attrs;
+  std::u16string text;  // text nodes: decoded characters
   std::vector<std::unique_ptr<Node>> children;
-  const std::string* attr(const std::string& name) const {
-    auto it = attrs.find(name);
-    return it == attrs.end() ? nullptr : &it->second;
+  const std::string* attr(std::string_view name) const {
+    for (const auto& [k, v] : attrs)
+      if (k == name) return &v;
+    return nullptr;
   }
 };
 
