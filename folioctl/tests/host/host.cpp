@@ -1731,14 +1731,25 @@ int cmd_loadtime(int mb, const std::wstring& file, int argc, wchar_t** ocx) {
     d->QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&h.ole));
     h.ole->SetClientSite(&site);
     h.activate(OLEIVERB_INPLACEACTIVATE);
+    // Wall time, and the thread's processor time, which other work on a busy
+    // machine does not inflate.
+    auto cpu = [] {
+      FILETIME created, exited, kernel, user;
+      GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
+      auto ticks = [](const FILETIME& f) { return (uint64_t(f.dwHighDateTime) << 32) | f.dwLowDateTime; };
+      return double(ticks(kernel) + ticks(user)) / 1e7;
+    };
     LARGE_INTEGER t0, t1;
+    const double c0 = cpu();
     QueryPerformanceCounter(&t0);
     const HRESULT hr = call_method1(d, file, nullptr);
     HWND viewer = find_child(w, L"TFrameViewer");
     if (viewer) UpdateWindow(viewer);
     QueryPerformanceCounter(&t1);
+    const double c1 = cpu();
     const double seconds = double(t1.QuadPart - t0.QuadPart) / double(freq.QuadPart);
-    check(hr == S_OK, "%s shows the %d MB page in %.2f s", utf8(ocx[i]).c_str(), mb, seconds);
+    check(hr == S_OK, "%s shows the %d MB page in %.2f s (%.2f s of processor time)", utf8(ocx[i]).c_str(), mb,
+          seconds, c1 - c0);
     unhost(h);
   }
   return g_failures;
