@@ -871,10 +871,15 @@ class Flow {
   }
 
   // Places one word (or a piece of preformatted line) on the current line.
+  // A measured width may include room left after slanted text; a space's own
+  // advance and that room follow from the widths of one and of two spaces.
+  int space_advance(const FontDesc& f) { return m_.width(f, u"  ") - m_.width(f, u" "); }
+  int lean(const FontDesc& f) { return 2 * m_.width(f, u" ") - m_.width(f, u"  "); }
+
   void place(std::u16string_view word, const Style& st, bool wrap) {
     const bool gap = space_ && !line_.empty();
     space_ = false;
-    const int spw = gap ? m_.width(st.font, u" ") : 0;
+    const int spw = gap ? space_advance(st.font) : 0;
     const int w = m_.width(st.font, word);
     if (wrap && !line_.empty() && line_x_ + spw + w > right_ - left_) {
       flush_line(false);
@@ -884,8 +889,9 @@ class Flow {
     if (gap && same_style(st)) {
       // Words of one style share a piece with the space between them: the
       // font spaces them as it draws, and an underline runs across the gap.
+      // Only the piece's end keeps room for slanted text.
       line_.back().str += u" ";
-      line_.back().w += spw;
+      line_.back().w += spw - lean(st.font);
     }
     line_x_ += spw;
     place_at(word, w, st, 0);
@@ -925,7 +931,7 @@ class Flow {
     h = std::min(h, 10000);
     const bool gap = space_ && !line_.empty();
     space_ = false;
-    const int spw = gap ? m_.width(st.font, u" ") : 0;
+    const int spw = gap ? space_advance(st.font) : 0;
     if (!line_.empty() && line_x_ + spw + w > avail) {
       flush_line(false);
     } else {

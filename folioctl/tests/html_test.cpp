@@ -355,4 +355,19 @@ TEST(HtmlLayout, SpansCoverEveryItemForPainting) {
   EXPECT_LE(visited, inside + 2 * html::Layout::kSpan);  // only runs near the band
 }
 
+TEST(HtmlLayout, SlantedTextKeepsItsRoomOnlyAtThePiecesEnd) {
+  // As the GDI measurer does: italic text is 3 pixels wider wherever it is measured.
+  struct Slanted : FixedMeasurer {
+    int width(const html::FontDesc& f, std::u16string_view t) override {
+      return FixedMeasurer::width(f, t) + (f.italic && !t.empty() ? 3 : 0);
+    }
+  } m;
+  const html::Layout l = html::layout(html::parse("<p><i>one two three</i> plain</p>"), 600, m);
+  const html::Item* slanted = find_exact(l, "one two three");
+  const html::Item* plain = find_exact(l, "plain");
+  ASSERT_TRUE(slanted && plain);
+  EXPECT_EQ(slanted->w, 13 * 8 + 3);  // the spaces between the words at their own advance
+  EXPECT_EQ(plain->x, slanted->x + slanted->w + 8);
+}
+
 }  // namespace
