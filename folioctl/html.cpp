@@ -892,8 +892,10 @@ class Flow {
       // Only the piece's end keeps room for slanted text.
       line_.back().str += u" ";
       line_.back().w += spw - lean(st.font);
+      line_x_ = line_.back().x + line_.back().w;
+    } else {
+      line_x_ += spw;
     }
-    line_x_ += spw;
     place_at(word, w, st, 0);
   }
 
