@@ -5,8 +5,13 @@
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/msgbox.h"
-#include "zubroll/play/hooks.h"
+#include "zubroll/play/Score.h"
+#include "zubroll/play/Stage.h"
+#include "zubroll/shell/Hiscore.h"
+#include "zubroll/shell/Scene.h"
 #include "zubroll/shell/Main.h"
+#include "zubroll/shell/OpenRepDlgs.h"
+#include "zubroll/shell/Volchg.h"
 #include "zubroll/shell/fps.h"
 #include "zubroll/shell/texts.h"
 
@@ -47,11 +52,11 @@ void TMainZubForm::FormKeyDown(Key key, bool shift, bool ctrl, bool alt) {
     return;
   }
   if (key == Key::C) {
-    if (GameState == 16) EditorCopyStage();
+    if (GameState == 16) Operations->EditorCopyStage();
     return;
   }
   if (key == Key::V) {
-    if (GameState == 16) EditorPasteStage();
+    if (GameState == 16) Operations->EditorPasteStage();
     return;
   }
   if ((key == Key::Return || key == Key::KPEnter) && alt) {
@@ -81,7 +86,7 @@ void TMainZubForm::DXDrawMouseDown(uint8_t button, int X, int Y) {
     ReplayFrame = 0;
     GameRec->ReplayState = 0;
     ReleaseCursorClip();
-    RestoreBonusState();
+    RestoreAfterReplay(*this, true);
   }
   if (Checked("PauseItem")) ResumeFromPause();
 }
@@ -218,7 +223,7 @@ void TMainZubForm::DispFrameItemClick() {
 void TMainZubForm::BtitemClick() {
   if (GameState <= 14 && GameRec->ReplayState != 1 && SecretUnlocked) {
     GameRec->Lives = 5;
-    RefreshLivesDisplay();
+    ShowLives();
     PlaySound("Special", 400, false);
   }
 }
@@ -230,9 +235,13 @@ void TMainZubForm::EditStageClick() {
 
 void TMainZubForm::ReplayItemClick() {
   StopFrameDrivers();
-  const std::string path = RunReplayBrowser(*this);
+  std::string path;
+  {
+    TOpenReplayDialog dialog(*this);
+    if (dialog.Execute()) path = dialog.FileName;
+  }
   RestoreFrameDriver();
-  if (!path.empty() && LoadReplayForPlayback(*this, path)) GameRec->ReplayState = 2;
+  if (!path.empty() && LoadReplay(*this, path)) GameRec->ReplayState = 2;
 }
 
 void TMainZubForm::AboutZubrollClick() { GameState = 70; }
