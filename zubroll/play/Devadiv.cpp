@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "zubroll/play/Egg.h"
+#include "zubroll/play/GBos.h"
 #include "zubroll/play/Piyo.h"
 #include "zubroll/play/Score.h"
 #include "zubroll/play/ZubZub.h"
@@ -407,7 +408,7 @@ void TDevadivSprite::DoCollision(TSprite* S, bool&) {
     if (auto* egg = dynamic_cast<TEggSprite*>(S)) HitEgg(egg);
   } else if (g == 70 || g == 71 || g == 80 || g == 81 || g == 90 || g == 91 || g == 100 ||
              g == 101 || g == 104) {
-    if (PlayHost.BallHitsBoss) PlayHost.BallHitsBoss(this, S);
+    BallHitsBoss(this, S);
   }
 }
 

@@ -3,6 +3,8 @@
 #include <unordered_map>
 
 #include "zubroll/play/Egg.h"
+#include "zubroll/play/GBos.h"
+#include "zubroll/play/Kaizyu.h"
 #include "zubroll/play/Piyo.h"
 #include "zubroll/play/Point.h"
 #include "zubroll/play/Devadiv.h"
@@ -86,7 +88,7 @@ void LayOutStage(TStageSet& set, int stage) {
       } else if (code == 9) {
         new TBlockEggSprite(e, x, y);
       } else if (code >= 10 && code <= 13) {
-        if (PlayHost.CreateBoss) PlayHost.CreateBoss(code, x, y);
+        CreateBoss(code, x, y);
       }
     }
 }
@@ -155,6 +157,8 @@ void AddPlayTraceFields(platform::TraceLine& t) {
       .add("ChickLampCount", ChickLampCount)
       .add("Speed", b ? b->Speed : 0)
       .add("Heading", b ? b->Heading : 0);
+  const TKaizyuSprite* m = FirstMonster();
+  t.add("MonsterState", m ? m->MonsterState : -1).add("BossHP", BossHitPointsLeft());
 }
 
 void ResetPlayCounters() {
@@ -186,7 +190,7 @@ void PlayStateStep() {
         }
         PlaySound("ClearStage", 200);
         StageClearBonus();
-        if (PlayHost.DismissMonsters) PlayHost.DismissMonsters();
+        DismissMonsters();
         GameState = 5;
         StageNo = StageNo >= 31 && g.Difficulty != 2 ? 0 : StageNo + 1;
         ResetStagePlayNow();

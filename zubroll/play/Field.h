@@ -86,17 +86,10 @@ struct TPlayHost {
 
   // Hooks of later units; an empty hook does nothing (or what is said).
   std::function<void(int stage)> ApplyStageParameters;  // empty: copies the five values here
-  std::function<void(int stage)> SpawnMonster;
   std::function<void()> StartRecording;
   std::function<void()> SaveReplay;
   std::function<void()> BgmSetSpeed;                    // after every change of BallsInPlay
-  std::function<void()> MoleLostBall;                   // an awake EggKing laughs
-  // Boss cells 10..13 of a stage at the cell's position.
-  std::function<void(int code, int x, int y)> CreateBoss;
-  // The ball met a boss part (groups 70, 71, 80, 81, 90, 91, 100, 101, 104).
-  std::function<void(class TDevadivSprite* ball, TSprite* part)> BallHitsBoss;
   // Scene flow pieces the play states use.
-  std::function<void()> DismissMonsters;          // every monster leaves (stage cleared)
   std::function<void(int difficulty)> StartEnding;
   // The stage-change blind towards a stage; empty: the field is rebuilt at once
   // when the mole has left (TitleLocked), without a curtain.
@@ -142,7 +135,9 @@ void ResetPlayCounters();
 void BuildStageField(int stage);
 
 // The play values of the --trace line: ChickChain, RouletteSlot, RouletteTimer,
-// ExtraLetters, ChickLampCount, and Speed and Heading of the first ball (0 without one).
+// ExtraLetters, ChickLampCount, Speed and Heading of the first ball (0 without one),
+// MonsterState of the stage's monster (-1 without one) and BossHP, the hit points
+// of the first boss head that has some (0 without one).
 void AddPlayTraceFields(platform::TraceLine& t);
 
 // The field operations the scene flow and the editor call.

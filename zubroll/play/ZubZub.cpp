@@ -5,6 +5,8 @@
 
 #include "zubroll/play/Devadiv.h"
 #include "zubroll/play/Egg.h"
+#include "zubroll/play/EggKing.h"
+#include "zubroll/play/Kaizyu.h"
 #include "zubroll/play/Piyo.h"
 #include "zubroll/play/Point.h"
 #include "zubroll/play/Score.h"
@@ -50,7 +52,7 @@ void TZubZubSprite::Go() {
 void TZubZubSprite::SayOhNo() {
   if (OhNoSaid) return;
   PlaySound("OhNo", int(X));
-  if (PlayHost.MoleLostBall) PlayHost.MoleLostBall();
+  MoleLostBall();
   OhNoSaid = true;
 }
 
@@ -139,7 +141,7 @@ void TZubZubSprite::DoMove(int) {
       ShowLives();
       if (GameState == 4) {
         ApplyStageParametersOf(StageNo);
-        if (PlayHost.SpawnMonster) PlayHost.SpawnMonster(StageNo);
+        SpawnMonster(StageNo);
       }
       WalkInCount = 0;
       if (PlayHost.StartRecording) PlayHost.StartRecording();

@@ -9,7 +9,12 @@ set(ZUBROLL_ACTOR_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Guide.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Point.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Score.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/Autoplay.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/Autoplay.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Kaizyu.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GBos.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/bbos.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/QBos.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/EggKing.cpp)
 if(TARGET zubroll_play)
   target_sources(zubroll_play PRIVATE ${ZUBROLL_ACTOR_SOURCES})
 else()

@@ -1,6 +1,8 @@
 // The mole paddle: life start, walk-in, countdown and serve, steering, stuns, walk-out.
 #include <gtest/gtest.h>
 
+#include "zubroll/play/Kaizyu.h"
+
 #include "zubroll/play/Devadiv.h"
 #include "zubroll/play/Egg.h"
 #include "zubroll/play/Guide.h"
@@ -17,6 +19,7 @@ class PlayMole : public ::testing::Test {
     GameState = 4;
     GameRec->Lives = 3;
     GameRec->EggsLeft = 10;  // the stage goes on
+    for (int32_t& d : StageSet->MonsterFirstDelay) d = 640;  // the stage's monster stays away
     mole = new TZubZubSprite(&w.Engine);
   }
   void Frame() { w.Frame(); }
@@ -33,9 +36,9 @@ class PlayMole : public ::testing::Test {
 };
 
 TEST_F(PlayMole, LifeStartCarriesABallAndUsesALife) {
-  int applied = -1, spawned = -1, recordings = 0;
+  int applied = -1, recordings = 0;
   PlayHost.ApplyStageParameters = [&](int s) { applied = s; };
-  PlayHost.SpawnMonster = [&](int s) { spawned = s; };
+  StageSet->MonsterKind[4] = 2;  // the stage's monster tells which stage spawned it
   PlayHost.StartRecording = [&] { ++recordings; };
   StageNo = 4;
   Frame();
@@ -43,6 +46,10 @@ TEST_F(PlayMole, LifeStartCarriesABallAndUsesALife) {
   EXPECT_TRUE(mole->Visible);
   EXPECT_EQ(GameRec->Lives, 2);
   EXPECT_EQ(applied, 4);
+  int spawned = -1;
+  ForEachActor<TKaizyuSprite>([&](TKaizyuSprite* m) {
+    spawned = dynamic_cast<TNinjyaSprite*>(m) && m->MonsterState == kMonBeforeEntry ? 4 : -2;
+  });
   EXPECT_EQ(spawned, 4);
   EXPECT_EQ(recordings, 1);
   ASSERT_TRUE(Ball.get());
