@@ -82,7 +82,9 @@ void TKaizyuSprite::KnockOut() {
 }
 
 void TKaizyuSprite::DoMove(int) {
-  if (FieldReset) {
+  // Gone with the field, and once the run is over (game over, back to the title).
+  if (FieldReset || GameState == 41 || GameState == 42 || GameState == 30 || GameState == 31 ||
+      GameState == 33) {
     Dead();
     return;
   }
@@ -176,9 +178,13 @@ void TKaizyuSprite::DoMove(int) {
         Hide();
       }
       break;
-    case kMonHolding:
+    case kMonHolding: {
       AnimPos = holding_base_ + (Frame / 2) % 2;
+      // The mole got away (its grab ended, or it is gone): back to standing.
+      const TZubZubSprite* m = Mole.get();
+      if (!m || m->GrabbedBy.get() != this || m->PaddleState != 5) MonsterRelease(20);
       break;
+    }
     case kMonToEndingSpot: {
       Collisioned = false;
       Visible = true;
