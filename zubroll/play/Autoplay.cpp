@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <vector>
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/display.h"
 #include "zubroll/play/Devadiv.h"
 #include "zubroll/play/Egg.h"
 #include "zubroll/play/EggKing.h"
 #include "zubroll/play/GBos.h"
+#include "zubroll/play/Kaizyu.h"
 #include "zubroll/play/QBos.h"
 #include "zubroll/play/bbos.h"
 #include "zubroll/play/Piyo.h"
@@ -258,18 +261,56 @@ TAutoplayMove AutoplayDecide() {
     if (b->Collisioned && b->Visible && b->Y > 120 && (!bomb || b->Y > bomb->Y)) bomb = b;
   });
   if (bomb && time_to_spare) m.x = int(bomb->X) + 29 + 11;
+  // Fan fireballs come down on known curves: the stretch of floor each one sweeps
+  // while it can touch the mole (Y 300 .. 348) is kept clear of the mole's centre.
+  std::vector<std::pair<int, int>> danger;
   ForEachActor<TFireBallSprite>([&](TFireBallSprite* f) {
-    if (f->Delay > 0 || f->Y < 220) return;
-    const int fx = int(f->X) + 8;
-    const int want = m.x - 11;
-    if (std::abs(fx - want) < 44) m.x = (fx > 188 ? fx - 60 : fx + 60) + 11;
-    (void)centre;
+    if (f->Homing) {
+      if (f->Delay > 0 || f->Y < 200) return;
+      const int fx = int(f->X) + 8;
+      danger.push_back({fx - 40, fx + 40});
+      return;
+    }
+    int lo = 1000, hi = -1000;
+    for (int n = std::max(f->Frame, 0); n < f->Frame + 80; ++n) {
+      const int64_t y = (1500LL * n * n + f->Y0) / 4096;
+      if (y < 290) continue;
+      if (y > 350) break;
+      const int x = int((int64_t(f->VX) * n + f->X0) / 4096) + 8;
+      lo = std::min(lo, x);
+      hi = std::max(hi, x);
+    }
+    if (lo <= hi) danger.push_back({lo - 27, hi + 27});
   });
+  auto unsafe = [&](int c) {
+    for (auto& d : danger)
+      if (c > d.first && c < d.second) return true;
+    return false;
+  };
+  if (unsafe(m.x - 11)) {
+    for (int off = 1; off < 360; ++off) {
+      const int c = m.x - 11;
+      if (c + off <= 350 && !unsafe(c + off)) {
+        m.x = c + off + 11;
+        break;
+      }
+      if (c - off >= 20 && !unsafe(c - off)) {
+        m.x = c - off + 11;
+        break;
+      }
+    }
+  }
+  (void)centre;
+  // A standing monster grabs a mole that stands still against it: keep moving.
+  if (const TKaizyuSprite* mon = FirstMonster())
+    if (mon->MonsterIdle() && mon->Visible && std::abs(int(mon->X) + 36 - centre) < 48)
+      m.x += (mole->StepPhase % 2 == 0) ? 6 : -6;
   // The mole closes a quarter of the gap, rounded toward zero, so it would stop up
   // to 3 pixels short: the last pixels are asked for with a little overshoot.
   const int gap = (m.x - 32) - (int(mole->X) + 11);
   if (gap != 0 && std::abs(gap) < 4) m.x += gap > 0 ? 3 : -3;
   m.x = std::clamp(m.x, 0, 404);
+  if (getenv("APDBG")) if (const TKaizyuSprite* mon = FirstMonster()) fprintf(stderr, "DBG mx=%d moleX=%d st=%d tc=%d mon=%d monX=%d ps=%d\n", m.x, int(mole->X), mole->StunTime, mole->TouchCount, mon->MonsterState, int(mon->X), mole->PaddleState);
   // Reversed controls: the mole heads for 340 minus the pointer's paddle x.
   if (mole->ReverseTime > 0) m.x = 404 - m.x;
   return m;
