@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <vector>
-#include <cstdio>
-#include <cstdlib>
 
 #include "platform/display.h"
 #include "zubroll/play/Devadiv.h"
@@ -310,7 +308,6 @@ TAutoplayMove AutoplayDecide() {
   const int gap = (m.x - 32) - (int(mole->X) + 11);
   if (gap != 0 && std::abs(gap) < 4) m.x += gap > 0 ? 3 : -3;
   m.x = std::clamp(m.x, 0, 404);
-  if (getenv("APDBG")) if (const TKaizyuSprite* mon = FirstMonster()) fprintf(stderr, "DBG mx=%d moleX=%d st=%d tc=%d mon=%d monX=%d ps=%d\n", m.x, int(mole->X), mole->StunTime, mole->TouchCount, mon->MonsterState, int(mon->X), mole->PaddleState);
   // Reversed controls: the mole heads for 340 minus the pointer's paddle x.
   if (mole->ReverseTime > 0) m.x = 404 - m.x;
   return m;
