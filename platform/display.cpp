@@ -7,11 +7,16 @@
 #include <cstring>
 
 #include "display_sdl.h"
+#include "display_x11.h"
 #include "host.h"
 #include "internal.h"
 
 namespace platform {
 namespace {
+
+// How full screen is shown: by SDL (the window manager obeys) or by laying the
+// window over the display ourselves (X11 without such a manager).
+enum class Cover { None, Sdl, Manual };
 
 struct Display {
   bool open = false;
@@ -23,6 +28,7 @@ struct Display {
   int scale = 1;
   int requested_scale = 0;
   bool fullscreen = false;
+  Cover cover = Cover::None;
   bool cursor_visible = true;
   std::vector<uint32_t> frame;  // last presented frame, 0x00RRGGBB
   Overlay* overlay = nullptr;
@@ -33,10 +39,20 @@ Display g;
 
 int inset() { return (g.overlay && !g.fullscreen) ? g.overlay->top_inset() : 0; }
 
+int window_display() {
+  int i = g.window ? SDL_GetWindowDisplayIndex(g.window) : 0;
+  return i < 0 ? 0 : i;
+}
+
+// The whole-number scale of a window: the one asked for, but never so large that
+// the window outgrows its display (then it could not be centred on it).
 int fit_scale(int w, int h) {
-  if (g.requested_scale > 0) return g.requested_scale;
   SDL_Rect usable;
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+  if (SDL_GetDisplayUsableBounds(window_display(), &usable) != 0) return std::max(1, g.requested_scale);
+  const int top = inset();
+  int largest = 1;
+  while (largest < 8 && w * (largest + 1) <= usable.w && h * (largest + 1) + top <= usable.h) ++largest;
+  if (g.requested_scale > 0) return std::min(g.requested_scale, largest);
   int s = 1;
   while (w * (s + 1) <= usable.w * 9 / 10 && (h * (s + 1) + 40) <= usable.h * 9 / 10 && s < 4) ++s;
   return s;
@@ -59,14 +75,53 @@ void layout() {
   }
 }
 
+void enter_fullscreen() {
+  SDL_Rect bounds;
+  if (SDL_GetDisplayBounds(window_display(), &bounds) != 0) return;
+  if (g.cover == Cover::None && x11::is_x11(g.window) && !x11::manager_takes_fullscreen(g.window)) {
+    // Nobody would act on SDL's request: cover the display with the window itself.
+    SDL_SetWindowBordered(g.window, SDL_FALSE);
+    SDL_SetWindowSize(g.window, bounds.w, bounds.h);
+    SDL_SetWindowPosition(g.window, bounds.x, bounds.y);
+    x11::cover(g.window, bounds);
+    g.cover = Cover::Manual;
+  }
+  if (g.cover == Cover::None) {
+    SDL_SetWindowFullscreen(g.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    g.cover = Cover::Sdl;
+    // A manager may announce full screen and still refuse it; then cover the display ourselves.
+    if (x11::is_x11(g.window) && !x11::wait_for_geometry(g.window, bounds, 500)) {
+      SDL_SetWindowFullscreen(g.window, 0);
+      g.cover = Cover::None;
+      SDL_SetWindowBordered(g.window, SDL_FALSE);
+      SDL_SetWindowSize(g.window, bounds.w, bounds.h);
+      SDL_SetWindowPosition(g.window, bounds.x, bounds.y);
+      x11::cover(g.window, bounds);
+      g.cover = Cover::Manual;
+    }
+  }
+}
+
+void leave_fullscreen() {
+  if (g.cover == Cover::Sdl) SDL_SetWindowFullscreen(g.window, 0);
+  if (g.cover == Cover::Manual) {
+    x11::uncover(g.window);
+    SDL_SetWindowBordered(g.window, SDL_TRUE);
+  }
+  g.cover = Cover::None;
+}
+
 void size_window() {
   if (!g.window) return;
   if (g.fullscreen) {
-    SDL_SetWindowFullscreen(g.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    enter_fullscreen();
   } else {
-    SDL_SetWindowFullscreen(g.window, 0);
+    leave_fullscreen();
     g.scale = fit_scale(g.width, g.height);
     SDL_SetWindowSize(g.window, g.width * g.scale, g.height * g.scale + inset());
+    // Every size change keeps the window centred on its display.
+    const int d = window_display();
+    SDL_SetWindowPosition(g.window, SDL_WINDOWPOS_CENTERED_DISPLAY(d), SDL_WINDOWPOS_CENTERED_DISPLAY(d));
   }
   layout();
 }
@@ -136,7 +191,6 @@ bool display_open(const DisplayConfig& cfg, std::string& error) {
   }
   g.scale = fit_scale(g.width, g.height);
   Uint32 flags = SDL_WINDOW_SHOWN | (cfg.resizable ? SDL_WINDOW_RESIZABLE : 0);
-  if (g.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   g.window = SDL_CreateWindow(cfg.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, g.width * g.scale,
                               g.height * g.scale, flags);
   if (!g.window) {
@@ -157,6 +211,7 @@ bool display_open(const DisplayConfig& cfg, std::string& error) {
 }
 
 void display_close() {
+  g.cover = Cover::None;
   if (g.texture) SDL_DestroyTexture(g.texture);
   if (g.renderer) SDL_DestroyRenderer(g.renderer);
   if (g.window) SDL_DestroyWindow(g.window);

@@ -173,6 +173,7 @@ bool poll_event(Event& ev) {
   if (!st.pending.empty()) {
     ev = st.pending.front();
     st.pending.pop_front();
+    ev.scripted = true;
     if (ev.type == EventType::MouseMove) {
       // Script moves carry no motion: derive it from the last position.
       ev.dx = ev.x - st.input.x;

@@ -39,6 +39,9 @@ struct Event {
   int dx = 0, dy = 0;
   int joy = 0, axis = 0, value = 0;
   std::string text;
+  // From the input script: a move names the frame point the pointer goes to
+  // (dx, dy are only the step from the script's previous point).
+  bool scripted = false;
 };
 
 // Next pending event: first the script events due at the current frame, then

@@ -7,6 +7,7 @@
 
 #include "kreelor/engine/directx.h"
 #include "kreelor/engine/memory.h"
+#include "platform/files.h"
 
 static_assert(std::endian::native == std::endian::little, "the file images are read in place");
 
@@ -14,8 +15,14 @@ namespace kreelor {
 
 // ---- File helpers ---------------------------------------------------------------
 
-std::FILE* openread(const char* name) { return name ? std::fopen(name, "rb") : nullptr; }
-std::FILE* openwrite(const char* name) { return name ? std::fopen(name, "wb") : nullptr; }
+// Names are matched ignoring letter case, as on the system the data files come from:
+// "KREEL1.CHR" is the file "kreel1.chr" asks for, and a write replaces it in place.
+std::FILE* openread(const char* name) {
+  return name ? std::fopen(platform::resolve_path(name).c_str(), "rb") : nullptr;
+}
+std::FILE* openwrite(const char* name) {
+  return name ? std::fopen(platform::resolve_path(name).c_str(), "wb") : nullptr;
+}
 
 int32_t filesize(std::FILE* file) {
   long here = std::ftell(file);

@@ -195,10 +195,22 @@ void inputevent(const platform::Event& ev) {
       if (!ev.repeat) deviceevent(kb, (uint32_t)platform::dik_of(ev.key), 0x80);
       break;
     case EventType::KeyUp: deviceevent(kb, (uint32_t)platform::dik_of(ev.key), 0); break;
-    case EventType::MouseMove:
-      if (ev.dx) deviceevent(g_pMouse, DIMOFS_X, (uint32_t)ev.dx);
-      if (ev.dy) deviceevent(g_pMouse, DIMOFS_Y, (uint32_t)ev.dy);
+    case EventType::MouseMove: {
+      int32_t dx = ev.dx, dy = ev.dy;
+      if (ev.scripted && g_pMouse) {
+        // A script names the screen point the pointer is to reach: step there
+        // from where the pointer will be once the movement already queued is read.
+        int32_t x = mousexp, y = mouseyp;
+        for (int i = 0; i < g_pMouse->count; ++i) {
+          if (g_pMouse->ofs[i] == DIMOFS_X) x += (int32_t)g_pMouse->data[i];
+          if (g_pMouse->ofs[i] == DIMOFS_Y) y += (int32_t)g_pMouse->data[i];
+        }
+        dx = ev.x - x, dy = ev.y - y;
+      }
+      if (dx) deviceevent(g_pMouse, DIMOFS_X, (uint32_t)dx);
+      if (dy) deviceevent(g_pMouse, DIMOFS_Y, (uint32_t)dy);
       break;
+    }
     case EventType::MouseWheel: deviceevent(g_pMouse, DIMOFS_Z, (uint32_t)(ev.dy * 120)); break;
     case EventType::MouseDown:
     case EventType::MouseUp: {

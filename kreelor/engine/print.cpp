@@ -255,10 +255,14 @@ int32_t getysize(int index) {
   return g.height;
 }
 
+// The advance sendchar gives a character, so that measured text is drawn text:
+// no 2-pixel gap in character set 2, nothing for a code past the set's glyphs.
 static int32_t charwidth(unsigned char c) {
   if (c < 32) return 0;
   if (c == ' ') return spacesize;
-  return getxsize(c - 32) + 2;
+  glyph_t g;
+  if (c - 32 > nochars || !getglyph(charsetno, c - 32, g)) return 0;
+  return g.width + (charsetno != 2 ? 2 : 0);
 }
 
 int32_t getxlen(const char* text) {

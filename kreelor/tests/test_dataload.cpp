@@ -324,3 +324,28 @@ TEST_F(Loaders, FileHelpers) {
   fileclose(f);
   EXPECT_TRUE(ktest::boxes.empty());
 }
+
+// The data files are named as on a system whose file names ignore letter case:
+// a file stored as "KREEL1.CHR" or "Kreel.Txt" answers for "kreel1.chr" and "kreel.txt".
+TEST_F(Loaders, FileNamesIgnoreLetterCase) {
+  freecharsets();
+  ktest::writetemp("KREEL1.CHR", ktest::testset(3, 2, 2));
+  loadcharset((ktest::tempdir() + "/kreel1.chr").c_str());
+  EXPECT_EQ(nocharsets, 1);
+  ktest::writetemp("Kreel.Txt", {'O', 'k'});
+  char* help = loadhelp((ktest::tempdir() + "/kreel.txt").c_str());
+  ASSERT_NE(help, nullptr);
+  EXPECT_STREQ(help, "Ok");
+  freehelp(help);
+  EXPECT_TRUE(ktest::boxes.empty());
+  // A write goes to the file that is there, whatever the spelling asked for.
+  std::FILE* f = openwrite((ktest::tempdir() + "/KREEL.txt").c_str());
+  ASSERT_NE(f, nullptr);
+  std::fputs("New", f);
+  fileclose(f);
+  help = loadhelp((ktest::tempdir() + "/Kreel.Txt").c_str());
+  ASSERT_NE(help, nullptr);
+  EXPECT_STREQ(help, "New");
+  freehelp(help);
+  freecharsets();
+}

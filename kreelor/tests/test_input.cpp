@@ -259,3 +259,36 @@ TEST_F(Input, SetupFailuresShowTheirMessagesAndStopStartUp) {
   inputfailat = nullptr;
   messagebox = keep;
 }
+
+// A script's "move X Y" puts the pointer on screen point (X, Y), whatever the
+// relative mouse did before and however many moves come in one frame.
+TEST_F(Input, ScriptedMovesGoToTheirPoint) {
+  auto to = [](int x, int y) {
+    Event e;
+    e.type = EventType::MouseMove;
+    e.scripted = true;
+    e.x = x, e.y = y;
+    e.dx = 9999, e.dy = 9999;  // the script's own step is not what counts
+    inputevent(e);
+  };
+  to(100, 50);
+  readmouse();
+  EXPECT_EQ(mousexp, 100);
+  EXPECT_EQ(mouseyp, 50);
+  EXPECT_EQ(mousedx, -220);
+  move(7, 3);  // the real mouse moves it on
+  readmouse();
+  EXPECT_EQ(mousexp, 107);
+  to(600, 400);
+  to(20, 30);  // two moves in one frame: the last one wins
+  readmouse();
+  EXPECT_EQ(mousexp, 20);
+  EXPECT_EQ(mouseyp, 30);
+  to(1000, -5);  // off screen: held at the limits like any movement
+  readmouse();
+  EXPECT_EQ(mousexp, 635);
+  EXPECT_EQ(mouseyp, 0);
+  to(635, 0);
+  readmouse();
+  EXPECT_EQ(mousedx, 0);
+}

@@ -351,3 +351,28 @@ TEST(Charsets, GeneratedFontsFitTheScreens) {
   for (int d = 0; d <= 9; ++d) EXPECT_GE(getylen(std::to_string(d).c_str()) - getysize('0' - 32 + d), 4) << d;
   freecharsets();
 }
+
+// A measured text is as wide as the printer draws it, in every set: set 2 draws
+// its glyphs without the 2-pixel gap, so centring by getxlen centres the drawing.
+TEST_F(Printer, MeasureMatchesTheDrawnAdvance) {
+  for (int set : {0, 1, 2}) {
+    setcharset(set);
+    for (const char* text : {"Press ESC to leave", "A", "AB C", "KREELOR"}) {
+      locate(0, 0);
+      print("%s", text);
+      EXPECT_EQ(getxlen(text), xcursor) << "set " << set << " \"" << text << "\"";
+    }
+  }
+  setcharset(2);
+  EXPECT_EQ(getxlen("AB"), 4 + 4);
+  setcharset(0);
+  EXPECT_EQ(getxlen("AB"), 6 + 6);
+  // A code past the set's last glyph draws nothing and so measures nothing.
+  auto small = ktest::testset(40, 4, 5);
+  ktest::loadsets({small});
+  setcharset(0);
+  locate(0, 0);
+  print("A~A");
+  EXPECT_EQ(getxlen("A~A"), xcursor);
+  EXPECT_EQ(getxlen("A~A"), 12);
+}

@@ -19,6 +19,12 @@ void add_ending_drawers(DrawTable& t);   // the ending's characters, about, titl
 void add_monster_drawers(DrawTable& t);  // Kaizyu, Ninjya, Ballet
 
 // Characters shared between pictures (each draws in its own picture's box).
+// Caption of the "Header" ribbon over the title's high score table of a
+// difficulty (0 Easy, 1 Normal, 2 Hard): its name and how many entries it shows.
+std::string header_caption(int table);
+// Left, top, width, height of the plate on the first about page where the
+// version number is drawn over the picture.
+constexpr double kVersionPlate[4] = {194, 95, 76, 23};
 void draw_egg_cell(cairo_t* cr, int pattern);                 // 26 x 32 "Egg" pattern
 void draw_pig(cairo_t* cr, double cx, double cy, double r, double angle);
 void draw_mole(cairo_t* cr, int pattern, double scale);        // 64 x 64 "ZubZub" pattern

@@ -140,7 +140,17 @@ void draw_aboutpic(Art& a) {
     cairo_translate(cr, 24, 84);
     draw_mole(cr, 16, 1);
     cairo_restore(cr);
-    text_at(cr, "Zub the mole", 96, 114, 12, kInk);
+    text_at(cr, "Zub the mole", 96, 134, 12, kInk);
+    // The scene draws the version number at (200, 100) of this page: give it a
+    // plate of its own, apart from every caption.
+    text_at(cr, "version", 204, 90, 9, ramp(kBrown, 4), false);
+    cairo_new_path(cr);
+    round_rect_path(cr, kVersionPlate[0], kVersionPlate[1], kVersionPlate[2], kVersionPlate[3], 5);
+    set(cr, ramp(kCream, 11));
+    cairo_fill_preserve(cr);
+    set(cr, ramp(kAmber, 6));
+    cairo_set_line_width(cr, 1.5);
+    cairo_stroke(cr);
     draw_pig(cr, 56, 186, 12, 20);
     text_at(cr, "the pig ball", 96, 190, 12, kInk);
     draw_chick(cr, 56, 236, 12, 1, 1.3);

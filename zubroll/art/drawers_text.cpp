@@ -6,6 +6,14 @@
 
 namespace zubroll::art {
 
+// Each table lists the five best runs of its difficulty.
+constexpr int kTableEntries = 5;
+
+std::string header_caption(int table) {
+  static const char* names[3] = {"EASY", "NORMAL", "HARD"};
+  return std::string(names[table < 0 || table > 2 ? 0 : table]) + "  BEST " + std::to_string(kTableEntries);
+}
+
 namespace {
 
 double rad_of(double d) { return d * M_PI / 180; }
@@ -245,7 +253,6 @@ void draw_zrtitle(Art& a) {
 
 // High score table headers: a ribbon with the difficulty's name.
 void draw_header(Art& a) {
-  const char* names[3] = {"EASY", "NORMAL", "HARD"};
   const Ramp cols[3] = {kGreen, kAmber, kRed};
   a.cells([&](int i) {
     cairo_t* cr = a.cr;
@@ -263,7 +270,7 @@ void draw_header(Art& a) {
     round_rect_path(cr, 18, 2, 260, 26, 4);
     fill_lit(cr, cols[i], 18, 2, 260, 26, 4, 9);
     ink(cr, 1.6);
-    grad_text(cr, std::string(names[i]) + "  BEST 10", 148, 15.5, 17, kWhite, ramp(cols[i], 10),
+    grad_text(cr, header_caption(i), 148, 15.5, 17, kWhite, ramp(cols[i], 10),
               1.4);
   });
 }

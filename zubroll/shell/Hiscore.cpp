@@ -182,9 +182,15 @@ void DrawHighScoreTable(TDirectDrawSurface* surface, int d) {
     text(42, y, rank, black);
     text(41, y - 1, rank, rank_colours[i]);
     const std::string name = rec.Names[d][i].str();
-    text(81, y, name, black);
-    text(80, y - 1, name, rank_colours[i]);
-    right(280, y - 1, std::to_string(rec.Score[d][i]), black);
+    const std::string score = std::to_string(rec.Score[d][i]);
+    // A long name (the entry dialog takes 16 characters) is narrowed to end
+    // short of its score, shadow included.
+    const int room = 280 - canvas.TextWidth(score, font) - kNameScoreGap - 81;
+    font.Colour = black;
+    canvas.TextOutFit(81, y, name, font, room);
+    font.Colour = rank_colours[i];
+    canvas.TextOutFit(80, y - 1, name, font, room);
+    right(280, y - 1, score, black);
     right(302, y - 1, std::to_string(rec.StartStage[d][i] + 1), teal);
     text(302, y - 1, HighScoreEndText(d, rec.EndStage[d][i]), teal);
   }

@@ -16,6 +16,8 @@ constexpr const char* kHighScoreHeader = "ZUBROLLW00001000";
 constexpr const char* kHighScoreErrorCaption = "File Error";
 constexpr const char* kHighScoreErrorText = "Hiscore.dat file is cruppted";
 constexpr int kHighScoreTables = 5, kHighScoreEntries = 5;
+// Pixels kept clear between a name in the title's table and its score.
+constexpr int kNameScoreGap = 6;
 
 // Checksum of table d with weight row `row` (0..3), 32-bit wrap-around.
 int32_t HighScoreChecksum(const THighScoreRec& rec, int d, int row);

@@ -4,6 +4,7 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace zubroll {
@@ -86,11 +87,14 @@ Fonts& fonts() {
 
 // Walks the glyphs of an 8-bit text (bytes above 127 are taken as Latin-1);
 // calls draw for each rendered monochrome bitmap. Returns the advance width.
+// xscale (16.16) narrows the glyphs sideways; the height stays the font's.
 template <class Fn>
-int walk(const std::string& text, const TFontSpec& font, Fn draw) {
+int walk(const std::string& text, const TFontSpec& font, Fn draw, FT_Fixed xscale = 0x10000) {
   FT_Face face = fonts().face(font.Bold);
   if (!face) return -1;
   FT_Set_Char_Size(face, 0, font.Size * 64, 96, 96);
+  FT_Matrix m{xscale, 0, 0, 0x10000};
+  FT_Set_Transform(face, xscale == 0x10000 ? nullptr : &m, nullptr);
   const int ascender = int(face->size->metrics.ascender >> 6);
   int pen = 0;
   for (unsigned char ch : text) {
@@ -99,21 +103,45 @@ int walk(const std::string& text, const TFontSpec& font, Fn draw) {
     draw(pen + g->bitmap_left, ascender - g->bitmap_top, g->bitmap);
     pen += int(g->advance.x >> 6);
   }
+  FT_Set_Transform(face, nullptr, nullptr);
   return pen;
 }
 
 }  // namespace
 
 bool TCanvas::TextOut(int x, int y, const std::string& text, const TFontSpec& font) {
-  const uint8_t colour = surface_->NearestColour(font.Colour);
-  const int w = walk(text, font, [&](int gx, int gy, const FT_Bitmap& bm) {
-    for (unsigned r = 0; r < bm.rows; ++r) {
-      const unsigned char* row = bm.buffer + long(r) * bm.pitch;
-      for (unsigned c = 0; c < bm.width; ++c)
-        if (row[c >> 3] & (0x80 >> (c & 7))) surface_->SetPixel(x + gx + int(c), y + gy + int(r), colour);
+  return TextOutFit(x, y, text, font, -1) >= 0;
+}
+
+int TCanvas::TextOutFit(int x, int y, const std::string& text, const TFontSpec& font, int max_width) {
+  FT_Fixed xscale = 0x10000;
+  if (max_width >= 0) {
+    const int natural = TextWidth(text, font);
+    if (natural < 0) return -1;
+    if (natural > max_width) {
+      // Narrow the glyphs until the text fits; rounded advances may need a second try.
+      xscale = std::max<FT_Fixed>(0x4000, FT_Fixed((int64_t(max_width) << 16) / std::max(1, natural)));
+      for (int tries = 0; tries < 8 && xscale > 0x4000; ++tries) {
+        if (walk(text, font, [](int, int, const FT_Bitmap&) {}, xscale) <= max_width) break;
+        xscale = std::max<FT_Fixed>(0x4000, xscale - 0x400);
+      }
     }
-  });
-  return w >= 0;
+  }
+  const uint8_t colour = surface_->NearestColour(font.Colour);
+  const int w = walk(
+      text, font,
+      [&](int gx, int gy, const FT_Bitmap& bm) {
+        for (unsigned r = 0; r < bm.rows; ++r) {
+          const unsigned char* row = bm.buffer + long(r) * bm.pitch;
+          for (unsigned c = 0; c < bm.width; ++c) {
+            const int px = gx + int(c);
+            if (max_width >= 0 && px >= max_width) break;  // never past the room given
+            if (row[c >> 3] & (0x80 >> (c & 7))) surface_->SetPixel(x + px, y + gy + int(r), colour);
+          }
+        }
+      },
+      xscale);
+  return w < 0 ? -1 : (max_width >= 0 ? std::min(w, max_width) : w);
 }
 
 int TCanvas::TextWidth(const std::string& text, const TFontSpec& font) {

@@ -55,6 +55,9 @@ class TCanvas {
   // Draws text with its top-left at (x, y), transparent background. False when no font
   // could be loaded (then nothing is drawn).
   bool TextOut(int x, int y, const std::string& text, const TFontSpec& font);
+  // Like TextOut, but a text wider than max_width pixels is narrowed sideways (same
+  // face and height) until it ends within them. Returns the width drawn, -1 without a font.
+  int TextOutFit(int x, int y, const std::string& text, const TFontSpec& font, int max_width);
   int TextWidth(const std::string& text, const TFontSpec& font);
 
  private:

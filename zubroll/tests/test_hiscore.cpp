@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -307,4 +308,60 @@ TEST_F(HiscoreEnv, DrawHighScoreTableInRankColours) {
   // Nothing outside the table's rows.
   EXPECT_EQ(count(0, 0, 512, 0, 160), 0);
   EXPECT_EQ(count(0, 0, 512, 280, 400), 0);
+}
+
+// The entry dialog takes names of 16 characters: the widest of them still ends
+// short of its score, and a short name is drawn at its natural width.
+TEST_F(HiscoreEnv, LongestNamesStayClearOfTheScore) {
+  struct Row { const char* name; int score; };
+  const Row rows[5] = {{"Wonderful Winner", 99999999}, {"Mole Player 1234", 12345678},
+                       {"WWWWWWWWWWWWWWWW", 1234567}, {"MMMMMMMMMMMMMMMM", 100}, {"Zub", 5}};
+  ResetAllHighScoreTables(*HiScoreRec);
+  for (int i = 0; i < 5; ++i) {
+    HiScoreRec->Names[0][i].set(rows[i].name);
+    HiScoreRec->Score[0][i] = rows[i].score;
+  }
+  TDirectDrawSurface with, without;
+  for (TDirectDrawSurface* s : {&with, &without}) {
+    for (TRGB& p : s->Palette) p = TRGB{255, 255, 255};
+    const TRGB colours[7] = {{0, 0, 0}, {255, 0, 0}, {255, 255, 0}, {0, 128, 0}, {0, 0, 255}, {128, 0, 128},
+                             {0, 128, 128}};
+    for (int i = 0; i < 7; ++i) s->Palette[i] = colours[i];
+    s->Fill(200);
+  }
+  DrawHighScoreTable(&with, 0);
+  auto names = *HiScoreRec;
+  for (int i = 0; i < 5; ++i) HiScoreRec->Names[0][i].set("");
+  DrawHighScoreTable(&without, 0);
+  *HiScoreRec = names;
+  for (int i = 0; i < 5; ++i) {
+    const int y = 171 + 19 * i - 1;
+    // The score's first column: its leftmost black pixel in the row without names.
+    int score_left = 512;
+    for (int yy = y; yy < y + 19; ++yy)
+      for (int x = 150; x < 281; ++x)
+        if (without.Pixel(x, yy) == 0) score_left = std::min(score_left, x);
+    ASSERT_LT(score_left, 281) << i;
+    int name_right = -1, name_pixels = 0;
+    for (int yy = y; yy < y + 19; ++yy)
+      for (int x = 0; x < 512; ++x)
+        if (with.Pixel(x, yy) != without.Pixel(x, yy)) name_right = std::max(name_right, x), ++name_pixels;
+    EXPECT_GT(name_pixels, 0) << rows[i].name;
+    EXPECT_LE(name_right + kNameScoreGap, score_left) << rows[i].name;
+  }
+  // "Zub" fits as it is: drawn exactly as TextOut draws it.
+  TDirectDrawSurface plain;
+  std::copy(std::begin(with.Palette), std::end(with.Palette), std::begin(plain.Palette));
+  plain.Fill(200);
+  TCanvas pc(&plain);
+  TFontSpec font;
+  font.Size = 12;
+  font.Bold = true;
+  font.Colour = TRGB{128, 0, 128};
+  pc.TextOut(80, 171 + 19 * 4 - 1, "Zub", font);
+  for (int yy = 171 + 19 * 4 - 1; yy < 171 + 19 * 5; ++yy)
+    for (int x = 80; x < 140; ++x)
+      if (plain.Pixel(x, yy) == 5) {
+        EXPECT_EQ(with.Pixel(x, yy), 5) << x << "," << yy;
+      }
 }

@@ -8,11 +8,13 @@
 #include <string>
 #include <unistd.h>
 
+#include "zubroll/art/drawers.h"
 #include "zubroll/art/files.h"
 #include "zubroll/art/generate.h"
 #include "zubroll/art/palette.h"
 #include "zubroll/art/pictures.h"
 #include "zubroll/art/sound.h"
+#include "zubroll/shell/Hiscore.h"
 #include "zubroll/sprite/catalogue.h"
 
 using namespace zubroll;
@@ -426,4 +428,37 @@ TEST(ContactSheet, WritesOnePngPerPictureAndAnIndex) {
     unlink((std::string(tmpl) + "/" + n + ".png").c_str());
   }
   rmdir(tmpl);
+}
+
+// The ribbon over a title table names the difficulty and the number of entries
+// the table below it shows.
+TEST(Header, CaptionCountsTheTableEntries) {
+  const char* names[3] = {"EASY", "NORMAL", "HARD"};
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(zubroll::art::header_caption(i),
+              std::string(names[i]) + "  BEST " + std::to_string(zubroll::kHighScoreEntries));
+}
+
+// The first about page leaves the version number (drawn by the scene at (200, 100)
+// of the picture, about 60 x 13 pixels) a plain plate of its own, with no caption
+// on its line to run into.
+TEST(About, VersionStandsAlone) {
+  const std::vector<ImageSpec> specs = all_specs();
+  const ImageSpec* spec = nullptr;
+  for (const ImageSpec& s : specs)
+    if (std::string(s.name) == "Aboutpic") spec = &s;
+  ASSERT_NE(spec, nullptr);
+  IndexedImage img = load_bmp("Aboutpic");
+  std::vector<uint8_t> page = pattern(img, *spec, 0);
+  const int pw = spec->pattern_width;
+  auto at = [&](int x, int y) { return page[size_t(y) * pw + x]; };
+  const uint8_t plate = at(200, 100);
+  for (int y = 98; y < 116; ++y)
+    for (int x = 197; x < 268; ++x) ASSERT_EQ(at(x, y), plate) << x << "," << y;
+  // Left of the plate, between the mole's picture and the plate: no ink at all.
+  for (int y = 96; y < 119; ++y)
+    for (int x = 96; x < 192; ++x) {
+      const Rgb& c = img.palette[at(x, y)];
+      ASSERT_GT(c.r + c.g + c.b, 3 * 150) << "ink at " << x << "," << y;
+    }
 }
