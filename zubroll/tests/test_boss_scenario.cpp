@@ -15,6 +15,7 @@
 #include "zubroll/play/GBos.h"
 #include "zubroll/play/Kaizyu.h"
 #include "zubroll/play/QBos.h"
+#include "zubroll/play/Stage.h"
 #include "zubroll/play/bbos.h"
 #include "zubroll/shell/Main.h"
 #include "zubroll/shell/Selector.h"
@@ -79,6 +80,11 @@ struct BossCase {
   int difficulty, stage, boss_kind;
 };
 
+std::string BossName(const ::testing::TestParamInfo<BossCase>& info) {
+  static const char* const kNames[] = {"None", "GBos", "BBos", "QBos", "EggKing"};
+  return kNames[info.param.boss_kind];
+}
+
 class BossScenario : public ::testing::TestWithParam<BossCase> {
  protected:
   TempFolder tmp;
@@ -132,9 +138,6 @@ TEST_P(BossScenario, TheDemoPlayerBeatsTheBossAndClearsTheStage) {
 INSTANTIATE_TEST_SUITE_P(ShippedSets, BossScenario,
                          ::testing::Values(BossCase{"EASY.EGS", 0, 7, 1}, BossCase{"HARD.EGS", 2, 15, 2},
                                            BossCase{"HARD.EGS", 2, 23, 3}, BossCase{"HARD.EGS", 2, 31, 4}),
-                         [](const auto& info) {
-                           static const char* names[] = {"", "GBos", "BBos", "QBos", "EggKing"};
-                           return std::string(names[info.param.boss_kind]);
-                         });
+                         BossName);
 
 }  // namespace

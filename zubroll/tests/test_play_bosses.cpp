@@ -23,7 +23,8 @@ class PlayBosses : public ::testing::Test {
     GameState = 3;
     Score = 0;
     GameRec->BallSpeedCap = 1280;
-    GameRec->EggsLeft = 100;
+    GameRec->EggsLeft = 100;  // the stage goes on: neither cleared nor missed
+    GameRec->BallSprites = 1;
     StageSet->SetName.set("EASY.EGS");
   }
   TDevadivSprite* Ball(int x, int y, int heading) {
@@ -69,7 +70,7 @@ TEST_P(PlayBossBounce, HeadingSpeedAndLock) {
   part->Y = 100;
   TDevadivSprite* b = Ball(c.bx, c.by, c.heading);
   BallHitsBoss(b, part);
-  if (c.want >= 0) EXPECT_EQ(b->Heading, c.want);
+  EXPECT_EQ(b->Heading, c.want);
   EXPECT_EQ(b->Speed, 512 + c.speed_up);
   EXPECT_EQ(b->BounceLock, c.lock);
 }

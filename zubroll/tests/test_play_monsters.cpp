@@ -21,7 +21,8 @@ class PlayMonsters : public ::testing::Test {
     GameRec->MonsterFirstDelay = 30;
     GameRec->MonsterReturnDelay = 200;
     GameRec->MonsterStunTime = 28;
-    GameRec->BallSprites = 1;
+    GameRec->BallSprites = 1;  // the stage goes on: neither cleared nor missed
+    GameRec->EggsLeft = 100;
     Score = 0;
   }
   void TearDown() override { BallLaunched = false; }
@@ -246,6 +247,7 @@ TEST_F(PlayMonsters, NinjyaTeleportsToTheOtherHalf) {
   w.Frame();
   EXPECT_EQ(m->MonsterState, kMonVanishRight);
   EXPECT_TRUE(w.Played("Doron"));
+  w.Frame();
   EXPECT_EQ(m->AnimPos, 39);
   ASSERT_TRUE(w.RunUntil([&] { return m->MonsterState == kMonAppear; }, 20));
   EXPECT_GE(m->X, 8);
@@ -283,8 +285,9 @@ TEST_F(PlayMonsters, BalletCannotBeHitInTheAir) {
 TEST_F(PlayMonsters, BalletJumpInPlaceDropsItsBonusMarker) {
   BallLaunched = true;
   auto* m = Standing<TBalletSprite>(150);
-  m->MonsterState = kMonJumpInPlace;
+  m->MonsterState = kMonJumpInPlace;  // as a spin ends
   m->MonsterTimer = 50;
+  m->JumpY0 = 300 * 4096;
   w.RunFrames(8);
   EXPECT_EQ(m->AnimPos, 16);
   w.Frame();  // timer 42
@@ -295,10 +298,12 @@ TEST_F(PlayMonsters, BalletJumpInPlaceDropsItsBonusMarker) {
   EXPECT_EQ(bonus->X, 185);
   EXPECT_EQ(bonus->Y, 340);
   auto* mole = new TZubZubSprite(&w.Engine);
+  mole->PaddleState = 3;
   bool done = false;
   bonus->DoCollision(mole, done);
   EXPECT_EQ(Score, 10);
-  ASSERT_TRUE(w.RunUntil([&] { return m->MonsterState == kMonStanding; }, 80));
+  ASSERT_TRUE(w.RunUntil([&] { return m->MonsterState == kMonStanding; }, 80))
+      << m->MonsterState << " " << m->MonsterTimer << " " << m->Y << " " << m->JumpFrame;
 }
 
 TEST_F(PlayMonsters, BombStunsIdleWalkingAndSpinningMonstersOnly) {
