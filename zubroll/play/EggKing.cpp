@@ -19,7 +19,7 @@ bool IsMonsterGroup(int g) { return g == -4 || g == -5 || g == -6; }
 }  // namespace
 
 void CreateEggKing(int x, int y) {
-  if (PlayHost.Engine) new TEggKingSprite(PlayHost.Engine, x + 22, y + 97);
+  if (PlayEngine()) new TEggKingSprite(PlayEngine(), x + 22, y + 97);
 }
 
 void MoleLostBall() {

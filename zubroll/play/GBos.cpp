@@ -47,7 +47,7 @@ int RightFlip(int h) { return (h < 90 || h > 270) ? norm360(540 - h) : h; }
 int LeftFlip(int h) { return (h > 90 && h < 270) ? norm360(540 - h) : h; }
 
 void CreateBoss(int code, int x, int y) {
-  TSpriteEngine* e = PlayHost.Engine;
+  TSpriteEngine* e = PlayEngine();
   if (!e) return;
   switch (code) {
     case 10: new TGBosSprite(e, x + 12, y + 29); break;

@@ -200,7 +200,7 @@ void TKaizyuSprite::DoMove(int) {
       break;
     }
     case kMonEndingBack:
-      if (CreateEndBack) CreateEndBack(138, int(Y) + 2);
+      if (Ops) Ops->CreateEndBack(138, int(Y) + 2);
       Dead();
       return;
     case kMonKnockedOut: {
@@ -517,11 +517,11 @@ TKaizyuSprite* FirstMonster() {
 }
 
 void SpawnMonster(int stage) {
-  if (!PlayHost.Engine) return;
+  if (!PlayEngine()) return;
   ForEachActor<TKaizyuSprite>([](TKaizyuSprite* m) { m->Dead(); });
   int kind = 0;
   if (StageSet && stage >= 0 && stage < kStageCount) kind = StageSet->MonsterKind[stage];
-  TSpriteEngine* e = PlayHost.Engine;
+  TSpriteEngine* e = PlayEngine();
   switch (kind) {
     case 1: new TBalletSprite(e); break;
     case 2: new TNinjyaSprite(e); break;

@@ -13,7 +13,7 @@ namespace zubroll {
 bool HardSetLoaded() { return StageSet && StageSet->SetName.str() == "HARD.EGS"; }
 
 void CreateQBos(int x, int y) {
-  TSpriteEngine* e = PlayHost.Engine;
+  TSpriteEngine* e = PlayEngine();
   if (!e) return;
   auto* body = new TQBosSprite(e, x + 12, y);
   if (TQHeadSprite* head = body->Head.get()) head->CreateRings(x, y);

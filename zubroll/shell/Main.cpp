@@ -14,9 +14,12 @@
 #include "platform/image_io.h"
 #include "platform/msgbox.h"
 #include "platform/trace.h"
-#include "zubroll/play/hooks.h"
 #include "zubroll/play/Autoplay.h"
 #include "zubroll/play/Field.h"
+#include "zubroll/play/Score.h"
+#include "zubroll/play/Stage.h"
+#include "zubroll/shell/Hiscore.h"
+#include "zubroll/shell/Scene.h"
 #include "zubroll/shell/Selector.h"
 #include "zubroll/shell/fps.h"
 #include "zubroll/shell/texts.h"
@@ -47,11 +50,13 @@ TMainZubForm::TMainZubForm() : DXSpriteEngine(&DXDraw.Surface) {
   DXDraw.OnFinalize = [this] { DXDrawFinalize(); };
   DXSound.OnInitialize = [this] { DXSoundInitialize(); };
   BuildMenu();
+  WireGame();
 }
 
 TMainZubForm::~TMainZubForm() {
   if (platform::forms::MenuBar::menu() == &MainMenu) platform::forms::MenuBar::detach();
   DXSpriteEngine.Clear();
+  UnwireGame();
   if (MainZubForm == this) MainZubForm = nullptr;
 }
 
@@ -323,7 +328,8 @@ void TMainZubForm::InitGameStaff() {
     DXDraw.Surface.Fill(0);
   }
   // 6.
-  PrepareFieldTables(*this);
+  FillStarTable(*GameRec, LTable);
+  FillEggFallTable(*GameRec);
   ReplayRec->Slots[0] = kReplayEnd;
   ChangeScreenMode();
   // 7.
@@ -333,7 +339,9 @@ void TMainZubForm::InitGameStaff() {
   PauseSprite = new TPauseSprite(&DXSpriteEngine);
   // 8.
   CreateTitleButtons(*this);
-  PrepareItemState();
+  CreateStatusPanel();
+  ShowExtraLetters(ExtraLetters);
+  ShowChickLamps(ChickLampCount);
   // 9.
   GameState = 30;
   StageNo = 0;
@@ -379,8 +387,8 @@ void TMainZubForm::InitGameStaff() {
   }
   // 13.
   SaveEggDilg.InitialDir = OpenEggDilg.InitialDir = stage_folder;
-  RefreshLivesDisplay();
-  RefreshStageDisplay();
+  ShowLives();
+  ShowStageTally(StageNo);
   UpdateMenus();
 }
 
@@ -570,8 +578,8 @@ bool TMainZubForm::FrameStep(int D) {
     DXSpriteEngine.Move(D);
     DXSpriteEngine.Collisions();
     DXSpriteEngine.Dead();
-    ScoreStep(*this);
-    RouletteStep(*this);
+    ScoreStep();
+    RouletteStep();
   }
   DXSpriteEngine.Draw();
   RunSceneStep(*this);
@@ -604,10 +612,10 @@ void TMainZubForm::GetMousePos() {
       ShownScore = ReplaySavedShownScore;
       NextExtraLife = ReplaySavedNextExtraLife;
       if (ShownScore == Score) --ShownScore;
-      RefreshLivesDisplay();
-      RefreshStageDisplay();
+      ShowLives();
+      ShowStageTally(StageNo);
       UpdateMenus();
-      RefreshScoreDisplay();
+      ShowScoreDigits(Score);
       ReleaseCursorClip();
       if (!cut) SetCursorToPaddle(260, 379);
       return;
@@ -849,8 +857,8 @@ void TMainZubForm::BeginGame() {
     BgmStop(*this);  // no run: the title stays silent, as it was
     return;
   }
-  RefreshLivesDisplay();
-  RefreshScoreDisplay();
+  ShowLives();
+  ShowScoreDigits(Score);
   CancelBlind(*this);
   GameState = 1;
   UpdateMenus();

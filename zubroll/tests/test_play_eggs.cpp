@@ -1,11 +1,6 @@
 // Eggs, block eggs, blasts, chicks and the chain pay-out.
 #include <gtest/gtest.h>
 
-#include "zubroll/play/EggKing.h"
-#include "zubroll/play/GBos.h"
-#include "zubroll/play/QBos.h"
-#include "zubroll/play/bbos.h"
-
 #include <algorithm>
 
 #include "zubroll/play/Devadiv.h"
@@ -326,21 +321,12 @@ TEST_F(PlayEggs, ClearFieldActorsRemovesEggsBlocksAndSensorsOnly) {
 }
 
 TEST_F(PlayEggs, LayOutPlacesEveryCellCode) {
+  std::vector<int> bosses;
+  w.Probe.CreateBoss = [&](int code, int x, int y) { bosses.push_back(code * 10000 + x * 100 + y); };
   TPlayWorld::PutStage(*StageSet, 2, {"123456789abcd", "", "", "", "", "", "", "", "", "", "", "", "", "     8"});
   LayOutStage(*StageSet, 2);
-  // Each boss by the cell it was laid out from (code, x, y), from where its parts stand.
-  std::vector<int> bosses;
-  auto cell = [&](int code, double x, double y) { bosses.push_back(code * 10000 + int(x) * 100 + int(y)); };
-  ForEachActor<TPlayActor>([&](TPlayActor* a) {
-    if (dynamic_cast<TGBosSprite*>(a)) cell(10, a->X - 12, a->Y - 29);
-    else if (dynamic_cast<TBBosSprite*>(a)) cell(11, a->X - 17, a->Y);
-    else if (dynamic_cast<TQBosSprite*>(a)) cell(12, a->X - 12, a->Y);
-    else if (dynamic_cast<TEggKingSprite*>(a)) cell(13, a->X - 22, a->Y - 97);
-  });
   std::vector<TEggSprite*> eggs;
-  ForEachActor<TEggSprite>([&](TEggSprite* e) {
-    if (e->Mode != 1) eggs.push_back(e);  // the QBos rings orbit
-  });
+  ForEachActor<TEggSprite>([&](TEggSprite* e) { eggs.push_back(e); });
   ASSERT_EQ(eggs.size(), 10u);  // eight eggs, the block's hidden egg, the bottom-row bomb
   for (int i = 0; i < 8; ++i) {
     EXPECT_EQ(eggs[size_t(i)]->Kind, 10 + i);

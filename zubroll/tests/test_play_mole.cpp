@@ -1,8 +1,6 @@
 // The mole paddle: life start, walk-in, countdown and serve, steering, stuns, walk-out.
 #include <gtest/gtest.h>
 
-#include "zubroll/play/Kaizyu.h"
-
 #include "zubroll/play/Devadiv.h"
 #include "zubroll/play/Egg.h"
 #include "zubroll/play/Guide.h"
@@ -19,7 +17,6 @@ class PlayMole : public ::testing::Test {
     GameState = 4;
     GameRec->Lives = 3;
     GameRec->EggsLeft = 10;  // the stage goes on
-    for (int32_t& d : StageSet->MonsterFirstDelay) d = 640;  // the stage's monster stays away
     mole = new TZubZubSprite(&w.Engine);
   }
   void Frame() { w.Frame(); }
@@ -36,20 +33,16 @@ class PlayMole : public ::testing::Test {
 };
 
 TEST_F(PlayMole, LifeStartCarriesABallAndUsesALife) {
-  int applied = -1, recordings = 0;
-  PlayHost.ApplyStageParameters = [&](int s) { applied = s; };
-  StageSet->MonsterKind[4] = 2;  // the stage's monster tells which stage spawned it
-  PlayHost.StartRecording = [&] { ++recordings; };
+  int applied = -1, spawned = -1, recordings = 0;
+  w.Probe.ApplyStageParameters = [&](int s) { applied = s; };
+  w.Probe.SpawnMonster = [&](int s) { spawned = s; };
+  w.Probe.StartRecording = [&] { ++recordings; };
   StageNo = 4;
   Frame();
   EXPECT_EQ(mole->PaddleState, 2);
   EXPECT_TRUE(mole->Visible);
   EXPECT_EQ(GameRec->Lives, 2);
   EXPECT_EQ(applied, 4);
-  int spawned = -1;
-  ForEachActor<TKaizyuSprite>([&](TKaizyuSprite* m) {
-    spawned = dynamic_cast<TNinjyaSprite*>(m) && m->MonsterState == kMonBeforeEntry ? 4 : -2;
-  });
   EXPECT_EQ(spawned, 4);
   EXPECT_EQ(recordings, 1);
   ASSERT_TRUE(Ball.get());
@@ -242,7 +235,7 @@ TEST_F(PlayMole, BallBouncesOffAMonster) {
 
 TEST_F(PlayMole, EndingWalkTurnsIntoTheBackView) {
   int made = 0;
-  CreateEndBack = [&](int x, int) { made = x; };
+  w.Probe.CreateEndBack = [&](int x, int) { made = x; };
   Frame();
   mole->PaddleState = 10;
   for (int f = 0; f < 200 && mole->PaddleState == 10; ++f) Frame();
@@ -251,7 +244,6 @@ TEST_F(PlayMole, EndingWalkTurnsIntoTheBackView) {
   Frame();
   EXPECT_EQ(made, 179);
   EXPECT_FALSE(Mole.get());
-  CreateEndBack = nullptr;
 }
 
 }  // namespace
