@@ -1,13 +1,19 @@
 // Writes the seed files that the build does not generate into FOLDER, through the
 // game's own writers where it has them: "Zubroll.ini", "Zrstage.tmp" and
-// "Hiscore.dat", and small valid space-game assets (a model, a texture library and
+// "Hiscore.dat", the space game's "kreel.cfg" and "hiscore.dat", and small valid
+// space-game assets (a model, a texture library and
 // a sound library) in their documented layouts.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "fuzz_zubroll.h"
+#include "kreelor/engine/dataload.h"
+#include "kreelor/engine/input.h"
+#include "kreelor/engine/sound.h"
 #include "platform/audio.h"
 #include "platform/files.h"
 #include "platform/image_io.h"
@@ -96,6 +102,14 @@ int main(int argc, char** argv) {
   ok &= platform::write_file_atomic(dir + "ship1.3do", cube());
   ok &= platform::write_file_atomic(dir + "kreel.tlb", texture_library());
   ok &= platform::write_file_atomic(dir + "kreel.slb", sound_library());
+  // The space game writes its two files into its working folder.
+  if (::chdir(dir.c_str()) == 0) {
+    kreelor::musicvolume = 200, kreelor::effectsvolume = 180, kreelor::controltype = 1;
+    kreelor::savesettings();
+    kreelor::highscore = 123450;
+    kreelor::savehiscore();
+  }
+  ok &= platform::file_exists(dir + "kreel.cfg") && platform::file_exists(dir + "hiscore.dat");
   if (!ok) std::fprintf(stderr, "fuzz_make_seeds: cannot write the seeds into %s\n", dir.c_str());
   return ok ? 0 : 1;
 }

@@ -78,8 +78,9 @@ void TOpenReplayDialog::DrawStage(const uint8_t* cells) {
       const int v = cells[r * kStageCols + c];
       if (v == 0) continue;
       const int x = 4 * c - 3, y = 12 * r - 9;
+      // The egg miniature keeps a cell per stage value (cell 0 unused), each 9 x 10.
       if (v >= 1 && v <= 9)
-        CopyRect(form_.SmallEgg, 9 * (v - 1), 9, 12, Preview, x, y);
+        CopyRect(form_.SmallEgg, 9 * v, 9, 12, Preview, x, y);
       else if (v >= 10 && v <= 14)
         CopyRect(form_.SmallBoss, 36 * (v - 10), 36, 45, Preview, v == 13 ? x + 2 : x, y);
     }

@@ -374,6 +374,26 @@ TEST_F(ReplayTest, BrowserPreviewShowsTheStage) {
   int drawn = 0;
   for (uint32_t p : d.Preview) drawn += p != 0xFFFFFF;
   EXPECT_GT(drawn, 20);  // the stage's egg
+  // Its miniature: cell v of "SmallEgg" at (4 c - 3, 12 r - 9), in the picture's colours
+  // (the fixture's second half cell two columns on covers the last column).
+  ASSERT_TRUE(LoadStageSet(dir() + "ZRStage/EASY.EGS"));
+  int found = 0;
+  for (int row = 0; row < kStageRows; ++row)
+    for (int col = 0; col < kStageCols; ++col) {
+      const int v = StageSet->Cell(0, row, col);
+      if (v < 1 || v > 9) continue;
+      ++found;
+      const TDIB& egg = r.f().SmallEgg;
+      for (int y = 0; y < egg.Height; ++y)
+        for (int x = 0; x < 8; ++x) {
+          const int px = 4 * col - 3 + x, py = 12 * row - 9 + y;
+          if (px < 0 || py < 0 || px >= 128 || py >= 128) continue;
+          const TRGB c = egg.Palette[egg.Pixels[size_t(y) * egg.Width + 9 * v + x]];
+          ASSERT_EQ(d.Preview[size_t(py) * 128 + px], uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b)
+              << x << "," << y << " v " << v << " at " << row << "," << col;
+        }
+    }
+  EXPECT_EQ(found, 2);
   for (const char* other : {"ZRReplay/GONE01.RPY", "ZRReplay/NOTE.RPY", "ZRReplay/NONE.RPY", ""}) {
     d.DoSelectionChange(other[0] ? dir() + other : std::string());
     EXPECT_EQ(d.StageName, "None") << other;
@@ -563,4 +583,76 @@ TEST_F(ReplayTest, ALaterStageOfARunPlaysBackTheSame) {
       30000));
   ASSERT_EQ(played.size(), live.size() + 1);
   for (size_t i = 0; i < live.size(); ++i) ASSERT_EQ(played[i], live[i]) << "frame " << i;
+}
+
+// The ending's fade: 59 frames down by 70 each, then the music stops at its volume.
+TEST_F(ReplayTest, FadeOnlyStopsTheMusicAfter60Frames) {
+  ReplayRun r(dir(), "5 key F1\n");
+  ASSERT_TRUE(r.Until([] { return GameState == 4; }, 100));
+  BgmRestoreVolume(r.f());
+  ASSERT_TRUE(BgmPlaying);
+  new TBGMFadeOnlySprite(&r.f().DXSpriteEngine);
+  r.Frames(59);
+  EXPECT_EQ(r.f().BgmItem->Volume(), BgmVolume - 59 * 70);
+  EXPECT_TRUE(BgmPlaying);
+  r.Frames(1);
+  EXPECT_FALSE(BgmPlaying);
+  EXPECT_EQ(r.f().BgmItem->Volume(), BgmVolume);
+  EXPECT_EQ(CountActors<TBGMFadeOnlySprite>(r.f().DXSpriteEngine), 0);
+}
+
+// Sliding the effects bar plays the test sound once per position, panned with the bar.
+TEST_F(ReplayTest, EffectsBarPlaysThePannedTestSound) {
+  ReplayRun r(dir(), "");
+  r.Frames(2);
+  SfxVolume = 0;
+  TVolForm v(r.f());
+  v.FormShow();
+  TWaveCollectionItem* ohno = r.f().DXWaveList.Find("OhNo");
+  const std::tuple<int, int> cases[] = {{-9, -800}, {-5, 0}, {0, 1000}};
+  for (auto [pos, pan] : cases) {
+    v.SFXBar->set_position(pos);
+    EXPECT_EQ(ohno->Pan(), pan) << pos;
+    EXPECT_EQ(ohno->Volume(), pos * 200) << pos;
+  }
+  const int copies = ohno->PlayingCount();
+  v.SFXBarChange();  // the same position again: no sound
+  EXPECT_EQ(ohno->PlayingCount(), copies);
+  v.OkBtnClick();
+}
+
+// A music file that is there but cannot be read as a wave: the set-up fails, the sound
+// switches are unchecked and disabled and the game runs silent. A boss music missing
+// later leaves the music silent until the next good reload.
+TEST_F(ReplayTest, MusicSetupFailureAndAMissingBossMusic) {
+  ASSERT_TRUE(test::WriteFile(dir() + "ZRSound/ZRBGM1.WAV", "not a wave"));
+  {
+    ReplayRun r(dir(), "");
+    r.Frames(1);
+    EXPECT_FALSE(BgmAvailable);
+    EXPECT_EQ(r.f().BgmItem, nullptr);
+    EXPECT_FALSE(r.f().DXSound.Initialized());
+    for (const char* item : {"SFXOptionItem", "BGMOptionItem"}) {
+      EXPECT_FALSE(r.f().Checked(item)) << item;
+      EXPECT_FALSE(r.f().Item(item).enabled) << item;
+    }
+    EXPECT_FALSE(r.f().Item("SoundVolume").enabled);
+    BgmPlay(r.f());  // nothing to play
+    EXPECT_FALSE(BgmPlaying);
+  }
+  std::vector<uint8_t> pcm(22050, 160);
+  ASSERT_TRUE(platform::write_file_atomic(dir() + "ZRSound/ZRBGM1.WAV",
+                                          platform::make_wav({22050, 1, 8}, pcm.data(), pcm.size())));
+  ASSERT_TRUE(platform::remove_file(dir() + "ZRSound/ZRBGM3.WAV"));
+  ReplayRun r(dir(), "");
+  r.Frames(1);
+  ASSERT_TRUE(BgmAvailable);
+  SelectBgm(2);
+  BgmReload(r.f());
+  EXPECT_FALSE(r.f().BgmItem->HasWave());
+  EXPECT_FALSE(BgmPlaying);
+  SelectBgm(0);
+  BgmReload(r.f());
+  EXPECT_TRUE(r.f().BgmItem->HasWave());
+  EXPECT_TRUE(BgmPlaying);
 }
