@@ -185,7 +185,6 @@ TEST(Program, DashboardLooksTheSameInEveryIntroFormatAndPage) {
   for (size_t k = 1; k < shots.size(); ++k) EXPECT_LE(dashboarddifference(shots[0], shots[k]), 16) << runs[k];
 }
 
-<<<<<<< HEAD
 // Pointer and wheel numbers at the script's limits go through the platform's
 // events and the mouse and input units without overflow (the sanitizer build
 // stops the program on any); numbers past them are refused with FILE:LINE.
@@ -208,7 +207,7 @@ TEST(Program, ScriptPointerAndWheelLimits) {
   r = run(dir, "--frames 70 --input " + dir + "/far.txt");
   EXPECT_NE(r.status, 0);
   EXPECT_NE(r.err.find("far.txt:2: move: X and Y must be -32768..32767"), std::string::npos) << r.err;
-=======
+
 namespace {
 
 std::vector<uint8_t> bytes(const std::string& path) {
@@ -292,5 +291,4 @@ TEST(Program, MenuScreensByMouseAndKeysPersistTheSettings) {
     for (int x = 280; x < 540; ++x) diff += (px[3][(size_t)y * 640 + x] & 0xFFFFFF) != (again[(size_t)y * 640 + x] & 0xFFFFFF);
   EXPECT_LT(diff, 400u);
   EXPECT_EQ(bytes(dir + "/kreel.cfg"), le32s({161, 256, 1}));  // Escape is "Cancel": nothing written
->>>>>>> main
 }
