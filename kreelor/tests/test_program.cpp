@@ -207,6 +207,7 @@ TEST(Program, ScriptPointerAndWheelLimits) {
   r = run(dir, "--frames 70 --input " + dir + "/far.txt");
   EXPECT_NE(r.status, 0);
   EXPECT_NE(r.err.find("far.txt:2: move: X and Y must be -32768..32767"), std::string::npos) << r.err;
+}
 
 namespace {
 
