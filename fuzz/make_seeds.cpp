@@ -102,14 +102,17 @@ int main(int argc, char** argv) {
   ok &= platform::write_file_atomic(dir + "ship1.3do", cube());
   ok &= platform::write_file_atomic(dir + "kreel.tlb", texture_library());
   ok &= platform::write_file_atomic(dir + "kreel.slb", sound_library());
-  // The space game writes its two files into its working folder.
-  if (::chdir(dir.c_str()) == 0) {
+  // The space game writes its two files into its working folder, a folder of their
+  // own: "hiscore.dat" and the egg game's "Hiscore.dat" differ only in case.
+  const std::string space = dir + "kreelor/";
+  platform::make_folder(space);
+  if (::chdir(space.c_str()) == 0) {
     kreelor::musicvolume = 200, kreelor::effectsvolume = 180, kreelor::controltype = 1;
     kreelor::savesettings();
     kreelor::highscore = 123450;
     kreelor::savehiscore();
   }
-  ok &= platform::file_exists(dir + "kreel.cfg") && platform::file_exists(dir + "hiscore.dat");
+  ok &= platform::file_exists(space + "kreel.cfg") && platform::file_exists(space + "hiscore.dat");
   if (!ok) std::fprintf(stderr, "fuzz_make_seeds: cannot write the seeds into %s\n", dir.c_str());
   return ok ? 0 : 1;
 }
