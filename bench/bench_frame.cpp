@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "zubroll/play/Devadiv.h"
-#include "zubroll/play/PlayWorld.h"
+#include "PlayWorld.h"
 #include "zubroll/play/Score.h"
 #include "zubroll/play/ZubZub.h"
 

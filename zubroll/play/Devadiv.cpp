@@ -10,7 +10,6 @@
 
 namespace zubroll {
 
-int SwingAnchorX = 0, SwingAnchorY = 0, FlashCooldown = 0;
 
 void BallsInPlayUp() {
   if (!GameRec) return;

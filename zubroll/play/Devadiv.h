@@ -8,7 +8,6 @@ class TSlowSprite;
 class TEggSprite;
 
 // The aiming ball's swing anchor and the hyper flash cooldown (counted down by the play state).
-extern int SwingAnchorX, SwingAnchorY, FlashCooldown;
 
 // BallsInPlay changes, each followed by the music's re-tuning.
 void BallsInPlayUp();

@@ -8,7 +8,6 @@
 
 namespace zubroll {
 
-int SingleNoteStep = 0, MultiNoteStep = 0, HardNoteStep = 0;
 
 namespace {
 

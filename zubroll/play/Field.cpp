@@ -112,11 +112,6 @@ void BurstAllEggs() {
   });
 }
 
-void ResetFieldGlobals() {
-  SingleNoteStep = MultiNoteStep = HardNoteStep = 0;
-  SwingAnchorX = SwingAnchorY = FlashCooldown = 0;
-}
-
 void AddPlayTraceFields(platform::TraceLine& t) {
   const TDevadivSprite* b = FirstBall();
   t.add("ChickChain", GameRec ? GameRec->ChickChain : 0)

@@ -8,11 +8,6 @@
 
 namespace zubroll {
 
-int ChickLampCount = 0, RoulettePending = 0, RouletteTimer = 0, RouletteSlot = 0, RouletteFlash = 0;
-int ExtraLetters = 0, CoinRainTime = 0, BigTime = 0;
-bool SlowTrigger = false, HyperTrigger = false;
-TBonusState RouletteSnapshot, SavedBonusState;
-bool RouletteRestore = false;
 
 namespace {
 TScoreSprite* g_digits[8] = {};
@@ -54,14 +49,6 @@ void SetLiveBonusState(const TBonusState& s) {
   ChickLampCount = s.ChickLampCount;
   RouletteTimer = s.RouletteTimer;
   RoulettePending = s.RoulettePending;
-}
-
-void ResetBonusGlobals() {
-  SetLiveBonusState(TBonusState{});
-  RouletteFlash = CoinRainTime = BigTime = 0;
-  SlowTrigger = HyperTrigger = false;
-  RouletteSnapshot = SavedBonusState = TBonusState{};
-  RouletteRestore = false;
 }
 
 TScoreSprite::TScoreSprite(TSpriteEngine* e, int digit) : TPlayActor(e), Digit(digit) {

@@ -13,7 +13,6 @@ namespace zubroll {
 
 TRef<TZubZubSprite> Mole;
 TRef<TDevadivSprite> Ball;
-bool OhNoSaid = false, BallLaunched = false;
 
 namespace {
 const TRect kSmallRect{16, 4, 50, 40};

@@ -39,7 +39,6 @@ class TZubZubSprite : public TPlayActor {
 extern TRef<TZubZubSprite> Mole;
 // The ball of the current life, whether a ball was launched this life, "OhNo" said.
 extern TRef<TDevadivSprite> Ball;
-extern bool OhNoSaid, BallLaunched;
 
 class TBigZubSprite : public TPlayActor {
  public:

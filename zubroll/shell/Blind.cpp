@@ -9,7 +9,6 @@
 
 namespace zubroll {
 
-int BlindSpeed = 0;
 
 TBlindSprite::TBlindSprite(TSpriteEngine* e, int side, int order, int target, bool leader)
     : TImageSprite(e), Direction(side == 0 ? 1 : -1), Count(-4 * order), Target(target), Leader(leader) {

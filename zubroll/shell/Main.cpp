@@ -249,6 +249,7 @@ void TMainZubForm::FormCreate(const std::vector<std::string>& args) {
     }
   }
   // 1.
+  ResetGameGlobals();
   IdleLoopActive = true;
   BgmAvailable = false;
   ReleaseCursorClip();

@@ -13,8 +13,6 @@
 
 namespace zubroll {
 
-int SelectStageNo = 0;
-int SecretPresses = 0;
 
 namespace {
 bool ShiftHeld() { return platform::key_down(platform::Key::LShift) || platform::key_down(platform::Key::RShift); }

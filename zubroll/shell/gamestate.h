@@ -226,8 +226,28 @@ extern int FpsAverage;
 extern bool ScreenSaverWasActive;
 extern std::string PauseTitleText;
 
-// Puts every loose global back to its start value (program start and tests).
-void ResetLooseGlobals();
+// Play values shared by the field, the ball, the mole, the score panel and
+// the scene units.
+// The five bonus values, in the order they are stored together.
+struct TBonusState {
+  int RouletteSlot = 0, ExtraLetters = 0, ChickLampCount = 0, RouletteTimer = 0, RoulettePending = 0;
+  bool operator==(const TBonusState&) const = default;
+};
+extern int ChickLampCount, RoulettePending, RouletteTimer, RouletteSlot, RouletteFlash;
+extern int ExtraLetters, CoinRainTime, BigTime;
+extern bool SlowTrigger, HyperTrigger;
+extern TBonusState RouletteSnapshot, SavedBonusState;
+extern bool RouletteRestore;
+extern int SingleNoteStep, MultiNoteStep, HardNoteStep;  // the eggs' note scales
+extern int SwingAnchorX, SwingAnchorY, FlashCooldown;     // the ball's aim and flash
+extern bool OhNoSaid, BallLaunched;                       // the mole
+extern int BlindSpeed;                                    // pixels a frame of every blind strip
+extern int SelectStageNo;                                 // the stage the selection shows
+extern int SecretPresses;                                 // the secret buttons pressed in order
+
+// Puts every game global back to its start value: the game at start-up, the
+// tests before and after each form they run.
+void ResetGameGlobals();
 
 // The game's one random generator (replays depend on its sequence).
 extern uint32_t RandSeed;

@@ -2,6 +2,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "zubroll/shell/Operations.h"
 #include "zubroll/sprite/dximage.h"
@@ -43,8 +44,12 @@ class OperationsProbe final : public TOperations {
   std::function<void()> OnStartRecording, OnBgmSetSpeed, OnOpenEditor;
   std::function<void(int code, int x, int y)> OnCreateBoss;
   std::function<void(int x, int y)> OnCreateEndBack;
+  std::vector<std::string> Sounds;  // every sound played through the operations, in order
 
-  void PlaySound(const std::string& name, int x, bool wait) override { inner_->PlaySound(name, x, wait); }
+  void PlaySound(const std::string& name, int x, bool wait) override {
+    Sounds.push_back(name);
+    inner_->PlaySound(name, x, wait);
+  }
   bool ButtonPressed() override { return inner_->ButtonPressed(); }
   void SetCursorToPaddle(int x, int y) override { inner_->SetCursorToPaddle(x, y); }
   int PaddleX() const override { return inner_->PaddleX(); }

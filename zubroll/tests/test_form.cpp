@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "fixtures.h"
+#include "headless_form.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/files.h"
@@ -22,49 +23,12 @@ using zubroll::test::TempFolder;
 
 namespace {
 
-struct GameRun {
-  std::string dir;
-  std::unique_ptr<TMainZubForm> form;
-
+struct GameRun : test::HeadlessForm {
   // A program folder with the fixture data, stage sets and (with music) ZRSound/ZRBGM1.WAV.
-  static void Prepare(const std::string& dir, bool music = true) {
-    ASSERT_TRUE(test::WriteFixtureData(dir));
-    ASSERT_TRUE(platform::make_folder(dir + "ZRStage"));
-    for (const char* n : {"EASY.EGS", "NORMAL.EGS", "HARD.EGS"})
-      ASSERT_TRUE(test::WriteFixtureStageSet(dir + "ZRStage/" + n));
-    if (music) {
-      ASSERT_TRUE(platform::make_folder(dir + "ZRSound"));
-      std::vector<uint8_t> pcm(22050, 128);
-      ASSERT_TRUE(platform::write_file_atomic(dir + "ZRSound/ZRBGM1.WAV",
-                                              platform::make_wav({22050, 1, 8}, pcm.data(), pcm.size())));
-    }
-  }
-
-  GameRun(const std::string& folder, const std::string& script, std::vector<std::string> args = {"-W"}) : dir(folder) {
-    platform::set_program_folder(dir);
-    EXPECT_TRUE(test::WriteFile(dir + "in.txt", script));
-    std::vector<std::string> a = {"zubroll", "--headless", "--input", dir + "in.txt"};
-    std::vector<const char*> argv;
-    for (auto& s : a) argv.push_back(s.c_str());
-    platform::Options o;
-    std::string err;
-    EXPECT_TRUE(platform::parse_options(int(argv.size()), argv.data(), o, err)) << err;
-    EXPECT_TRUE(platform::init(o, err)) << err;
-    EXPECT_TRUE(platform::display_open({"zubroll", 512, 400, false, 1, false}, err)) << err;
-    ResetLooseGlobals();
-    form = std::make_unique<TMainZubForm>();
-    form->FormCreate(args);
-  }
-  ~GameRun() {
-    if (form && !form->Closed) form->FormClose();
-    form.reset();
-    platform::display_close();
-    platform::shutdown();
-  }
-  void Frames(int n) {
-    for (int i = 0; i < n && !form->Closed; ++i) form->RunOneLoopPass();
-  }
-  TMainZubForm& f() { return *form; }
+  static void Prepare(const std::string& dir, bool music = true) { test::PrepareProgramFolder(dir, music); }
+  GameRun(const std::string& folder, const std::string& script, std::vector<std::string> args = {"-W"})
+      : HeadlessForm(folder, script, {}, args), dir(folder) {}
+  std::string dir;
 };
 
 struct FormTest : ::testing::Test {

@@ -32,7 +32,7 @@ struct StageEnv : ::testing::Test {
   std::vector<Message> messages;
 
   void SetUp() override {
-    ResetLooseGlobals();
+    ResetGameGlobals();
     FreeGameRec();
     ASSERT_TRUE(AllocateGameRec());
     ASSERT_TRUE(AllocateSharedBlocks());
