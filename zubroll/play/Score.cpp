@@ -221,7 +221,7 @@ void TurnOffChickLamps() {
 }
 
 void LightChickLamp() {
-  if (GameState >= 40) return;
+  if (GameState >= gsGameOver) return;
   if (ChickLampCount < 11) {
     if (g_lamps[ChickLampCount]) g_lamps[ChickLampCount]->LampState = 10;
     ++ChickLampCount;
@@ -294,7 +294,7 @@ void PayPrize(int slot) {
 }
 
 void RouletteStep() {
-  if (GameState >= 40 || GameState == 31) {
+  if (GameState >= gsGameOver || GameState == gsTitle) {
     RouletteTimer = 0;
     RoulettePending = 0;
     return;
@@ -321,7 +321,7 @@ void RouletteStep() {
     }
   } else if (RouletteTimer == 2) {
     RouletteTimer = 1;
-    if (GameState != 3) {
+    if (GameState != gsPlaying) {
       RouletteTimer = 25;
       return;
     }
@@ -407,7 +407,7 @@ void TKanbanSprite::DoMove(int) {
     Dead();
     return;
   }
-  if (GameState == 40 && BoardState > 6) BoardState = 6;
+  if (GameState == gsGameOver && BoardState > 6) BoardState = 6;
   int& b = BoardState;
   const int shown = b / 2;
   if (shown == 0) {
@@ -429,7 +429,7 @@ void TKanbanSprite::DoMove(int) {
 
 void TKanbanSprite::DoCollision(TSprite* S, bool&) {
   bool hit = S->CollisionGroup == 24;
-  if (auto* ball = dynamic_cast<TDevadivSprite*>(S)) hit = ball->BallState == 2;
+  if (auto* ball = dynamic_cast<TDevadivSprite*>(S)) hit = ball->BallState == bsFlying;
   if (hit && BoardState > 6) {
     PlaySound("HitKanban", int(X));
     BoardState = 6;

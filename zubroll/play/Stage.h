@@ -22,6 +22,8 @@ constexpr int kHighestCellCode = 120;  // above this a cell is invalid in the sc
 // Cell codes.
 enum : int {
   kCellEmpty = 0,
+  kCellFirstEgg = 1,  // 1 .. 5: the plain eggs, kinds 10 .. 14
+  kCellLastPlainEgg = 5,
   kCellRainbow = 6,   // kind 15
   kCellHard = 7,      // kind 16
   kCellBomb = 8,      // kind 17

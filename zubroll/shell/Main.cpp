@@ -344,12 +344,12 @@ void TMainZubForm::InitGameStaff() {
   ShowExtraLetters(ExtraLetters);
   ShowChickLamps(ChickLampCount);
   // 9.
-  GameState = 30;
+  GameState = gsTitleBegins;
   StageNo = 0;
   GameRec->Lives = 3;
   GameRec->Difficulty = 0;
-  InputMode = 0;
-  GameRec->ReplayState = 0;
+  InputMode = imFree;
+  GameRec->ReplayState = rsNone;
   GameRec->HighScoreToBeat = 99999999;
   GameRec->StartStage = 0;
   GameRec->ContinueStage = 0;
@@ -413,7 +413,7 @@ void TMainZubForm::FormDestroy() {
 void TMainZubForm::FinalizeLocalStuff() {
   if (!GameRec) return;  // once
   DXDraw.Surface.Fill(0);
-  if (GameState == 16) SaveStageSet(GameRec->EditSetPath);
+  if (GameState == gsEditor) SaveStageSet(GameRec->EditSetPath);
   SaveHighScores();
   std::string error;
   TOptionChecks checks = CurrentChecks();
@@ -590,24 +590,24 @@ bool TMainZubForm::FrameStep(int D) {
 
 void TMainZubForm::GetMousePos() {
   const bool paused = Checked("PauseItem");
-  if (InputMode == 0 || InputMode == 1 || InputMode == 3) {
+  if (InputMode == imFree || InputMode == imRecording || InputMode == imReplayLoaded) {
     int fx = 0, fy = 0;
     platform::pointer_position(fx, fy);
     const int x = fx - SurfaceLeft, y = fy - SurfaceTop;
     PaddleX = x - 32;
     PaddleY = y;
-    if (InputMode == 1 && !paused) {
+    if (InputMode == imRecording && !paused) {
       ReplayRec->Slots[ReplayFrame] = int16_t(x);
       if (ReplayFrame < kReplayFrameLimit) ++ReplayFrame;
     }
-  } else if (InputMode == 2 && !paused) {
+  } else if (InputMode == imPlayback && !paused) {
     const int x = ReplayRec->Slots[ReplayFrame];
-    const bool cut = GameState == 31 && SceneTimer > 30;
+    const bool cut = GameState == gsTitle && SceneTimer > 30;
     if (cut || x == kReplayEnd) {
-      GameState = 40;
-      if (cut) GameRec->ReplayState = 30;
+      GameState = gsGameOver;
+      if (cut) GameRec->ReplayState = rsAttractCut;
       SetChecked("PauseItem", false);
-      InputMode = 0;
+      InputMode = imFree;
       RestoreBonusState();
       Score = ReplaySavedScore;
       ShownScore = ReplaySavedShownScore;
@@ -624,15 +624,15 @@ void TMainZubForm::GetMousePos() {
     if (ReplayFrame < kReplayFrameLimit) ++ReplayFrame;
     PaddleX = x - 32;
     PaddleY = 378;
-  } else if (InputMode == 2) {
+  } else if (InputMode == imPlayback) {
     // A paused replay keeps its paddle point: adding 32 again every paused frame
     // would walk the point off the surface.
     return;
   }
-  if (GameState < 15 && !paused) {
+  if (GameState < gsEditorOpens && !paused) {
     PaddleX = std::clamp(PaddleX, -32, 372);
     PaddleY = 378;
-    if (InputMode >= 1 && InputMode <= 3) SetCursorToPaddle(PaddleX + 32, 378);
+    if (InputMode >= imRecording && InputMode <= imReplayLoaded) SetCursorToPaddle(PaddleX + 32, 378);
   } else {
     PaddleX += 32;
   }
@@ -727,7 +727,7 @@ void TMainZubForm::MaxScreenItemClick() {
 // Operations
 
 void TMainZubForm::PlaySound(const std::string& Name, int X, bool Wait) {
-  if (!Checked("SFXOptionItem") || !GameRec || GameRec->ReplayState == 1) return;
+  if (!Checked("SFXOptionItem") || !GameRec || GameRec->ReplayState == rsAttract) return;
   TWaveCollectionItem* w = DXWaveList.Find(Name);
   if (!DXSound.Initialized()) return;
   w->SetVolume(SfxVolume);
@@ -736,18 +736,18 @@ void TMainZubForm::PlaySound(const std::string& Name, int X, bool Wait) {
 }
 
 bool TMainZubForm::ButtonPressed() {
-  if (Checked("PauseItem") || GameState == 33) return false;
+  if (Checked("PauseItem") || GameState == gsBackToTitle) return false;
   const bool left = (platform::mouse_buttons() & platform::MouseLeft) != 0 || AutoplayButtonDown();
   switch (InputMode) {
-    case 0:
-    case 3:
+    case imFree:
+    case imReplayLoaded:
       return left;
-    case 1:
+    case imRecording:
       if (!left) return false;
       ReplayRec->Slots[ReplayFrame] = kReplayButton;
       if (ReplayFrame < kReplayFrameLimit) ++ReplayFrame;
       return true;
-    case 2:
+    case imPlayback:
       if (ReplayRec->Slots[ReplayFrame] != kReplayButton) return false;
       if (ReplayFrame < kReplayFrameLimit) ++ReplayFrame;
       return true;
@@ -757,10 +757,10 @@ bool TMainZubForm::ButtonPressed() {
 }
 
 void TMainZubForm::UpdateMenus() {
-  const bool running = GameState <= 15;
+  const bool running = GameState <= gsEditorOpens;
   for (const char* n : {"GameStart", "SelectStart", "EditStage", "ReplayItem", "AboutZubroll"})
     SetEnabled(n, !running);
-  SetEnabled("PauseItem", GameState < 15);
+  SetEnabled("PauseItem", GameState < gsEditorOpens);
   SetEnabled("ContinuItem", GameRec && GameRec->ContinueAvailable);
 }
 
@@ -789,11 +789,11 @@ void TMainZubForm::QuitToTitle() {
   SetChecked("PauseItem", false);
   SetupPauseTitle();  // a stage quit while paused must not leave "[Pause]" in the caption
   StopRecording();
-  InputMode = 0;
+  InputMode = imFree;
   ReplayFrame = 0;
   TitleLocked = false;
-  GameRec->ReplayState = 0;
-  GameState = 33;
+  GameRec->ReplayState = rsNone;
+  GameState = gsBackToTitle;
   RemoveTitleAndSelectionButtons(*this);
   BgmStop(*this);
   ReleaseCursorClip();
@@ -861,7 +861,7 @@ void TMainZubForm::BeginGame() {
   ShowLives();
   ShowScoreDigits(Score);
   CancelBlind(*this);
-  GameState = 1;
+  GameState = gsRunBegins;
   UpdateMenus();
   HideCursor();
   ClipCursorToSurface();
@@ -925,7 +925,7 @@ THand2Sprite::THand2Sprite(TSpriteEngine* e) : TImageSprite(e) {
 
 void THand2Sprite::DoMove(int MoveCount) {
   TMainZubForm& f = *MainZubForm;
-  if (f.Checked("PauseItem") || GameState == 31) {
+  if (f.Checked("PauseItem") || GameState == gsTitle) {
     X = f.PaddleX;
     Y = f.PaddleY;
     const bool inside = f.PaddleX >= 0 && f.PaddleX <= 512 && f.PaddleY >= 0 && f.PaddleY <= 400;

@@ -44,7 +44,7 @@ void BgmSetup(TMainZubForm& f) {
 }
 
 void BgmPlay(TMainZubForm& f) {
-  if (!MusicOn(f) || GameRec->ReplayState == 1 || !f.DXSound.Initialized()) return;
+  if (!MusicOn(f) || GameRec->ReplayState == rsAttract || !f.DXSound.Initialized()) return;
   BgmPlaying = true;
   f.BgmItem->Play(false);
 }

@@ -12,14 +12,14 @@
 namespace zubroll {
 
 void StopRecording() {
-  InputMode = 0;
+  InputMode = imFree;
   if (ReplayRec) ReplayRec->Slots[0] = kReplayEnd;
   ReplayFrame = 0;
 }
 
 void SaveReplay(TMainZubForm& f) {
-  if (InputMode == 0 || InputMode == 2 || !ReplayRec) return;
-  InputMode = 0;
+  if (InputMode == imFree || InputMode == imPlayback || !ReplayRec) return;
+  InputMode = imFree;
   if (ReplayFrame > 14399) ReplayFrame = 14394;
   ReplayRec->Slots[ReplayFrame] = kReplayEnd;
   std::string set = StageFileName(GameRec->StageSetPath);

@@ -22,11 +22,11 @@ void TMainZubForm::FormKeyDown(Key key, bool shift, bool ctrl, bool alt) {
   (void)ctrl;
   if (!GameRec) return;
   if (key == Key::Escape || key == Key::Q) {
-    if (GameState == 3 || GameState == 4 || GameState == 7) QuitToTitle();
+    if (GameState == gsPlaying || GameState == gsServe || GameState == gsMissWait) QuitToTitle();
     return;
   }
   if (key == Key::P) {
-    if (GameState < 15 && GameRec->ReplayState != 1) {
+    if (GameState < gsEditorOpens && GameRec->ReplayState != rsAttract) {
       SetChecked("PauseItem", !Checked("PauseItem"));
       SetupPauseTitle();
       if (Checked("PauseItem")) {
@@ -50,11 +50,11 @@ void TMainZubForm::FormKeyDown(Key key, bool shift, bool ctrl, bool alt) {
     return;
   }
   if (key == Key::C) {
-    if (GameState == 16) Operations->EditorCopyStage();
+    if (GameState == gsEditor) Operations->EditorCopyStage();
     return;
   }
   if (key == Key::V) {
-    if (GameState == 16) Operations->EditorPasteStage();
+    if (GameState == gsEditor) Operations->EditorPasteStage();
     return;
   }
   if ((key == Key::Return || key == Key::KPEnter) && alt) {
@@ -67,22 +67,22 @@ void TMainZubForm::DXDrawMouseDown(uint8_t button, int X, int Y) {
   if (!GameRec) return;
   LeftButton = button == platform::MouseLeft;
   RightButton = button == platform::MouseRight;
-  if (GameState == 31) {
+  if (GameState == gsTitle) {
     if (X > 390 && X < 500 && Y > 260 && Y < 390) {
       if (!BlindActive) {
-        GameState = 15;
+        GameState = gsEditorOpens;
         UpdateMenus();
       }
     } else if (SceneStep == 0 && !TitleLocked) {
       SceneTimer = 300;
     }
   }
-  if (GameRec->ReplayState == 1 && GameState < 70) {
-    GameState = 33;
+  if (GameRec->ReplayState == rsAttract && GameState < gsAboutBegins) {
+    GameState = gsBackToTitle;
     SetChecked("PauseItem", false);
-    InputMode = 0;
+    InputMode = imFree;
     ReplayFrame = 0;
-    GameRec->ReplayState = 0;
+    GameRec->ReplayState = rsNone;
     ReleaseCursorClip();
     RestoreBonusState();
   }
@@ -123,11 +123,11 @@ void TMainZubForm::DXTimerActivate() {
     BgmStop(*this);
   } else {
     platform::display_set_title(AppTitle);
-    if (GameState > 0 && GameState < 8) BgmPlay(*this);
+    if (GameState > 0 && GameState < gsCredit1) BgmPlay(*this);
   }
   DXDraw.SurfaceCursorNone = true;
   if (Checked("NoTimerItem")) IdleLoopActive = true;
-  if (GameState <= 7 && !Checked("PauseItem")) {
+  if (GameState <= gsMissWait && !Checked("PauseItem")) {
     HideCursor();
     ClipCursorToSurface();
   }
@@ -147,7 +147,7 @@ void TMainZubForm::SFXOptionItemClick() { SetChecked("SFXOptionItem", !Checked("
 
 void TMainZubForm::BGMOptionItemClick() {
   SetChecked("BGMOptionItem", !Checked("BGMOptionItem"));
-  if (GameState < 15) {
+  if (GameState < gsEditorOpens) {
     if (Checked("BGMOptionItem")) {
       BgmUnload(*this);
       BgmReload(*this);
@@ -219,7 +219,7 @@ void TMainZubForm::DispFrameItemClick() {
 }
 
 void TMainZubForm::BtitemClick() {
-  if (GameState <= 14 && GameRec->ReplayState != 1 && SecretUnlocked) {
+  if (GameState < gsEditorOpens && GameRec->ReplayState != rsAttract && SecretUnlocked) {
     GameRec->Lives = 5;
     ShowLives();
     PlaySound("Special", 400, false);
@@ -227,7 +227,7 @@ void TMainZubForm::BtitemClick() {
 }
 
 void TMainZubForm::EditStageClick() {
-  GameState = 15;
+  GameState = gsEditorOpens;
   UpdateMenus();
 }
 
@@ -235,10 +235,10 @@ void TMainZubForm::ReplayItemClick() {
   StopFrameDrivers();
   const std::string path = RunReplayBrowser(*this);
   RestoreFrameDriver();
-  if (!path.empty() && LoadReplayForPlayback(*this, path)) GameRec->ReplayState = 2;
+  if (!path.empty() && LoadReplayForPlayback(*this, path)) GameRec->ReplayState = rsBrowser;
 }
 
-void TMainZubForm::AboutZubrollClick() { GameState = 70; }
+void TMainZubForm::AboutZubrollClick() { GameState = gsAboutBegins; }
 
 void TMainZubForm::DelHiItemClick(int difficulty) {
   const TEraseTexts t = LoadEraseTexts(ProgramFolder(), difficulty);

@@ -170,7 +170,7 @@ struct TGameRec {
   int BallSpeedCap = 0;
   int Lives = 3;
   int BackgroundNo = 0;
-  int ReplayState = 0;   // 0 none, 1 attract replay, 2 browser replay, 30 attract cut off
+  int ReplayState = 0;   // TReplayState
   int Difficulty = 0;    // 0 Easy, 1 Normal, 2 Hard, 3 edit set, 99 replay
   int HighScoreToBeat = 99999999;
   int StartStage = 0;
@@ -212,6 +212,52 @@ bool AllocateGameRec();      // false when it cannot be allocated
 bool AllocateSharedBlocks(); // all five or none
 void FreeSharedBlocks();
 void FreeGameRec();
+
+// Scene states, the values of GameState (the trace prints the numbers), in the
+// order a session meets them.
+enum TSceneState : int {
+  gsTitleBegins = 30,      // the title is set up
+  gsTitle = 31,            // logo, high score tables, attract replays
+  gsStageSelect = 21,
+  gsRunBegins = 1,
+  gsStageStarts = 2,
+  gsServe = 4,             // the mole walks in and waits for the serve
+  gsPlaying = 3,
+  gsStageCleared = 5,
+  gsMiss = 6,
+  gsMissWait = 7,          // the mole walks out after a miss
+  gsGameOver = 40,         // game over begins
+  gsGameOverLetters = 41,
+  gsAfterGame = 42,
+  gsRunEnded = 32,         // the end of a replay or of an ending
+  gsEndingDone = 50,
+  gsCredit1 = 8,           // the credit pages over the ending
+  gsCredit2 = 9,
+  gsCredit3 = 10,
+  gsCredit4 = 11,
+  gsBackToTitle = 33,
+  gsEditorOpens = 15,      // the states of a run are the ones below
+  gsEditor = 16,
+  gsAboutBegins = 70,
+  gsAboutFirst = 71,
+  gsAboutSecond = 72,
+};
+
+// Where the pointer and the serve button come from (InputMode).
+enum TInputMode : int {
+  imFree = 0,          // the mouse
+  imReplayLoaded = 3,  // a replay loaded, waiting for its first serve
+  imRecording = 1,     // the mouse, recorded into the replay
+  imPlayback = 2,      // the replay
+};
+
+// What kind of replay runs (GameRec->ReplayState).
+enum TReplayState : int {
+  rsNone = 0,
+  rsAttract = 1,       // the title's attract replay
+  rsBrowser = 2,       // a replay opened from the browser
+  rsAttractCut = 30,   // an attract replay cut off by the player
+};
 
 // Loose globals of the shell.
 extern int GameState, SceneStep, SceneTimer, StageNo, InputMode, ReplayFrame;
