@@ -13,7 +13,7 @@ namespace zubroll {
 
 namespace {
 bool MusicOn(TMainZubForm& f) {
-  return f.BgmItem && f.BgmItem->HasWave() && BgmAvailable && f.Checked("BGMOptionItem");
+  return f.BgmItem && f.BgmItem->HasWave() && BgmAvailable && f.BGMOptionItem->checked;
 }
 bool ReadMusic(const std::string& path, platform::WavData& wav) {
   std::vector<uint8_t> bytes;
@@ -34,11 +34,11 @@ void BgmSetup(TMainZubForm& f) {
     BgmAvailable = true;
   } else {
     f.DXSound.Finalize();
-    f.SetChecked("SFXOptionItem", false);
-    f.SetChecked("BGMOptionItem", false);
-    f.SetEnabled("SFXOptionItem", false);
-    f.SetEnabled("BGMOptionItem", false);
-    f.SetEnabled("SoundVolume", false);
+    f.SFXOptionItem->checked = false;
+    f.BGMOptionItem->checked = false;
+    f.SFXOptionItem->enabled = false;
+    f.BGMOptionItem->enabled = false;
+    f.SoundVolume->enabled = false;
     BgmAvailable = false;
   }
 }
@@ -63,7 +63,7 @@ void BgmUnload(TMainZubForm& f) {
 }
 
 void BgmReload(TMainZubForm& f) {
-  if (!f.BgmItem || !BgmAvailable || !f.Checked("BGMOptionItem")) return;
+  if (!f.BgmItem || !BgmAvailable || !f.BGMOptionItem->checked) return;
   f.BgmItem->ClearWave();
   platform::WavData wav;
   if (!ReadMusic(GameRec->BgmPath, wav)) return;  // silent until the next good reload

@@ -27,7 +27,7 @@ void SaveReplay(TMainZubForm& f) {
   if (dot != std::string::npos) set = set.substr(0, dot);
   const int n = ReplayRec->StartStage + 1;
   const std::string name = set + (n < 10 ? "0" : "") + std::to_string(n) + ".RPY";
-  if (f.Checked("RecReplayItem"))
+  if (f.RecReplayItem->checked)
     platform::write_file_atomic(platform::resolve_path(FolderPath(GameRec->ReplayFolder) + name), ReplayRec,
                                 sizeof(TReplayRec));
 }

@@ -172,7 +172,7 @@ void EnterAbout(TMainZubForm& form) {
   CancelBlind(form);  // strips frozen over the about page would never leave
   SceneTimer = 0;
   FieldReset = true;
-  form.SetChecked("PauseItem", false);
+  form.PauseItem->checked = false;
   StopRecording();
   InputMode = imFree;
   ReplayFrame = 0;
@@ -196,7 +196,7 @@ void RunSceneStep(TMainZubForm& form) {
   // cleared stage lasts only a frame or two, and a mole that never saw it would not
   // walk out, leaving the run waiting for a serve that never comes. The credit
   // pages are still drawn over the standing ending.
-  if (GameState < gsEditorOpens && form.Checked("PauseItem")) {
+  if (GameState < gsEditorOpens && form.PauseItem->checked) {
     if (CreditPage(GameState)) {
       TCanvas canvas = form.DXDraw.Canvas();
       DrawCreditPage(canvas, GameState);

@@ -27,9 +27,9 @@ void TMainZubForm::FormKeyDown(Key key, bool shift, bool ctrl, bool alt) {
   }
   if (key == Key::P) {
     if (GameState < gsEditorOpens && GameRec->ReplayState != rsAttract) {
-      SetChecked("PauseItem", !Checked("PauseItem"));
+      PauseItem->checked = !PauseItem->checked;
       SetupPauseTitle();
-      if (Checked("PauseItem")) {
+      if (PauseItem->checked) {
         BgmStop(*this);
         ShowCursor();
         ReleaseCursorClip();
@@ -42,11 +42,11 @@ void TMainZubForm::FormKeyDown(Key key, bool shift, bool ctrl, bool alt) {
     return;
   }
   if (key == Key::S && !alt) {
-    if (Item("SFXOptionItem").enabled) SFXOptionItemClick();
+    if (SFXOptionItem->enabled) SFXOptionItemClick();
     return;
   }
   if (key == Key::M) {
-    if (Item("BGMOptionItem").enabled) BGMOptionItemClick();
+    if (BGMOptionItem->enabled) BGMOptionItemClick();
     return;
   }
   if (key == Key::C) {
@@ -58,7 +58,7 @@ void TMainZubForm::FormKeyDown(Key key, bool shift, bool ctrl, bool alt) {
     return;
   }
   if ((key == Key::Return || key == Key::KPEnter) && alt) {
-    SetChecked("MaxScreenItem", !Checked("MaxScreenItem"));
+    MaxScreenItem->checked = !MaxScreenItem->checked;
     ChangeScreenMode();
   }
 }
@@ -79,18 +79,18 @@ void TMainZubForm::DXDrawMouseDown(uint8_t button, int X, int Y) {
   }
   if (GameRec->ReplayState == rsAttract && GameState < gsAboutBegins) {
     GameState = gsBackToTitle;
-    SetChecked("PauseItem", false);
+    PauseItem->checked = false;
     InputMode = imFree;
     ReplayFrame = 0;
     GameRec->ReplayState = rsNone;
     ReleaseCursorClip();
     RestoreBonusState();
   }
-  if (Checked("PauseItem")) ResumeFromPause();
+  if (PauseItem->checked) ResumeFromPause();
 }
 
 void TMainZubForm::ResumeFromPause() {
-  SetChecked("PauseItem", false);
+  PauseItem->checked = false;
   SetupPauseTitle();
   BgmPlay(*this);
   HideCursor();
@@ -103,12 +103,12 @@ void TMainZubForm::DXDrawMouseUp() {
 }
 
 void TMainZubForm::SetupPauseTitle() {
-  platform::display_set_title(Checked("PauseItem") ? AppTitle + " " + PauseTitleText : AppTitle);
+  platform::display_set_title(PauseItem->checked ? AppTitle + " " + PauseTitleText : AppTitle);
 }
 
 void TMainZubForm::PauseItemClick() {
-  SetChecked("PauseItem", !Checked("PauseItem"));
-  if (Checked("PauseItem")) {
+  PauseItem->checked = !PauseItem->checked;
+  if (PauseItem->checked) {
     ReleaseCursorClip();
   } else {
     BgmPlay(*this);
@@ -118,7 +118,7 @@ void TMainZubForm::PauseItemClick() {
 
 void TMainZubForm::DXTimerActivate() {
   if (!GameRec) return;
-  if (Checked("PauseItem")) {
+  if (PauseItem->checked) {
     platform::display_set_title(AppTitle + " " + PauseTitleText);
     BgmStop(*this);
   } else {
@@ -126,8 +126,8 @@ void TMainZubForm::DXTimerActivate() {
     if (GameState > 0 && GameState < gsCredit1) BgmPlay(*this);
   }
   DXDraw.SurfaceCursorNone = true;
-  if (Checked("NoTimerItem")) IdleLoopActive = true;
-  if (GameState <= gsMissWait && !Checked("PauseItem")) {
+  if (NoTimerItem->checked) IdleLoopActive = true;
+  if (GameState <= gsMissWait && !PauseItem->checked) {
     HideCursor();
     ClipCursorToSurface();
   }
@@ -143,12 +143,12 @@ void TMainZubForm::DXTimerDeactivate() {
   BgmStop(*this);
 }
 
-void TMainZubForm::SFXOptionItemClick() { SetChecked("SFXOptionItem", !Checked("SFXOptionItem")); }
+void TMainZubForm::SFXOptionItemClick() { SFXOptionItem->checked = !SFXOptionItem->checked; }
 
 void TMainZubForm::BGMOptionItemClick() {
-  SetChecked("BGMOptionItem", !Checked("BGMOptionItem"));
+  BGMOptionItem->checked = !BGMOptionItem->checked;
   if (GameState < gsEditorOpens) {
-    if (Checked("BGMOptionItem")) {
+    if (BGMOptionItem->checked) {
       BgmUnload(*this);
       BgmReload(*this);
       BgmRestoreVolume(*this);
@@ -172,27 +172,27 @@ void TMainZubForm::SoundVolumeClick() {
   }
 }
 
-void TMainZubForm::RecReplayItemClick() { SetChecked("RecReplayItem", !Checked("RecReplayItem")); }
+void TMainZubForm::RecReplayItemClick() { RecReplayItem->checked = !RecReplayItem->checked; }
 
 void TMainZubForm::UseVRAMItemClick() {
-  SetChecked("UseVRAMItem", !Checked("UseVRAMItem"));
-  if (Checked("UseVRAMItem"))
+  UseVRAMItem->checked = !UseVRAMItem->checked;
+  if (UseVRAMItem->checked)
     DXDraw.Options &= ~unsigned(doSystemMemory);
   else
     DXDraw.Options |= doSystemMemory;
 }
 
 void TMainZubForm::WaitVblItemClick() {
-  SetChecked("WaitVblItem", !Checked("WaitVblItem"));
-  if (Checked("WaitVblItem"))
+  WaitVblItem->checked = !WaitVblItem->checked;
+  if (WaitVblItem->checked)
     DXDraw.Options |= doWaitVBlank;
   else
     DXDraw.Options &= ~unsigned(doWaitVBlank);
 }
 
 void TMainZubForm::NoTimerItemClick() {
-  SetChecked("NoTimerItem", !Checked("NoTimerItem"));
-  if (Checked("NoTimerItem")) {
+  NoTimerItem->checked = !NoTimerItem->checked;
+  if (NoTimerItem->checked) {
     DXTimer.SetEnabled(false, platform::ticks());
     IdleLoopActive = true;
     LastFrameTime = platform::ticks();
@@ -203,13 +203,13 @@ void TMainZubForm::NoTimerItemClick() {
 }
 
 void TMainZubForm::NoWaitItemClick() {
-  SetChecked("NoWaitItem", !Checked("NoWaitItem"));
-  DXTimer.Interval = Checked("NoWaitItem") ? 0 : 33;
+  NoWaitItem->checked = !NoWaitItem->checked;
+  DXTimer.Interval = NoWaitItem->checked ? 0 : 33;
 }
 
 void TMainZubForm::DispFrameItemClick() {
-  SetChecked("DispFrameItem", !Checked("DispFrameItem"));
-  if (Checked("DispFrameItem")) {
+  DispFrameItem->checked = !DispFrameItem->checked;
+  if (DispFrameItem->checked) {
     TPictureCollectionItem* point = DXImageList.Find("Point");
     for (int i = 0; i < 3; ++i) new TFPSSprite(&DXSpriteEngine, point, i);
   } else {

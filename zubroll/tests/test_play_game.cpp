@@ -78,7 +78,7 @@ TEST_F(PlayGame, PauseOnAOneFrameStateHoldsTheSceneUntilResumed) {
     ASSERT_TRUE(RunUntil([state] { return GameState == state; }, 20000)) << "state " << GameState;
     const int stage = StageNo;
     form->FormKeyDown(platform::Key::P, false, false, false);
-    ASSERT_TRUE(form->Checked("PauseItem"));
+    ASSERT_TRUE(form->PauseItem->checked);
     for (int i = 0; i < 5; ++i) form->RunOneLoopPass();
     EXPECT_EQ(GameState, state);
     form->FormKeyDown(platform::Key::P, false, false, false);
