@@ -7,6 +7,7 @@
 
 #include "platform/files.h"
 #include "platform/msgbox.h"
+#include "zubroll/shell/Operations.h"
 
 namespace zubroll {
 
@@ -30,11 +31,6 @@ inline int8_t AsSigned(uint8_t b) { return int8_t(b); }
 inline int CellCode(uint8_t b) { return b > kHighestCellCode ? 0 : b; }
 
 }  // namespace
-
-TStageHooks& StageHooks() {
-  static TStageHooks hooks;
-  return hooks;
-}
 
 int32_t StageByteSum(const TStageSet& set) {
   uint32_t sum = 0;
@@ -132,8 +128,7 @@ bool VerifyStageSetAs(TStageSet& set, bool editor_open, int difficulty) {
 
 bool VerifyStageSet(TStageSet& set) {
   if (set.Version.str() == kPlainStageVersion) return true;
-  const TStageHooks& hooks = StageHooks();
-  const bool editor = hooks.EditorOpen ? hooks.EditorOpen() : GameState == gsEditor;
+  const bool editor = GameState == gsEditor;
   const int difficulty = GameRec ? GameRec->Difficulty : 3;
   const bool valid = VerifyStageSetAs(set, editor, difficulty);
   if (GameRec) GameRec->StageDataInvalid = !valid;
@@ -197,14 +192,11 @@ std::string StageFileName(const std::string& path) {
 namespace {
 
 std::string CurrentOwnerName() {
-  const TStageHooks& hooks = StageHooks();
-  if (hooks.OwnerName) return hooks.OwnerName();
   return SettingRec ? SettingRec->OwnerName.str() : std::string();
 }
 
 void ClearField() {
-  const TStageHooks& hooks = StageHooks();
-  if (hooks.ClearFieldActors) hooks.ClearFieldActors();
+  if (Ops) Ops->ClearFieldActors();
 }
 
 bool FailLoad(const char* text) {

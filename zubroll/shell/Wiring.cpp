@@ -1,6 +1,7 @@
 // The one place where shell and play meet: the main form's named operations.
 #include <memory>
 
+#include "zubroll/play/Field.h"
 #include "zubroll/play/Stage.h"
 #include "zubroll/shell/Blind.h"
 #include "zubroll/shell/Main.h"
@@ -28,6 +29,7 @@ class TFormOperations final : public TOperations {
   int PaddleY() const override { return f_.PaddleY; }
 
   void ApplyStageParameters(int stage) override { zubroll::ApplyStageParameters(stage); }
+  void ClearFieldActors() override { zubroll::ClearFieldActors(); }
 
   void StartRecording() override {}  // the recorder belongs to the replay unit
   void SaveReplay() override { zubroll::SaveReplay(f_); }

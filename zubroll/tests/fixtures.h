@@ -32,7 +32,8 @@ bool WriteFixtureStageSet(const std::string& path);
 
 // Watches the named operations in force: installed over Ops for its lifetime,
 // it calls a slot that is set instead of the operation and passes every other
-// call through to the operations it found.
+// call through to the operations it found (without a form, set the slots the
+// test reaches).
 class OperationsProbe final : public TOperations {
  public:
   OperationsProbe();
@@ -41,7 +42,7 @@ class OperationsProbe final : public TOperations {
   OperationsProbe& operator=(const OperationsProbe&) = delete;
 
   std::function<void(int stage)> OnApplyStageParameters, OnSpawnMonster, OnStartEnding;
-  std::function<void()> OnStartRecording, OnBgmSetSpeed, OnOpenEditor;
+  std::function<void()> OnStartRecording, OnBgmSetSpeed, OnOpenEditor, OnClearFieldActors;
   std::function<void(int code, int x, int y)> OnCreateBoss;
   std::function<void(int x, int y)> OnCreateEndBack;
   std::vector<std::string> Sounds;  // every sound played through the operations, in order
@@ -57,6 +58,7 @@ class OperationsProbe final : public TOperations {
   void ApplyStageParameters(int stage) override {
     OnApplyStageParameters ? OnApplyStageParameters(stage) : inner_->ApplyStageParameters(stage);
   }
+  void ClearFieldActors() override { OnClearFieldActors ? OnClearFieldActors() : inner_->ClearFieldActors(); }
   void StartRecording() override { OnStartRecording ? OnStartRecording() : inner_->StartRecording(); }
   void SaveReplay() override { inner_->SaveReplay(); }
   void BgmSetSpeed() override { OnBgmSetSpeed ? OnBgmSetSpeed() : inner_->BgmSetSpeed(); }
