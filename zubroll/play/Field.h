@@ -1,15 +1,12 @@
-// The play field's common ground: the services the play actors use from the
-// main form (engine, images, tables, sounds, the serve button, the cursor),
-// the hooks through which later units (stage sets, monsters, bosses, music,
-// replays, ending) plug in, safe references between actors, and the field
-// operations the scene flow calls.
+// The play field's common ground: the form's engine and sounds as the actors
+// reach them through the named operations (Operations.h), safe references
+// between actors, and the field operations the scene flow calls.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <type_traits>
 
 #include "platform/trace.h"
-#include "zubroll/shell/Lkuptabl.h"
 #include "zubroll/shell/Operations.h"
 #include "zubroll/shell/gamestate.h"
 #include "zubroll/sprite/sprite.h"

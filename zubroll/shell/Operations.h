@@ -7,11 +7,12 @@
 #pragma once
 #include <string>
 
+#include "zubroll/shell/Lkuptabl.h"
+
 namespace zubroll {
 
 class TSpriteEngine;
 class TDXImageList;
-class TLookupTable;
 class TSprite;
 class TDevadivSprite;
 

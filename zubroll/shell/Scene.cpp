@@ -229,7 +229,7 @@ void RunSceneStep(TMainZubForm& form) {
     case gsStageCleared:
     case gsGameOver:
     case gsGameOverLetters:
-      // The stage rules, the stage change and game over (with the hooks above).
+      // The stage rules, the stage change and game over (GameOverBegins above).
       PlayStateStep();
       break;
     case gsMiss:

@@ -24,7 +24,7 @@ struct Message {
   std::string caption, text;
 };
 
-// Game record, blocks and stage hooks over a temporary folder; message boxes are recorded.
+// Game record and blocks over a temporary folder; message boxes and field clearings are recorded.
 struct StageEnv : ::testing::Test {
   TempFolder dir;
   bool editor = false;
