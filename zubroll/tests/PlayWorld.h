@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fixtures.h"
+#include "headless_form.h"
 #include "zubroll/play/Field.h"
 #include "zubroll/shell/Main.h"
 

@@ -155,7 +155,7 @@ TEST_F(FormTest, UpdateMenusTable) {
       GameRec->ContinueAvailable = cont;
       r.f().UpdateMenus();
       for (const char* n : {"GameStart", "SelectStart", "EditStage", "ReplayItem", "AboutZubroll"})
-        EXPECT_EQ(r.f().Item(n).enabled, c.starts) << n << " " << c.state;
+        EXPECT_EQ(r.f().MainMenu.find(n)->enabled, c.starts) << n << " " << c.state;
       EXPECT_EQ(r.f().PauseItem->enabled, c.pause) << c.state;
       EXPECT_EQ(r.f().ContinuItem->enabled, cont);
     }
