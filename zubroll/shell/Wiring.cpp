@@ -31,11 +31,11 @@ class TFormOperations final : public TOperations {
   void ApplyStageParameters(int stage) override { zubroll::ApplyStageParameters(stage); }
   void ClearFieldActors() override { zubroll::ClearFieldActors(); }
 
-  void StartRecording() override {}  // the recorder belongs to the replay unit
+  void StartRecording() override { zubroll::StartRecording(f_); }
   void SaveReplay() override { zubroll::SaveReplay(f_); }
-  void BgmSetSpeed() override {}     // the music engine's tempo follows the balls
-  void ChooseBlindMusic(int) override {}
-  void BlindClosed() override {}
+  void BgmSetSpeed() override { zubroll::BgmSetSpeed(f_); }
+  void ChooseBlindMusic(int stage) override { zubroll::ChooseBlindMusic(f_, stage); }
+  void BlindClosed() override { BgmBlindClosed(); }
 
   void StartBlind(int stage) override { zubroll::StartBlind(f_, stage); }
   void GameOverBegins() override { zubroll::GameOverBegins(f_); }

@@ -10,6 +10,8 @@
 #include "zubroll/shell/Hiscore.h"
 #include "zubroll/shell/Scene.h"
 #include "zubroll/shell/Main.h"
+#include "zubroll/shell/OpenRepDlgs.h"
+#include "zubroll/shell/Volchg.h"
 #include "zubroll/shell/fps.h"
 #include "zubroll/shell/texts.h"
 
@@ -84,7 +86,7 @@ void TMainZubForm::DXDrawMouseDown(uint8_t button, int X, int Y) {
     ReplayFrame = 0;
     GameRec->ReplayState = rsNone;
     ReleaseCursorClip();
-    RestoreBonusState();
+    RestoreAfterReplay(*this, true);
   }
   if (PauseItem->checked) ResumeFromPause();
 }
@@ -233,9 +235,13 @@ void TMainZubForm::EditStageClick() {
 
 void TMainZubForm::ReplayItemClick() {
   StopFrameDrivers();
-  const std::string path = RunReplayBrowser(*this);
+  std::string path;
+  {
+    TOpenReplayDialog dialog(*this);
+    if (dialog.Execute()) path = dialog.FileName;
+  }
   RestoreFrameDriver();
-  if (!path.empty() && LoadReplayForPlayback(*this, path)) GameRec->ReplayState = rsBrowser;
+  if (!path.empty() && LoadReplay(*this, path)) GameRec->ReplayState = rsBrowser;
 }
 
 void TMainZubForm::AboutZubrollClick() { GameState = gsAboutBegins; }

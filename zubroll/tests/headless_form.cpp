@@ -40,6 +40,7 @@ HeadlessForm::HeadlessForm(const std::string& dir, const std::string& script,
   EXPECT_TRUE(platform::display_open({"zubroll", 512, 400, false, 1, false}, err)) << err;
   platform::clear_answers();
   ResetGameGlobals();
+  AutoplayReset();
   form = std::make_unique<TMainZubForm>();
   form->FormCreate(args);
 }
