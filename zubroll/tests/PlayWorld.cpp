@@ -34,6 +34,8 @@ TPlayWorld::TPlayWorld()
   std::memset(static_cast<void*>(StageSet), 0, sizeof *StageSet);
   GameRec->BallSpeed = 512;
   GameRec->BallSpeedCap = 1024;
+  // The tests look at the surface; presenting it to the (headless) window is not their concern.
+  Form.DXDraw.PresentToPlatform = false;
 }
 
 TPlayWorld::~TPlayWorld() = default;

@@ -587,3 +587,39 @@ TEST_F(ReplayTest, EffectsBarPlaysThePannedTestSound) {
   EXPECT_EQ(ohno->PlayingCount(), copies);
   v.OkBtnClick();
 }
+
+// A music file that is there but cannot be read as a wave: the set-up fails, the sound
+// switches are unchecked and disabled and the game runs silent. A boss music missing
+// later leaves the music silent until the next good reload.
+TEST_F(ReplayTest, MusicSetupFailureAndAMissingBossMusic) {
+  ASSERT_TRUE(test::WriteFile(dir() + "ZRSound/ZRBGM1.WAV", "not a wave"));
+  {
+    ReplayRun r(dir(), "");
+    r.Frames(1);
+    EXPECT_FALSE(BgmAvailable);
+    EXPECT_EQ(r.f().BgmItem, nullptr);
+    EXPECT_FALSE(r.f().DXSound.Initialized());
+    for (const char* item : {"SFXOptionItem", "BGMOptionItem"}) {
+      EXPECT_FALSE(r.f().Checked(item)) << item;
+      EXPECT_FALSE(r.f().Item(item).enabled) << item;
+    }
+    EXPECT_FALSE(r.f().Item("SoundVolume").enabled);
+    BgmPlay(r.f());  // nothing to play
+    EXPECT_FALSE(BgmPlaying);
+  }
+  std::vector<uint8_t> pcm(22050, 160);
+  ASSERT_TRUE(platform::write_file_atomic(dir() + "ZRSound/ZRBGM1.WAV",
+                                          platform::make_wav({22050, 1, 8}, pcm.data(), pcm.size())));
+  ASSERT_TRUE(platform::remove_file(dir() + "ZRSound/ZRBGM3.WAV"));
+  ReplayRun r(dir(), "");
+  r.Frames(1);
+  ASSERT_TRUE(BgmAvailable);
+  SelectBgm(2);
+  BgmReload(r.f());
+  EXPECT_FALSE(r.f().BgmItem->HasWave());
+  EXPECT_FALSE(BgmPlaying);
+  SelectBgm(0);
+  BgmReload(r.f());
+  EXPECT_TRUE(r.f().BgmItem->HasWave());
+  EXPECT_TRUE(BgmPlaying);
+}
