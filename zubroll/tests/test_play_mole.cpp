@@ -17,6 +17,7 @@ class PlayMole : public ::testing::Test {
     GameState = 4;
     GameRec->Lives = 3;
     GameRec->EggsLeft = 10;  // the stage goes on
+    w.Probe.OnSpawnMonster = [](int) {};  // the mole alone: no stage monster walks in
     mole = new TZubZubSprite(&w.Engine);
   }
   void Frame() { w.Frame(); }

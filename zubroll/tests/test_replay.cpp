@@ -600,10 +600,10 @@ TEST_F(ReplayTest, MusicSetupFailureAndAMissingBossMusic) {
     EXPECT_EQ(r.f().BgmItem, nullptr);
     EXPECT_FALSE(r.f().DXSound.Initialized());
     for (const char* item : {"SFXOptionItem", "BGMOptionItem"}) {
-      EXPECT_FALSE(r.f().Checked(item)) << item;
-      EXPECT_FALSE(r.f().Item(item).enabled) << item;
+      EXPECT_FALSE(r.f().MainMenu.find(item)->checked) << item;
+      EXPECT_FALSE(r.f().MainMenu.find(item)->enabled) << item;
     }
-    EXPECT_FALSE(r.f().Item("SoundVolume").enabled);
+    EXPECT_FALSE(r.f().SoundVolume->enabled);
     BgmPlay(r.f());  // nothing to play
     EXPECT_FALSE(BgmPlaying);
   }
