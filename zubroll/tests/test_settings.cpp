@@ -17,7 +17,7 @@ namespace {
 struct SettingsEnv : ::testing::Test {
   TempFolder dir;
   void SetUp() override {
-    ResetLooseGlobals();
+    ResetGameGlobals();
     FreeGameRec();
     ASSERT_TRUE(AllocateGameRec());
     ASSERT_TRUE(AllocateSharedBlocks());
