@@ -9,7 +9,7 @@ inline void zubroll_env() {
   static bool ready = false;
   if (!ready) {
     quiet_boxes();
-    zubroll::ResetLooseGlobals();
+    zubroll::ResetGameGlobals();
     if (!zubroll::AllocateGameRec() || !zubroll::AllocateSharedBlocks()) __builtin_trap();
     ready = true;
   }

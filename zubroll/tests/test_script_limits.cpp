@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/host.h"
 #include "zubroll/shell/Main.h"
+#include "zubroll/shell/gamestate.h"
 
 using namespace zubroll;
 
@@ -43,7 +44,7 @@ TEST(ScriptLimits, ExtremePointerAndWheelOnTitleSelectionAndPlay) {
   ASSERT_TRUE(platform::parse_options(int(argv.size()), argv.data(), o, err)) << err;
   ASSERT_TRUE(platform::init(o, err)) << err;
   ASSERT_TRUE(platform::display_open({"zubroll", 512, 400, false, 1, false}, err)) << err;
-  ResetLooseGlobals();
+  ResetGameGlobals();
   auto form = std::make_unique<TMainZubForm>();
   form->FormCreate({"-W"});
   ASSERT_FALSE(form->StartFailed);
