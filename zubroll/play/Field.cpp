@@ -68,27 +68,32 @@ int CosOf(int degrees) {
   return PlayHost.LTable ? PlayHost.LTable->CosTable[degrees] : 0;
 }
 
+void LayOutStageCell(TStageSet& set, int stage, int r, int c) {
+  if (!PlayHost.Engine || stage < 0 || stage >= kStageCount || r < 0 || r >= kStageRows || c < 0 ||
+      c >= kStageCols)
+    return;
+  TSpriteEngine* e = PlayHost.Engine;
+  const int code = set.Cell(stage, r, c);
+  const int x = 13 * c - 7, y = 31 * r - 30;
+  if (code >= 1 && code <= 8) {
+    auto* egg = new TEggSprite(e, code + 9);
+    egg->X = x;
+    egg->Y = y;
+    egg->AnimPos = code - 1;
+    if (egg->Kind == 16) egg->CollisionRect = TRect{0, -1, 25, 31};
+    if (egg->Kind == 17) egg->CollisionRect = TRect{1, 1, 24, 30};
+  } else if (code == 9) {
+    new TBlockEggSprite(e, x, y);
+  } else if (code >= 10 && code <= 13) {
+    if (PlayHost.CreateBoss) PlayHost.CreateBoss(code, x, y);
+  }
+}
+
 void LayOutStage(TStageSet& set, int stage) {
   if (GameState == 41 || !PlayHost.Engine || stage < 0 || stage >= kStageCount) return;
-  TSpriteEngine* e = PlayHost.Engine;
   SingleNoteStep = MultiNoteStep = HardNoteStep = 0;
   for (int r = 0; r < kStageRows; ++r)
-    for (int c = 0; c < kStageCols; ++c) {
-      const int code = set.Cell(stage, r, c);
-      const int x = 13 * c - 7, y = 31 * r - 30;
-      if (code >= 1 && code <= 8) {
-        auto* egg = new TEggSprite(e, code + 9);
-        egg->X = x;
-        egg->Y = y;
-        egg->AnimPos = code - 1;
-        if (egg->Kind == 16) egg->CollisionRect = TRect{0, -1, 25, 31};
-        if (egg->Kind == 17) egg->CollisionRect = TRect{1, 1, 24, 30};
-      } else if (code == 9) {
-        new TBlockEggSprite(e, x, y);
-      } else if (code >= 10 && code <= 13) {
-        if (PlayHost.CreateBoss) PlayHost.CreateBoss(code, x, y);
-      }
-    }
+    for (int c = 0; c < kStageCols; ++c) LayOutStageCell(set, stage, r, c);
 }
 
 void ClearFieldActors() {

@@ -9,7 +9,8 @@ set(ZUBROLL_ACTOR_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Guide.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Point.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Score.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/Autoplay.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/Autoplay.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Editor.cpp)
 if(TARGET zubroll_play)
   target_sources(zubroll_play PRIVATE ${ZUBROLL_ACTOR_SOURCES})
 else()

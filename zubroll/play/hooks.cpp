@@ -52,7 +52,5 @@ void RefreshStageDisplay() { ShowStageTally(StageNo); }
 void RefreshScoreDisplay() { ShowScoreDigits(Score); }
 void ScoreStep(TMainZubForm&) { ScoreStep(); }
 void RouletteStep(TMainZubForm&) { RouletteStep(); }
-void EditorCopyStage() {}
-void EditorPasteStage() {}
 
 }  // namespace zubroll

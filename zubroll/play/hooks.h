@@ -5,6 +5,7 @@
 #pragma once
 #include <string>
 
+#include "zubroll/play/Editor.h"
 #include "zubroll/play/Stage.h"
 #include "zubroll/shell/Hiscore.h"
 #include "zubroll/shell/Music.h"
@@ -43,9 +44,7 @@ void RouletteStep(TMainZubForm& form);
 void SaveBonusState();
 void RestoreBonusState();
 
-// Stage editor.
-void EditorCopyStage();
-void EditorPasteStage();
+// Stage editor: zubroll/play/Editor.h.
 
 // High scores: the record unit (Hiscore.h) and the name entry after a run (Hidilg).
 void HighScoreCheck(TMainZubForm& form);

@@ -404,7 +404,7 @@ void TMainZubForm::FormDestroy() {
 void TMainZubForm::FinalizeLocalStuff() {
   if (!GameRec) return;  // once
   DXDraw.Surface.Fill(0);
-  if (GameState == 16) SaveStageSet(GameRec->EditSetPath);
+  if (GameState == 16) SaveEditedSetOnExit();
   SaveHighScores();
   std::string error;
   TOptionChecks checks = CurrentChecks();
@@ -812,8 +812,21 @@ namespace {
 const char* kSetFiles[3] = {"EASY.EGS", "NORMAL.EGS", "HARD.EGS"};
 }
 
+bool TMainZubForm::SuspendEditor() {
+  if (GameState != 16 || !EditorOpen()) return false;
+  SaveEditedSetOnExit();
+  return true;
+}
+
+void TMainZubForm::ResumeEditor(bool was_editing) {
+  if (!was_editing || GameState != 16) return;
+  GameState = 15;
+  UpdateMenus();
+}
+
 void TMainZubForm::StartGame(int Difficulty) {
   if (Difficulty < 0 || Difficulty > 2) return;
+  const bool editing = SuspendEditor();
   StageNo = 0;
   GameRec->StartStage = 0;
   GameRec->StageSetPath = FolderPath(GameRec->StageFolder) + kSetFiles[Difficulty];
@@ -821,9 +834,11 @@ void TMainZubForm::StartGame(int Difficulty) {
   GameRec->Difficulty = Difficulty;
   GameRec->HighScoreToBeat = BestScoreOf(Difficulty);
   BeginGame();
+  ResumeEditor(editing);
 }
 
 void TMainZubForm::ContinueGame() {
+  const bool editing = SuspendEditor();
   StageNo = GameRec->ContinueStage;
   GameRec->StartStage = GameRec->ContinueStage;
   GameRec->StageSetPath = GameRec->ContinueSetPath;
@@ -831,6 +846,7 @@ void TMainZubForm::ContinueGame() {
   GameRec->Difficulty = GameRec->ContinueDifficulty;
   GameRec->HighScoreToBeat = BestScoreOf(GameRec->Difficulty);
   BeginGame();
+  ResumeEditor(editing);
 }
 
 void TMainZubForm::BeginGame() {
@@ -861,8 +877,10 @@ void TMainZubForm::BeginGame() {
 void TMainZubForm::StartStageSelect(int Difficulty) {
   if (Difficulty < 0 || Difficulty > 2) return;
   GameRec->SelectSetPath = FolderPath(GameRec->StageFolder) + kSetFiles[Difficulty];
+  const bool editing = SuspendEditor();
   GameRec->Difficulty = Difficulty;
   OpenStageSelection(*this);
+  ResumeEditor(editing);
 }
 
 void TMainZubForm::StopFrameDrivers() {

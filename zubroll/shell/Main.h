@@ -120,6 +120,11 @@ class TMainZubForm {
   void StartStageSelect(int Difficulty);
   void ResetRun();
   void RestoreFrameDriver();  // re-enables the driver NoTimerItem chooses
+  // A command given while the stage editor is open leaves it: SuspendEditor saves the
+  // edited set (true when the editor was open); ResumeEditor opens the editor again
+  // from what was saved when the command did not start anything else.
+  bool SuspendEditor();
+  void ResumeEditor(bool was_editing);
   void StopFrameDrivers();
 
   // Commands: keys, mouse, pause, focus, menu.

@@ -91,6 +91,7 @@ void InstallSceneHooks(TMainZubForm& form) {
   h.GameOverBegins = [&form] { GameOverBegins(form); };
   h.ResetStagePlay = [] { ResetStagePlay(); };
   h.WriteRunRecovery = [] { WriteRunRecovery(); };
+  SceneHooks().OpenEditor = [](TMainZubForm&) { OpenEditor(); };
 }
 
 void ResetStagePlay() {

@@ -224,6 +224,7 @@ void TMainZubForm::BtitemClick() {
 }
 
 void TMainZubForm::EditStageClick() {
+  if (GameState == 15 || GameState == 16) return;  // already open: reopening would drop its changes
   GameState = 15;
   UpdateMenus();
 }
@@ -232,10 +233,16 @@ void TMainZubForm::ReplayItemClick() {
   StopFrameDrivers();
   const std::string path = RunReplayBrowser(*this);
   RestoreFrameDriver();
-  if (!path.empty() && LoadReplayForPlayback(*this, path)) GameRec->ReplayState = 2;
+  if (path.empty()) return;
+  const bool editing = SuspendEditor();
+  if (LoadReplayForPlayback(*this, path)) GameRec->ReplayState = 2;
+  ResumeEditor(editing);
 }
 
-void TMainZubForm::AboutZubrollClick() { GameState = 70; }
+void TMainZubForm::AboutZubrollClick() {
+  SuspendEditor();
+  GameState = 70;
+}
 
 void TMainZubForm::DelHiItemClick(int difficulty) {
   const TEraseTexts t = LoadEraseTexts(ProgramFolder(), difficulty);
