@@ -368,12 +368,13 @@ class TEggPointSprite : public TEditorActor {
   void EditorMove() override {
     int r = 0, c = 0;
     const int mx = MouseX(), my = MouseY();
-    Visible = EditorCursorCell(mx, my, r, c);
+    // Hidden while the blind covers the field: it would stand over the strips.
+    Visible = !BlindActive && EditorCursorCell(mx, my, r, c);
     if (!Visible) return;
     X = EditorCursorX(c);
     Y = EditorCursorY(r);
     AnimPos = Tool == kEraserTool ? 20 : Tool - 1;
-    if (BlindActive || PanelClosing || !StageSet || !g_built) return;
+    if (PanelClosing || !StageSet || !g_built) return;
     TStageSet& set = *StageSet;
     if (LeftButton) {
       const TPlaceResult res = EditorPlace(set, EditStage, r, c, Tool, BossOutlineShown(Tool, mx, my));
@@ -392,7 +393,7 @@ class TBossPointSprite : public TEditorActor {
   void EditorMove() override {
     int r = 0, c = 0;
     const int mx = MouseX(), my = MouseY();
-    Visible = EditorCursorCell(mx, my, r, c) && BossOutlineShown(Tool, mx, my);
+    Visible = !BlindActive && EditorCursorCell(mx, my, r, c) && BossOutlineShown(Tool, mx, my);
     if (!Visible) return;
     const TBossShape& b = BossShape(Tool);
     X = EditorCursorX(c) + b.OutlineDX;

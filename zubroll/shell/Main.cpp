@@ -452,12 +452,18 @@ void TMainZubForm::ProcessMessages() {
           break;
         case platform::EventType::MouseDown: {
           const int x = ev.x - SurfaceLeft, y = ev.y - SurfaceTop;
-          if (x >= 0 && y >= 0 && x < DXDraw.Surface.Width && y < DXDraw.Surface.Height)
+          if (x >= 0 && y >= 0 && x < DXDraw.Surface.Width && y < DXDraw.Surface.Height) {
             DXDrawMouseDown(ev.button, x, y);
+            PressUnseen = true;
+            ReleaseDeferred = false;
+          }
           break;
         }
         case platform::EventType::MouseUp:
-          DXDrawMouseUp();
+          if (PressUnseen)
+            ReleaseDeferred = true;  // after the next frame has seen the press
+          else
+            DXDrawMouseUp();
           break;
         case platform::EventType::FocusGained:
           if (DXTimer.OnActivate) DXTimer.OnActivate();
@@ -576,6 +582,11 @@ bool TMainZubForm::FrameStep(int D) {
   DXSpriteEngine.Draw();
   RunSceneStep(*this);
   DXDraw.Flip();
+  PressUnseen = false;
+  if (ReleaseDeferred) {
+    ReleaseDeferred = false;
+    DXDrawMouseUp();
+  }
   return true;
 }
 

@@ -65,6 +65,9 @@ class TMainZubForm {
   TPauseSprite* PauseSprite = nullptr;
   TDIB SmallEgg, SmallBoss;       // the replay preview's miniatures
   int CursorShowCount = 0;        // the show-cursor counter: visible while >= 0
+  // A press released before any frame saw it is kept for one frame, so that a quick
+  // click is never lost between two frames.
+  bool PressUnseen = false, ReleaseDeferred = false;
   bool CursorClipped = false;
   // Score values kept when a replay is loaded, restored when it ends.
   int ReplaySavedScore = 0, ReplaySavedShownScore = -1, ReplaySavedNextExtraLife = 100000;

@@ -253,6 +253,8 @@ struct EditorRun {
     platform::clear_answers();
     platform::display_close();
     platform::shutdown();
+    ResetLooseGlobals();  // no editor state for the tests after
+    ResetEditorGlobals();
   }
   TMainZubForm& f() { return *form; }
   TSpriteEngine& e() { return form->DXSpriteEngine; }
