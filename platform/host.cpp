@@ -193,6 +193,9 @@ void shutdown() {
   if (g_sdl_started) SDL_Quit();
   g_sdl_started = false;
   st.started = false;
+  // Back to the state before init: a later user of the message boxes (a test with
+  // its own handler) must not see the headless branch of a run that has ended.
+  st.headless = false;
 }
 
 bool headless() { return detail::state().headless; }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "kreelor/engine/directx.h"
+#include "kreelor/engine/outline.h"
 #include "kreelor/engine/print.h"
 #include "kreelor/game/graphics.h"
 
@@ -47,6 +48,50 @@ void remapsizegraphic(int window, int32_t level) {
       for (int k = 0; k < bytes; ++k) d[k] = (uint8_t)(out >> (8 * k));
     }
   }
+}
+
+}  // namespace kreelor
+
+// ---- Desktop-picture filler -----------------------------------------------------------
+
+namespace kreelor {
+
+template <int bytes>
+static void texturescreenbytes() {
+  if (!screen1 || !desktop || !shadetab || desktopxs <= 0 || desktopys <= 0) return;
+  minmaxywrap();
+  for (int32_t y = miny; y < maxy; ++y) {
+    const int32_t len = xmax[y] - xmin[y];
+    if (len <= 0) continue;
+    int32_t x0 = xmin[y];
+    const int32_t x1 = std::min<int32_t>(xmax[y], windowxs);
+    int64_t u = nxmin[y], v = nymin[y], l = (int64_t)lmin[y] << 8;
+    const int64_t lstep = ((int64_t)(lmax[y] - lmin[y]) << 8) / len;
+    if (x0 < 0) u += (int64_t)xtextdx * -x0, v += (int64_t)xtextdy * -x0, l += lstep * -x0, x0 = 0;
+    uint8_t* p = screen1 + (int64_t)y * screenpitch + (int64_t)x0 * bytes;
+    for (int32_t x = x0; x < x1; ++x, p += bytes, u += xtextdx, v += xtextdy, l += lstep) {
+      // Coordinates outside the picture are held at its edges.
+      const int64_t sx = std::clamp<int64_t>(u >> 10, 0, desktopxs - 1), sy = std::clamp<int64_t>(v >> 10, 0, desktopys - 1);
+      const uint8_t* c = desktop + (sy * desktopxs + sx) * 4;
+      const uint32_t* shade = shadetab + (((l >> 16) & 127) << 8);
+      const uint32_t out = ((shade[c[0]] >> bsize) << bshift) | ((shade[c[1]] >> gsize) << gshift) |
+                           ((shade[c[2]] >> rsize) << rshift);
+      for (int k = 0; k < bytes; ++k) p[k] = (uint8_t)(out >> (8 * k));
+    }
+  }
+}
+
+void texturescreen16() { texturescreenbytes<2>(); }
+void texturescreen24() { texturescreenbytes<3>(); }
+void texturescreen32() { texturescreenbytes<4>(); }
+
+void texturescreen() {
+  if (cbits == 24)
+    texturescreen24();
+  else if (cbits == 32)
+    texturescreen32();
+  else
+    texturescreen16();
 }
 
 }  // namespace kreelor

@@ -13,3 +13,14 @@ extern int32_t scrxscale;
 void remapsizegraphic(int window, int32_t level);
 
 }  // namespace kreelor
+
+namespace kreelor {
+
+// The desktop-picture filler: pixels of `desktop` shaded through shadetab by
+// the interpolated light, written as 2, 3 or 4 bytes by cbits.
+void texturescreen();
+void texturescreen16();
+void texturescreen24();
+void texturescreen32();
+
+}  // namespace kreelor

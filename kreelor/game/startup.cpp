@@ -9,10 +9,13 @@
 #include "kreelor/engine/input.h"
 #include "kreelor/engine/memory.h"
 #include "kreelor/engine/mouse.h"
+#include "kreelor/engine/objects.h"
 #include "kreelor/engine/print.h"
 #include "kreelor/engine/screen.h"
 #include "kreelor/engine/task.h"
 #include "kreelor/game/graphics.h"
+#include "kreelor/game/models.h"
+#include "kreelor/game/setup.h"
 #include "platform/trace.h"
 
 namespace kreelor {
@@ -27,11 +30,16 @@ static void tracefields(platform::TraceLine& line) {
 void startup() {
   initprint();
   initwindows();
+  initsqrt();
+  initobjects();
+  enginehooks.checkmouse = checkmouse;
   char name[16];
   for (int i = 1; i <= 6; ++i) {
     std::snprintf(name, sizeof name, "kreel%d.chr", i);
     loadcharset(name);
   }
+  loadtext("kreel.tlb");
+  loadmodels();
   freehelp(helptext);
   helptext = loadhelp("kreel.txt");
   tracegame = tracefields;
@@ -107,26 +115,14 @@ void bootdesktop() {
   unlockback();
 }
 
-static void addboxwindow(int n, int32_t type, int graph, int32_t x, int32_t y, int32_t w, int32_t h) {
-  glyph_t g{};
-  if (graph && getglyph(4, graph, g) && w == 0) w = g.width, h = g.height;
-  wintype[n] = type | 0x80;
-  if ((type & 31) == 0) wintype[n] |= 0x2000;
-  wingraph[n] = graph;
-  winxpos[n] = x & ~3;
-  winypos[n] = y;
-  winxsize[n] = (std::max(w, 8) + 3) & ~3;
-  winysize[n] = std::max(h, 8);
-  if (n >= nowindows) nowindows = n + 1;
-  createwindow(n);
-}
-
 // The title picture fades in.
 void bootfade() {
   bootstate = 1;
   if (firstcall(bootfade)) {
     removewindows(0);
-    addboxwindow(0, 27, 22, 0, 0, 640, 480);
+    addwindow(WINSCALED);
+    wingraph[0] = 22;
+    setsize(640, 480);
     mainbright = 0;
   }
   mainbright = std::min(65536, mainbright + 256 * deltatime);
@@ -138,40 +134,30 @@ void bootfade() {
   }
 }
 
-enum { BACKW, MAINW, SCOREL, SCOREV, HIGHL, HIGHV, LIVESW, SHIELDL, SHIELDG, BOMBL, BOMBW, HELPW, NBOOT };
+static int32_t helpwindow = -1;
 
 void bootscreen() {
   bootstate = 2;
   if (firstcall(bootscreen)) {
     removewindows(0);
     clearback(0);
-    addboxwindow(BACKW, 2 | 0x10000 | 0x2000, 23, 0, 0, 0, 0);
-    addboxwindow(MAINW, 1 | 0x10000, 0, 0, 82, 640, 340);
-    winbackground[MAINW] = BACKW;
-    addboxwindow(SCOREL, 2, 14, 30, 15, 0, 0);
-    addboxwindow(SCOREV, 5, 0, 24, 58, 160, 20);
-    addboxwindow(HIGHL, 2, 15, 200, 15, 0, 0);
-    addboxwindow(HIGHV, 5, 0, 220, 58, 160, 20);
-    glyph_t g{};
-    getglyph(4, 17, g);
-    addboxwindow(LIVESW, 13, 17, 405, 15, 4 * g.width, g.height);
-    winvalue[LIVESW] = 4;
-    addboxwindow(SHIELDL, 2, 18, 16, 425, 0, 0);
-    addboxwindow(SHIELDG, 21, 20, 196, 425, 0, 0);
-    winvalue[SHIELDG] = 255;
-    addboxwindow(BOMBL, 2, 19, 291, 425, 0, 0);
-    getglyph(4, 21, g);
-    addboxwindow(BOMBW, 13, 21, 467, 425, 4 * g.width, g.height);
-    winvalue[BOMBW] = 4;
-    addboxwindow(HELPW, 8 | 0x10000, 0, 60, 250, 520, 160);
-    for (int i = 0; i < NBOOT; ++i) setwindowon(i);
+    setup();
+    // The attract look: four ships, a full shield, four smart bombs.
+    winvalue[liveswindow] = 4;
+    winvalue[shieldwindow + 1] = 255;
+    winvalue[missilewindow + 1] = 4;
+    helpwindow = addwindow(WINPANEL | WINSYSMEM);
+    setposition(60, 250);
+    setsize(520, 160);
+    windowson();
     mousexp = 320, mouseyp = 240;
     mouseon();
     // Both pages: the gaps between the windows must not keep the intro's picture.
     redrawwindows();
   }
-  // The view: the background, then the banners as the attract screen prints them.
-  blitgraphic(MAINW);
+  const int MAINW = mainwindow, HELPW = helpwindow;
+  // The view: the background and the scene, then the banners as the attract screen prints them.
+  setwindowon(MAINW);
   lockwindow(MAINW);
   windowxs = winxsize[MAINW], windowys = winysize[MAINW];
   setcharset(1);

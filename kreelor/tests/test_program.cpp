@@ -25,8 +25,9 @@ std::string workfolder(const std::string& name) {
   const std::string dir = ktest::tempdir() + "/" + name;
   fs::create_directories(dir);
   fs::copy_file(KREELOR_BIN, dir + "/kreelor", fs::copy_options::overwrite_existing);
-  for (const char* f : {"kreel1.chr", "kreel2.chr", "kreel3.chr", "kreel4.chr", "kreel5.chr", "kreel6.chr", "kreel.txt"})
-    fs::copy_file(std::string(KREELOR_DATA) + "/" + f, dir + "/" + f, fs::copy_options::overwrite_existing);
+  for (const auto& e : fs::directory_iterator(KREELOR_DATA))  // every data file beside the program
+    if (e.is_regular_file() && e.path().filename() != "kreelor")
+      fs::copy_file(e.path(), dir + "/" + e.path().filename().string(), fs::copy_options::overwrite_existing);
   return dir;
 }
 

@@ -15,13 +15,13 @@ int SwingAnchorX = 0, SwingAnchorY = 0, FlashCooldown = 0;
 void BallsInPlayUp() {
   if (!GameRec) return;
   ++GameRec->BallsInPlay;
-  if (PlayHost.BgmSetSpeed) PlayHost.BgmSetSpeed();
+  Ops->BgmSetSpeed();
 }
 
 void BallsInPlayDown() {
   if (!GameRec) return;
   --GameRec->BallsInPlay;
-  if (PlayHost.BgmSetSpeed) PlayHost.BgmSetSpeed();
+  Ops->BgmSetSpeed();
 }
 
 namespace {
@@ -113,7 +113,7 @@ void TDevadivSprite::DoMove(int) {
     if (GameRec) {
       GameRec->BallsInPlay = 0;
       GameRec->BallSprites = 0;
-      if (PlayHost.BgmSetSpeed) PlayHost.BgmSetSpeed();
+      Ops->BgmSetSpeed();
     }
     for (int i = 0; i < 16; ++i) {
       const int dx = random(48) - 12;
@@ -407,7 +407,7 @@ void TDevadivSprite::DoCollision(TSprite* S, bool&) {
     if (auto* egg = dynamic_cast<TEggSprite*>(S)) HitEgg(egg);
   } else if (g == 70 || g == 71 || g == 80 || g == 81 || g == 90 || g == 91 || g == 100 ||
              g == 101 || g == 104) {
-    if (PlayHost.BallHitsBoss) PlayHost.BallHitsBoss(this, S);
+    Ops->BallHitsBoss(this, S);
   }
 }
 
@@ -484,8 +484,9 @@ void TSparkGhostSprite::DoMove(int) {
 }
 
 TSparkGhostSprite* CreateFlash(int x, int y, bool Tangible) {
-  if (!PlayHost.Engine) return nullptr;
-  auto* f = new TSparkGhostSprite(PlayHost.Engine);
+  TSpriteEngine* e = PlayEngine();
+  if (!e) return nullptr;
+  auto* f = new TSparkGhostSprite(e);
   f->X = x - 18;
   f->Y = y - 40;
   f->Collisioned = Tangible;

@@ -2,13 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
-#include "platform/forms/file_dialog.h"
 #include "zubroll/play/Egg.h"
 #include "zubroll/play/Score.h"
-#include "zubroll/shell/Main.h"
-#include "zubroll/shell/Scene.h"
-#include "zubroll/shell/Blind.h"
 
 namespace zubroll {
 
@@ -23,40 +20,22 @@ uint8_t StageClipboard[kStageRows][kStageCols] = {};
 namespace {
 
 // What the editor asks of the main form.
-TSpriteEngine* Engine() { return PlayHost.Engine; }
-int MouseX() { return PlayHost.PaddleX ? PlayHost.PaddleX() : 0; }
-int MouseY() { return PlayHost.PaddleY ? PlayHost.PaddleY() : 0; }
+TSpriteEngine* Engine() { return PlayEngine(); }
+int MouseX() { return Ops ? Ops->PaddleX() : 0; }
+int MouseY() { return Ops ? Ops->PaddleY() : 0; }
 void StartBlindTo(int stage) {
-  if (PlayHost.StartBlind) PlayHost.StartBlind(stage);
+  if (Ops) Ops->StartBlind(stage);
 }
 void CloseMainWindow() {
-  if (MainZubForm) MainZubForm->FormClose();
+  if (Ops) Ops->CloseMainWindow();
 }
 void UpdateMenus() {
-  if (MainZubForm) MainZubForm->UpdateMenus();
+  if (Ops) Ops->UpdateMenus();
 }
 void BeginTestGame() {
-  if (!MainZubForm) return;
-  MainZubForm->ResetRun();
-  MainZubForm->BeginGame();
+  if (Ops) Ops->BeginTestGame();
 }
-// Shows the stage-file dialog with the frame drivers stopped; true with `path` set
-// when a file was chosen.
-bool RunStageFileDialog(bool save, std::string& path) {
-  platform::forms::FileDialog d;
-  d.kind = save ? platform::forms::FileDialogKind::Save : platform::forms::FileDialogKind::Open;
-  d.title = save ? "Save Stage File" : "Select Stage File";
-  d.filter = "Stage File (*.EGG)|*.EGG";
-  d.default_ext = "EGG";
-  if (MainZubForm) d.initial_dir = save ? MainZubForm->SaveEggDilg.InitialDir : MainZubForm->OpenEggDilg.InitialDir;
-  if (MainZubForm) MainZubForm->StopFrameDrivers();
-  const bool ok = d.execute();
-  if (MainZubForm) MainZubForm->RestoreFrameDriver();
-  // The dialog took the button's release: the editor must not see it still held.
-  LeftButton = RightButton = false;
-  if (ok) path = d.file_name;
-  return ok;
-}
+bool RunStageFileDialog(bool save, std::string& path) { return Ops && Ops->RunStageFileDialog(save, path); }
 
 const TBossShape kBossShapes[4] = {
     {3, 7, 3, 5, 14, 29, 65, kCellGBosArea},
@@ -699,7 +678,7 @@ void OpenEditor() {
     new TDifArrowSprite(e, k, false);
   }
   Tool = 1;
-  ResetPlayCounters();
+  ResetStagePlay();
   g.Difficulty = 3;
   EditStage = std::clamp(g.LastStage[3], 0, kStageCount - 1);
   ShowStageTally(EditStage);

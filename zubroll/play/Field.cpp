@@ -10,8 +10,6 @@
 
 namespace zubroll {
 
-TPlayHost PlayHost;
-
 namespace {
 std::unordered_map<const TPlayActor*, uint64_t>& registry() {
   static std::unordered_map<const TPlayActor*, uint64_t> r;
@@ -27,30 +25,12 @@ TPlayActor::TPlayActor(TSpriteEngine* engine) : TImageSprite(engine), serial_(++
 TPlayActor::~TPlayActor() { registry().erase(this); }
 
 void TPlayActor::UseImage(const char* name) {
-  if (PlayHost.Images) SetImage(PlayHost.Images->FindOrNull(name));
+  if (Ops && Ops->Images) SetImage(Ops->Images->FindOrNull(name));
 }
 
 bool ActorAlive(const TPlayActor* a, uint64_t serial) {
   auto it = registry().find(a);
   return it != registry().end() && it->second == serial;
-}
-
-void PlaySound(const std::string& name, int x, bool wait) {
-  if (PlayHost.PlaySound) PlayHost.PlaySound(name, x, wait);
-}
-
-void ApplyStageParametersOf(int stage) {
-  if (PlayHost.ApplyStageParameters) {
-    PlayHost.ApplyStageParameters(stage);
-    return;
-  }
-  // No stage unit wired in: the five values straight from the set.
-  if (!GameRec || !StageSet || InputMode == 3 || stage < 0 || stage >= kStageCount) return;
-  GameRec->BallSpeed = StageSet->BallSpeed[stage];
-  GameRec->BallSpeedCap = StageSet->BallSpeedCap[stage];
-  GameRec->MonsterFirstDelay = StageSet->MonsterFirstDelay[stage];
-  GameRec->MonsterReturnDelay = StageSet->MonsterReturnDelay[stage];
-  GameRec->MonsterStunTime = StageSet->MonsterStunTime[stage];
 }
 
 static int norm360(int d) {
@@ -60,19 +40,17 @@ static int norm360(int d) {
 
 int SinOf(int degrees) {
   if (degrees < 0 || degrees > 360) degrees = norm360(degrees);
-  return PlayHost.LTable ? PlayHost.LTable->SinTable[degrees] : 0;
+  return Ops && Ops->LTable ? Ops->LTable->SinTable[degrees] : 0;
 }
 
 int CosOf(int degrees) {
   if (degrees < 0 || degrees > 360) degrees = norm360(degrees);
-  return PlayHost.LTable ? PlayHost.LTable->CosTable[degrees] : 0;
+  return Ops && Ops->LTable ? Ops->LTable->CosTable[degrees] : 0;
 }
 
 void LayOutStageCell(TStageSet& set, int stage, int r, int c) {
-  if (!PlayHost.Engine || stage < 0 || stage >= kStageCount || r < 0 || r >= kStageRows || c < 0 ||
-      c >= kStageCols)
-    return;
-  TSpriteEngine* e = PlayHost.Engine;
+  TSpriteEngine* e = PlayEngine();
+  if (!e || stage < 0 || stage >= kStageCount || r < 0 || r >= kStageRows || c < 0 || c >= kStageCols) return;
   const int code = set.Cell(stage, r, c);
   const int x = 13 * c - 7, y = 31 * r - 30;
   if (code >= 1 && code <= 8) {
@@ -85,19 +63,19 @@ void LayOutStageCell(TStageSet& set, int stage, int r, int c) {
   } else if (code == 9) {
     new TBlockEggSprite(e, x, y);
   } else if (code >= 10 && code <= 13) {
-    if (PlayHost.CreateBoss) PlayHost.CreateBoss(code, x, y);
+    Ops->CreateBoss(code, x, y);
   }
 }
 
 void LayOutStage(TStageSet& set, int stage) {
-  if (GameState == 41 || !PlayHost.Engine || stage < 0 || stage >= kStageCount) return;
+  if (GameState == 41 || !PlayEngine() || stage < 0 || stage >= kStageCount) return;
   SingleNoteStep = MultiNoteStep = HardNoteStep = 0;
   for (int r = 0; r < kStageRows; ++r)
     for (int c = 0; c < kStageCols; ++c) LayOutStageCell(set, stage, r, c);
 }
 
 void ClearFieldActors() {
-  TSpriteEngine* e = PlayHost.Engine;
+  TSpriteEngine* e = PlayEngine();
   if (!e) return;
   for (int i = 0; i < e->Count(); ++i) {
     TSprite* s = e->Items(i);
@@ -137,18 +115,9 @@ void BurstAllEggs() {
   });
 }
 
-namespace {
-bool g_layout_pending = false;  // the stand-in blind: rebuild once the mole has left
-void ResetStagePlayNow() {
-  if (PlayHost.ResetStagePlay) PlayHost.ResetStagePlay();
-  else ResetPlayCounters();
-}
-}  // namespace
-
 void ResetFieldGlobals() {
   SingleNoteStep = MultiNoteStep = HardNoteStep = 0;
   SwingAnchorX = SwingAnchorY = FlashCooldown = 0;
-  g_layout_pending = false;
 }
 
 void AddPlayTraceFields(platform::TraceLine& t) {
@@ -162,7 +131,7 @@ void AddPlayTraceFields(platform::TraceLine& t) {
       .add("Heading", b ? b->Heading : 0);
 }
 
-void ResetPlayCounters() {
+void ResetStagePlay() {
   FoldSignboards();
   CoinRainTime = 0;
   if (!GameRec) return;
@@ -176,7 +145,7 @@ void BuildStageField(int stage) {
 }
 
 void PlayStateStep() {
-  if (!GameRec) return;
+  if (!GameRec || !Ops) return;
   TGameRec& g = *GameRec;
   switch (GameState) {
     case 3:
@@ -184,17 +153,17 @@ void PlayStateStep() {
       g.HitsThisFrame = 0;
       if (g.EggsLeft == 0) {
         if (StageNo == LastStageOf(g.Difficulty) && g.Difficulty <= 2) {
-          if (SceneStep != 999 && PlayHost.StartEnding) PlayHost.StartEnding(g.Difficulty);
+          if (SceneStep != 999) Ops->StartEnding(g.Difficulty);
           GameState = 4;
           SceneStep = 999;
           return;
         }
         PlaySound("ClearStage", 200);
         StageClearBonus();
-        if (PlayHost.DismissMonsters) PlayHost.DismissMonsters();
+        Ops->DismissMonsters();
         GameState = 5;
         StageNo = StageNo >= 31 && g.Difficulty != 2 ? 0 : StageNo + 1;
-        ResetStagePlayNow();
+        ResetStagePlay();
         SceneStep = 1;
       } else if (g.BallSprites == 0 && g.ChicksAlive == 0 && g.BlastsAlive == 0) {
         if (g.Lives < 1) {
@@ -209,7 +178,7 @@ void PlayStateStep() {
       break;
     case 5:
       if (SceneStep == 1) {
-        if (PlayHost.WriteRunRecovery) PlayHost.WriteRunRecovery();
+        Ops->WriteRunRecovery();
       } else if (SceneStep == 0) {
         GameState = 4;
         // Past the last stage of a set the run wraps to its first stage.
@@ -220,35 +189,20 @@ void PlayStateStep() {
           g.EggsLeft = StageSet ? StageSet->ClearCount[0] : 0;
         }
         g.ChickChain = g.ChicksAlive = g.BlastsAlive = 0;
-        if (PlayHost.StartBlind) PlayHost.StartBlind(StageNo);
-        else g_layout_pending = true;
+        Ops->StartBlind(StageNo);
         ++g.Lives;
       }
       --SceneStep;
       break;
     case 40:
-      if (PlayHost.GameOverBegins) {
-        PlayHost.GameOverBegins();
-      } else {
-        GameState = g.ReplayState != 0 ? 32 : 41;
-        if (GameState == 41) {
-          PlaySound("Gameover", 200);
-          SceneStep = 100;
-        }
-      }
-      ResetStagePlayNow();
-      g_layout_pending = false;
+      Ops->GameOverBegins();
+      ResetStagePlay();
       break;
     case 41:
       if (--SceneStep < 1) GameState = 42;
       break;
     default:
       break;
-  }
-  if (g_layout_pending && TitleLocked && GameState == 4) {
-    g_layout_pending = false;
-    BuildStageField(StageNo);
-    TitleLocked = false;
   }
 }
 

@@ -5,12 +5,12 @@
 // operations the scene flow calls.
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <type_traits>
 
 #include "platform/trace.h"
 #include "zubroll/shell/Lkuptabl.h"
+#include "zubroll/shell/Operations.h"
 #include "zubroll/shell/gamestate.h"
 #include "zubroll/sprite/sprite.h"
 
@@ -27,7 +27,7 @@ class TPlayActor : public TImageSprite {
   virtual bool ClearedWithField() const { return false; }
   // Boss heads (GBos, BBos, QBos, EggKing) answer true while alive.
   virtual bool IsBossHead() const { return false; }
-  // Sets the image by name from the play host's image list.
+  // Sets the image by name from the form's image list.
   void UseImage(const char* name);
 
  private:
@@ -73,45 +73,14 @@ class TMonsterActor : public TPlayActor {
   virtual void MonsterRelease(int wait) = 0; // back to idle after `wait` frames
 };
 
-// What the play actors use from the main form and the other units. The shell
-// fills it once at start-up; tests and benchmarks fill it with their own.
-struct TPlayHost {
-  TSpriteEngine* Engine = nullptr;
-  TDXImageList* Images = nullptr;
-  const TLookupTable* LTable = nullptr;
-  std::function<void(const std::string& name, int x, bool wait)> PlaySound;
-  std::function<bool()> ButtonPressed;               // the serve button
-  std::function<void(int x, int y)> SetCursorToPaddle;
-  std::function<int()> PaddleX, PaddleY;             // the pointer as the game sees it
+// The engine the actors live in (null before the form is wired).
+inline TSpriteEngine* PlayEngine() { return Ops ? Ops->Engine : nullptr; }
+// Plays an effect through the main form (nothing before it is wired).
+inline void PlaySound(const std::string& name, int x, bool wait = false) {
+  if (Ops) Ops->PlaySound(name, x, wait);
+}
 
-  // Hooks of later units; an empty hook does nothing (or what is said).
-  std::function<void(int stage)> ApplyStageParameters;  // empty: copies the five values here
-  std::function<void(int stage)> SpawnMonster;
-  std::function<void()> StartRecording;
-  std::function<void()> SaveReplay;
-  std::function<void()> BgmSetSpeed;                    // after every change of BallsInPlay
-  std::function<void()> MoleLostBall;                   // an awake EggKing laughs
-  // Boss cells 10..13 of a stage at the cell's position.
-  std::function<void(int code, int x, int y)> CreateBoss;
-  // The ball met a boss part (groups 70, 71, 80, 81, 90, 91, 100, 101, 104).
-  std::function<void(class TDevadivSprite* ball, TSprite* part)> BallHitsBoss;
-  // Scene flow pieces the play states use.
-  std::function<void()> DismissMonsters;          // every monster leaves (stage cleared)
-  std::function<void(int difficulty)> StartEnding;
-  // The stage-change blind towards a stage; empty: the field is rebuilt at once
-  // when the mole has left (TitleLocked), without a curtain.
-  std::function<void(int stage)> StartBlind;
-  std::function<void()> ResetStagePlay;           // empty: ResetPlayCounters
-  std::function<void()> WriteRunRecovery;         // stage cleared
-  std::function<void()> GameOverBegins;           // save the replay, stop the music, letters...
-};
-extern TPlayHost PlayHost;
-
-// Through the host (nothing when the hook is empty).
-void PlaySound(const std::string& name, int x, bool wait = false);
-void ApplyStageParametersOf(int stage);
-
-// The sine and cosine tables (values x 1000) of the host's LTable; degrees
+// The sine and cosine tables (values x 1000) of the form's LTable; degrees
 // outside 0..360 are taken modulo 360.
 int SinOf(int degrees);
 int CosOf(int degrees);
@@ -122,7 +91,7 @@ inline int UnitsToPixels(int64_t units) { return int(units / 4096); }
 // Every top-level actor of class T, in engine order.
 template <class T, class F>
 void ForEachActor(F&& f) {
-  TSpriteEngine* e = PlayHost.Engine;
+  TSpriteEngine* e = PlayEngine();
   if (!e) return;
   for (int i = 0; i < e->Count(); ++i)
     if (T* a = dynamic_cast<T*>(e->Items(i)))
@@ -134,10 +103,10 @@ void ForEachActor(F&& f) {
 // 40 and 41 (game over). Other states are left alone.
 void PlayStateStep();
 // Program start: the play units' own globals (note counters, aiming anchor, flash
-// cooldown, the stand-in blind's pending lay-out) back to their start values.
+// cooldown) back to their start values.
 void ResetFieldGlobals();
 // Signboards folded, coin rain, chick chain, chick and blast counters cleared.
-void ResetPlayCounters();
+void ResetStagePlay();
 // Clears the field and lays out `stage` of the current set with its tally.
 void BuildStageField(int stage);
 

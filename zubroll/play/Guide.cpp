@@ -13,7 +13,7 @@ TGuideSprite::TGuideSprite(TSpriteEngine* e) : TPlayActor(e) {
 }
 
 void TGuideSprite::DoMove(int) {
-  const int px = PlayHost.PaddleX ? PlayHost.PaddleX() : 0;
+  const int px = Ops ? Ops->PaddleX() : 0;
   X = std::min(std::max(px, 0), 331) + 8;
   Y = 388;
   Visible = GameState < 31;

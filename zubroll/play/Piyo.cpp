@@ -20,8 +20,9 @@ TPiyoSprite::TPiyoSprite(TSpriteEngine* e) : TPlayActor(e) {
 }
 
 TPiyoSprite* ReleaseChick(int X, int Y, int VX, int ChickKind, int Delay, int Impulse) {
-  if (!PlayHost.Engine) return nullptr;
-  auto* c = new TPiyoSprite(PlayHost.Engine);
+  TSpriteEngine* e = PlayEngine();
+  if (!e) return nullptr;
+  auto* c = new TPiyoSprite(e);
   c->X = std::clamp(X, -100, 500);
   c->Y = std::clamp(Y, -100, 400);
   c->X0 = int(c->X) * 4096;

@@ -9,6 +9,7 @@
 #include "zubroll/play/Egg.h"
 #include "zubroll/play/Guide.h"
 #include "zubroll/play/Score.h"
+#include "zubroll/play/Stage.h"
 #include "zubroll/play/ZubZub.h"
 #include "zubroll/sprite/catalogue.h"
 
@@ -34,6 +35,68 @@ void PlainPicture(TPictureCollectionItem& item, const ImageSpec& s) {
   for (int i = 0; i < 256; ++i) dib.Palette[i] = TRGB{uint8_t(i), uint8_t(255 - i), uint8_t(i * 7)};
 }
 }  // namespace
+
+class TWorldOperations final : public TOperations {
+ public:
+  explicit TWorldOperations(TPlayWorld& w) : w_(w) {
+    Engine = &w.Engine;
+    Images = &w.Images;
+    LTable = &w.LTable;
+  }
+  void PlaySound(const std::string& n, int, bool) override { w_.Sounds.push_back(n); }
+  bool ButtonPressed() override { return w_.ButtonDown || AutoplayButtonDown(); }
+  void SetCursorToPaddle(int x, int) override { w_.PointerX = x; }
+  int PaddleX() const override { return w_.PaddleX; }
+  int PaddleY() const override { return w_.PaddleY; }
+  void ApplyStageParameters(int s) override {
+    if (w_.Probe.ApplyStageParameters) w_.Probe.ApplyStageParameters(s);
+    else zubroll::ApplyStageParameters(s);
+  }
+  void StartRecording() override {
+    if (w_.Probe.StartRecording) w_.Probe.StartRecording();
+  }
+  void SaveReplay() override {}
+  void BgmSetSpeed() override {
+    if (w_.Probe.BgmSetSpeed) w_.Probe.BgmSetSpeed();
+  }
+  void ChooseBlindMusic(int) override {}
+  void BlindClosed() override {}
+  void StartBlind(int) override { w_.layout_pending_ = true; }
+  void GameOverBegins() override {
+    GameState = GameRec->ReplayState != 0 ? 32 : 41;
+    if (GameState == 41) {
+      PlaySound("Gameover", 200, false);
+      SceneStep = 100;
+    }
+    w_.layout_pending_ = false;
+  }
+  void WriteRunRecovery() override {}
+  void SpawnMonster(int s) override {
+    if (w_.Probe.SpawnMonster) w_.Probe.SpawnMonster(s);
+  }
+  void DismissMonsters() override {}
+  void CreateBoss(int code, int x, int y) override {
+    if (w_.Probe.CreateBoss) w_.Probe.CreateBoss(code, x, y);
+  }
+  void BallHitsBoss(TDevadivSprite*, TSprite*) override {}
+  void MoleLostBall() override {}
+  void StartEnding(int d) override {
+    if (w_.Probe.StartEnding) w_.Probe.StartEnding(d);
+  }
+  void CreateEndBack(int x, int y) override {
+    if (w_.Probe.CreateEndBack) w_.Probe.CreateEndBack(x, y);
+  }
+  void OpenEditor() override {}
+  void EditorCopyStage() override {}
+  void EditorPasteStage() override {}
+  void UpdateMenus() override {}
+  void CloseMainWindow() override {}
+  void BeginTestGame() override {}
+  bool RunStageFileDialog(bool, std::string&) override { return false; }
+
+ private:
+  TPlayWorld& w_;
+};
 
 TPlayWorld::TPlayWorld(const std::string& data_folder) {
   ResetLooseGlobals();
@@ -65,15 +128,8 @@ TPlayWorld::TPlayWorld(const std::string& data_folder) {
   }
   if (!palette_set) std::memcpy(Surface.Palette, Images.Item(0).Picture.Palette, sizeof Surface.Palette);
 
-  PlayHost = TPlayHost{};
-  PlayHost.Engine = &Engine;
-  PlayHost.Images = &Images;
-  PlayHost.LTable = &LTable;
-  PlayHost.PlaySound = [this](const std::string& n, int, bool) { Sounds.push_back(n); };
-  PlayHost.ButtonPressed = [this] { return ButtonDown || AutoplayButtonDown(); };
-  PlayHost.SetCursorToPaddle = [this](int x, int) { PointerX = x; };
-  PlayHost.PaddleX = [this] { return PaddleX; };
-  PlayHost.PaddleY = [this] { return PaddleY; };
+  ops_ = std::make_unique<TWorldOperations>(*this);
+  Ops = ops_.get();
 
   // The backdrop the main form makes: background, right and bottom panels, guide.
   for (int j = 0; j < 6; ++j)
@@ -108,7 +164,7 @@ TPlayWorld::TPlayWorld(const std::string& data_folder) {
 
 TPlayWorld::~TPlayWorld() {
   Engine.Clear();
-  PlayHost = TPlayHost{};
+  if (Ops == ops_.get()) Ops = nullptr;
   AutoplayEnabled = false;
   FreeSharedBlocks();
   FreeGameRec();
@@ -162,7 +218,7 @@ void TPlayWorld::PlayRules() {
     case 2:
       if (SceneStep == 2) {
         FieldReset = true;
-        ApplyStageParametersOf(StageNo);
+        Ops->ApplyStageParameters(StageNo);
       } else if (SceneStep == 1) {
         FieldReset = false;
         TitleLocked = true;
@@ -181,6 +237,11 @@ void TPlayWorld::PlayRules() {
     default:
       PlayStateStep();
       break;
+  }
+  if (layout_pending_ && TitleLocked && GameState == 4) {
+    layout_pending_ = false;
+    BuildStageField(StageNo);
+    TitleLocked = false;
   }
 }
 

@@ -5,12 +5,23 @@
 // flow's play states (run start, stage start, play, clear, miss, game over),
 // kept to what a stage needs; the shell's scene step replaces them in the game.
 #pragma once
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "zubroll/play/Field.h"
 
 namespace zubroll {
+
+// What tests watch of the named operations: a slot that is set is called
+// instead of the world's own operation.
+struct TOperationProbe {
+  std::function<void(int stage)> ApplyStageParameters, SpawnMonster, StartEnding;
+  std::function<void()> StartRecording, BgmSetSpeed;
+  std::function<void(int code, int x, int y)> CreateBoss;
+  std::function<void(int x, int y)> CreateEndBack;
+};
 
 class TPlayWorld {
  public:
@@ -33,6 +44,7 @@ class TPlayWorld {
   std::vector<std::string> Sounds;  // every sound played, in order
   long Frames = 0;
   int PaddleX = 168, PaddleY = 378;
+  TOperationProbe Probe;
 
   // A stage set in memory: `cells` rows of 34 characters ('0'..'9', ' ' empty,
   // 'a'..'d' for the boss codes 10..13) for stage `stage`, parameters as the
@@ -55,6 +67,9 @@ class TPlayWorld {
   bool SavePng(const std::string& path) const;
 
  private:
+  friend class TWorldOperations;
+  std::unique_ptr<TOperations> ops_;
+  bool layout_pending_ = false;  // rebuild once the mole has left
   void PlayRules();
   void BuildField(int stage);
 };

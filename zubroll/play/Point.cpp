@@ -34,7 +34,7 @@ TMultiSprite::TMultiSprite(TSpriteEngine* e) : TPointSprite(e, "Multi") {
 }
 
 void ShowPoints(int Value, int X, int Y, int ColourRow, int Multiplier, int PopStyle) {
-  TSpriteEngine* e = PlayHost.Engine;
+  TSpriteEngine* e = PlayEngine();
   if (!e) return;
   Value = std::clamp(Value, 0, 9999);
   if (Multiplier <= 0) Multiplier = 1;
@@ -95,7 +95,7 @@ void TStarSprite::DoMove(int) {
 
 namespace {
 void AddStar(int x, int y, int angle, int speed, int base, int life) {
-  auto* s = new TStarSprite(PlayHost.Engine);
+  auto* s = new TStarSprite(PlayEngine());
   s->X = x;
   s->Y = y;
   s->X0 = x * 4096;
@@ -109,12 +109,12 @@ void AddStar(int x, int y, int angle, int speed, int base, int life) {
 }  // namespace
 
 void StarBurst(int X, int Y) {
-  if (!PlayHost.Engine) return;
+  if (!PlayEngine()) return;
   for (int i = 0; i < 18; ++i) AddStar(X, Y, 20 * i, 20 + 4 * (i % 2), 2 * (i % 2), 12);
 }
 
 void BigStarBurst(int X, int Y) {
-  if (!PlayHost.Engine) return;
+  if (!PlayEngine()) return;
   for (int i = 0; i < 36; ++i) AddStar(X, Y, 10 * i, 40, 8 + 2 * (i % 2), 12);
   for (int i = 0; i < 36; ++i) AddStar(X, Y, 10 * i + 5, 50, 8 + 2 * (i % 2), 14);
   for (int i = 0; i < 36; ++i) AddStar(X, Y, 10 * i, 60, 8 + 2 * (i % 2), 16);

@@ -149,7 +149,7 @@ TScoreSprite* ScoreDigit(int i) { return i >= 0 && i < 8 ? g_digits[i] : nullptr
 TSButaSprite* LifeIcon(int i) { return i >= 0 && i < 5 ? g_lives[i] : nullptr; }
 
 void CreateStatusPanel() {
-  TSpriteEngine* e = PlayHost.Engine;
+  TSpriteEngine* e = PlayEngine();
   if (!e) return;
   for (int i = 0; i < 8; ++i) new TScoreSprite(e, i);
   for (int i = 0; i < 5; ++i) new TSButaSprite(e, i);
@@ -375,7 +375,7 @@ TBCoinSprite::TBCoinSprite(TSpriteEngine* e, int x, int y, int spinDir) : TPlayA
 }
 
 void DropCoin(int x, int y, int spinDir) {
-  if (PlayHost.Engine) new TBCoinSprite(PlayHost.Engine, x, y, spinDir);
+  if (TSpriteEngine* e = PlayEngine()) new TBCoinSprite(e, x, y, spinDir);
 }
 
 void TBCoinSprite::DoMove(int) {
@@ -450,7 +450,7 @@ void TKanbanSprite::DoCollision(TSprite* S, bool&) {
 }
 
 void PutUpSignboards() {
-  TSpriteEngine* e = PlayHost.Engine;
+  TSpriteEngine* e = PlayEngine();
   if (!e) return;
   for (int k = 0; k < 12; ++k) {
     bool standing = false;

@@ -14,15 +14,14 @@ namespace zubroll {
 TRef<TZubZubSprite> Mole;
 TRef<TDevadivSprite> Ball;
 bool OhNoSaid = false, BallLaunched = false;
-std::function<void(int x, int y)> CreateEndBack;
 
 namespace {
 const TRect kSmallRect{16, 4, 50, 40};
 const TRect kBigRect{10, -14, 58, 44};
-int PadX() { return PlayHost.PaddleX ? PlayHost.PaddleX() : 0; }
-int PadY() { return PlayHost.PaddleY ? PlayHost.PaddleY() : 378; }
+int PadX() { return Ops ? Ops->PaddleX() : 0; }
+int PadY() { return Ops ? Ops->PaddleY() : 378; }
 void CursorTo(int x, int y) {
-  if (PlayHost.SetCursorToPaddle) PlayHost.SetCursorToPaddle(x, y);
+  if (Ops) Ops->SetCursorToPaddle(x, y);
 }
 }  // namespace
 
@@ -50,7 +49,7 @@ void TZubZubSprite::Go() {
 void TZubZubSprite::SayOhNo() {
   if (OhNoSaid) return;
   PlaySound("OhNo", int(X));
-  if (PlayHost.MoleLostBall) PlayHost.MoleLostBall();
+  Ops->MoleLostBall();
   OhNoSaid = true;
 }
 
@@ -138,11 +137,11 @@ void TZubZubSprite::DoMove(int) {
       if (GameRec && GameRec->Lives > 0) --GameRec->Lives;
       ShowLives();
       if (GameState == 4) {
-        ApplyStageParametersOf(StageNo);
-        if (PlayHost.SpawnMonster) PlayHost.SpawnMonster(StageNo);
+        Ops->ApplyStageParameters(StageNo);
+        Ops->SpawnMonster(StageNo);
       }
       WalkInCount = 0;
-      if (PlayHost.StartRecording) PlayHost.StartRecording();
+      Ops->StartRecording();
       break;
     case 2:
       X -= 4;
@@ -165,7 +164,7 @@ void TZubZubSprite::DoMove(int) {
         ShowPoints(Countdown / 30, int(X) + 24, int(Y) - 24, 0, 1, 0);
       }
       bool go = Countdown <= 0;
-      const bool pressed = PlayHost.ButtonPressed && PlayHost.ButtonPressed();
+      const bool pressed = Ops->ButtonPressed();
       if (go || pressed) Launch();
       break;
     }
@@ -193,7 +192,7 @@ void TZubZubSprite::DoMove(int) {
           return;
         }
         PaddleState = 0;
-        if (GameState == 4 && PlayHost.SaveReplay) PlayHost.SaveReplay();
+        if (GameState == 4) Ops->SaveReplay();
       }
       break;
     case 5: {
@@ -230,7 +229,7 @@ void TZubZubSprite::DoMove(int) {
       break;
     }
     case 11:
-      if (CreateEndBack) CreateEndBack(179, int(Y) - 8);
+      Ops->CreateEndBack(179, int(Y) - 8);
       Go();
       return;
     default:

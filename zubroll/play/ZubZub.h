@@ -54,8 +54,4 @@ class TArrowSprite : public TPlayActor {
   void DoMove(int MoveCount) override;
 };
 
-// Ending spot reached by the mole (state 10 -> 11): an "EndBack" sprite takes its place.
-// The ending unit sets this; empty: a plain picture of pattern 0.
-extern std::function<void(int x, int y)> CreateEndBack;
-
 }  // namespace zubroll

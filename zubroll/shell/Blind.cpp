@@ -1,6 +1,7 @@
 #include "zubroll/shell/Blind.h"
 
 #include "zubroll/play/Field.h"
+#include "zubroll/play/Stage.h"
 #include "zubroll/shell/Main.h"
 #include "zubroll/shell/Scene.h"
 #include "zubroll/shell/Selector.h"
@@ -48,7 +49,7 @@ void TBlindSprite::LeaderStep() {
   switch (Count) {
     case kBlindClosedCount:
       ClearFieldActors();
-      if (SceneHooks().BlindClosed) SceneHooks().BlindClosed();
+      if (Ops) Ops->BlindClosed();
       break;
     case kBlindRebuildCount:
       BlindSpeed = 0;
@@ -95,7 +96,7 @@ void TBlindSprite::Remove() {
 
 void StartBlind(TMainZubForm& form, int target) {
   if (BlindActive) return;
-  if (SceneHooks().ChooseBlindMusic) SceneHooks().ChooseBlindMusic(target);
+  if (Ops) Ops->ChooseBlindMusic(target);
   BlindActive = true;
   BlindSpeed = 8;
   for (int i = 0; i < 8; ++i) new TBlindSprite(&form.DXSpriteEngine, 0, i, target, i == 0);

@@ -14,9 +14,14 @@
 #include "platform/image_io.h"
 #include "platform/msgbox.h"
 #include "platform/trace.h"
-#include "zubroll/play/hooks.h"
+#include "platform/forms/file_dialog.h"
 #include "zubroll/play/Autoplay.h"
+#include "zubroll/play/Editor.h"
 #include "zubroll/play/Field.h"
+#include "zubroll/play/Score.h"
+#include "zubroll/play/Stage.h"
+#include "zubroll/shell/Hiscore.h"
+#include "zubroll/shell/Scene.h"
 #include "zubroll/shell/Selector.h"
 #include "zubroll/shell/fps.h"
 #include "zubroll/shell/texts.h"
@@ -47,11 +52,13 @@ TMainZubForm::TMainZubForm() : DXSpriteEngine(&DXDraw.Surface) {
   DXDraw.OnFinalize = [this] { DXDrawFinalize(); };
   DXSound.OnInitialize = [this] { DXSoundInitialize(); };
   BuildMenu();
+  WireGame();
 }
 
 TMainZubForm::~TMainZubForm() {
   if (platform::forms::MenuBar::menu() == &MainMenu) platform::forms::MenuBar::detach();
   DXSpriteEngine.Clear();
+  UnwireGame();
   if (MainZubForm == this) MainZubForm = nullptr;
 }
 
@@ -323,7 +330,8 @@ void TMainZubForm::InitGameStaff() {
     DXDraw.Surface.Fill(0);
   }
   // 6.
-  PrepareFieldTables(*this);
+  FillStarTable(*GameRec, LTable);
+  FillEggFallTable(*GameRec);
   ReplayRec->Slots[0] = kReplayEnd;
   ChangeScreenMode();
   // 7.
@@ -333,7 +341,9 @@ void TMainZubForm::InitGameStaff() {
   PauseSprite = new TPauseSprite(&DXSpriteEngine);
   // 8.
   CreateTitleButtons(*this);
-  PrepareItemState();
+  CreateStatusPanel();
+  ShowExtraLetters(ExtraLetters);
+  ShowChickLamps(ChickLampCount);
   // 9.
   GameState = 30;
   StageNo = 0;
@@ -379,8 +389,8 @@ void TMainZubForm::InitGameStaff() {
   }
   // 13.
   SaveEggDilg.InitialDir = OpenEggDilg.InitialDir = stage_folder;
-  RefreshLivesDisplay();
-  RefreshStageDisplay();
+  ShowLives();
+  ShowStageTally(StageNo);
   UpdateMenus();
 }
 
@@ -576,8 +586,8 @@ bool TMainZubForm::FrameStep(int D) {
     DXSpriteEngine.Move(D);
     DXSpriteEngine.Collisions();
     DXSpriteEngine.Dead();
-    ScoreStep(*this);
-    RouletteStep(*this);
+    ScoreStep();
+    RouletteStep();
   }
   DXSpriteEngine.Draw();
   RunSceneStep(*this);
@@ -615,10 +625,10 @@ void TMainZubForm::GetMousePos() {
       ShownScore = ReplaySavedShownScore;
       NextExtraLife = ReplaySavedNextExtraLife;
       if (ShownScore == Score) --ShownScore;
-      RefreshLivesDisplay();
-      RefreshStageDisplay();
+      ShowLives();
+      ShowStageTally(StageNo);
       UpdateMenus();
-      RefreshScoreDisplay();
+      ShowScoreDigits(Score);
       ReleaseCursorClip();
       if (!cut) SetCursorToPaddle(260, 379);
       return;
@@ -823,6 +833,24 @@ namespace {
 const char* kSetFiles[3] = {"EASY.EGS", "NORMAL.EGS", "HARD.EGS"};
 }
 
+bool TMainZubForm::RunStageFileDialog(bool save, std::string& path) {
+  const TEggFileDialog& spec = save ? SaveEggDilg : OpenEggDilg;
+  platform::forms::FileDialog d;
+  d.kind = save ? platform::forms::FileDialogKind::Save : platform::forms::FileDialogKind::Open;
+  d.title = spec.Title;
+  d.filter = spec.Filter;
+  d.default_ext = spec.DefaultExt;
+  d.initial_dir = spec.InitialDir;
+  StopFrameDrivers();
+  const bool ok = d.execute();
+  RestoreFrameDriver();
+  // The dialog took the button's release: the game must not see it still held.
+  LeftButton = RightButton = false;
+  PressUnseen = ReleaseDeferred = false;
+  if (ok) path = d.file_name;
+  return ok;
+}
+
 bool TMainZubForm::SuspendEditor() {
   if (GameState != 16 || !EditorOpen()) return false;
   SaveEditedSetOnExit();
@@ -876,8 +904,8 @@ void TMainZubForm::BeginGame() {
     BgmStop(*this);  // no run: the title stays silent, as it was
     return;
   }
-  RefreshLivesDisplay();
-  RefreshScoreDisplay();
+  ShowLives();
+  ShowScoreDigits(Score);
   CancelBlind(*this);
   GameState = 1;
   UpdateMenus();

@@ -3,12 +3,14 @@
 // sound, menu, lookup tables; start-up, the frame loop, the pointer, window and
 // full screen, the commands that start, continue and quit runs.
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/events.h"
 #include "platform/forms/menu.h"
 #include "zubroll/shell/Lkuptabl.h"
+#include "zubroll/shell/Operations.h"
 #include "zubroll/shell/Stringhl.h"
 #include "zubroll/shell/gamestate.h"
 #include "zubroll/shell/settings.h"
@@ -78,6 +80,13 @@ class TMainZubForm {
   void SetChecked(const char* name, bool on);
   void SetEnabled(const char* name, bool on);
 
+  // The one place where shell and play meet: installs the form's named operations
+  // (Ops) with its engine, image list and tables. The constructor calls it, the
+  // destructor undoes it.
+  void WireGame();
+  void UnwireGame();
+  std::unique_ptr<TOperations> Operations;
+
   // Start-up and shutdown.
   void FormCreate(const std::vector<std::string>& args);
   void InitGameStaff();
@@ -127,6 +136,8 @@ class TMainZubForm {
   // edited set (true when the editor was open); ResumeEditor opens the editor again
   // from what was saved when the command did not start anything else.
   bool SuspendEditor();
+  // The stage editor's open (Select Stage File) or save (Save Stage File) dialog.
+  bool RunStageFileDialog(bool save, std::string& path);
   void ResumeEditor(bool was_editing);
   void StopFrameDrivers();
 

@@ -5,6 +5,7 @@
 #include "platform/files.h"
 #include "zubroll/play/Field.h"
 #include "zubroll/play/Score.h"
+#include "zubroll/play/Stage.h"
 #include "zubroll/play/ZubZub.h"
 #include "zubroll/shell/Blind.h"
 #include "zubroll/shell/Hiscore.h"
@@ -19,11 +20,6 @@ namespace zubroll {
 
 const char* const kAttractReplays[8] = {"EASY01.rpy", "HARD07.rpy", "Normal03.rpy", "EASY09.rpy",
                                         "NORMAL14.rpy", "HARD05.rpy", "EASY13.rpy", "EASY16.rpy"};
-
-TSceneHooks& SceneHooks() {
-  static TSceneHooks hooks;
-  return hooks;
-}
 
 // ---------------------------------------------------------------------------
 // Credit pages
@@ -66,10 +62,9 @@ void DrawCreditPage(TCanvas& canvas, int state) {
 }
 
 // ---------------------------------------------------------------------------
-// Hooks of the play units
+// Game over
 
-namespace {
-// State 40 (the play step runs ResetStagePlay after it).
+// The play step runs ResetStagePlay after it.
 void GameOverBegins(TMainZubForm& form) {
   SaveReplay(form);
   BgmStop(form);
@@ -82,25 +77,6 @@ void GameOverBegins(TMainZubForm& form) {
     CreateGameOverLetters(form);
   }
   form.ReleaseCursorClip();
-}
-}  // namespace
-
-void InstallSceneHooks(TMainZubForm& form) {
-  TPlayHost& h = PlayHost;
-  h.StartBlind = [&form](int stage) { StartBlind(form, stage); };
-  h.GameOverBegins = [&form] { GameOverBegins(form); };
-  h.ResetStagePlay = [] { ResetStagePlay(); };
-  h.WriteRunRecovery = [] { WriteRunRecovery(); };
-  SceneHooks().OpenEditor = [](TMainZubForm&) { OpenEditor(); };
-}
-
-void ResetStagePlay() {
-  FoldSignboards();
-  CoinRainTime = 0;
-  if (!GameRec) return;
-  GameRec->ChickChain = 0;
-  GameRec->ChicksAlive = 0;
-  GameRec->BlastsAlive = 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -275,7 +251,7 @@ void RunSceneStep(TMainZubForm& form) {
       break;
     case 16:
       if (SceneStep == 1) {
-        if (SceneHooks().OpenEditor) SceneHooks().OpenEditor(form);
+        if (Ops) Ops->OpenEditor();
         SceneStep = 0;
       }
       break;
@@ -309,8 +285,8 @@ void RunSceneStep(TMainZubForm& form) {
       RemoveTitleAndSelectionButtons(form);  // never two sets of buttons
       CreateTitleActors(form);
       CreateTitleButtons(form);
-      RefreshLivesDisplay();
-      RefreshStageDisplay();
+      ShowLives();
+      ShowStageTally(StageNo);
       form.UpdateMenus();
       form.ShowCursor();
       break;

@@ -1,28 +1,36 @@
 // The scene machine: the step that runs once per frame after the draw (every
 // GameState and its moves), the title sequence, the credit pages, the state
-// after a game, and the hooks through which the editor and the music join it.
+// after a game, and the scene operations the form and the play units call.
 #pragma once
-#include <functional>
 #include <string>
 
-#include "zubroll/play/hooks.h"
+#include "zubroll/shell/Music.h"
+#include "zubroll/shell/Replay.h"
 #include "zubroll/sprite/sprite.h"
 
 namespace zubroll {
 
 class TMainZubForm;
 
-// Units that are not part of the scene machine plug in here; an empty hook does nothing.
-struct TSceneHooks {
-  std::function<void(TMainZubForm&)> OpenEditor;  // state 16, once (stage editor)
-  std::function<void(int stage)> ChooseBlindMusic; // a blind towards `stage` starts
-  std::function<void()> BlindClosed;               // the blind covers the field
-};
-TSceneHooks& SceneHooks();
+// One step per frame after the draw, before the flip.
+void RunSceneStep(TMainZubForm& form);
+// State 40: the replay saved, the music stopped, the game-over letters (or the
+// end of a replay).
+void GameOverBegins(TMainZubForm& form);
 
-// Connects the play units' scene hooks (blind, game over, stage play reset) to the
-// scene machine. Called once the form's engine exists.
-void InstallSceneHooks(TMainZubForm& form);
+// The scene units (Title, Blind, Selector, bgpat, Hidilg).
+// InitGameStaff: background pattern, right and bottom panels, guide (before the pause hand).
+void CreateBackgroundActors(TMainZubForm& form);
+// InitGameStaff: title logo and big egg (after the pause hand), then the title buttons.
+void CreateTitleActors(TMainZubForm& form);
+void CreateTitleButtons(TMainZubForm& form);
+void RemoveTitleActors(TMainZubForm& form);
+void RemoveTitleAndSelectionButtons(TMainZubForm& form);
+void CancelBlind(TMainZubForm& form);
+void OpenStageSelection(TMainZubForm& form);
+void SetBackgroundPattern(TMainZubForm& form, int n);
+// The high score check after a run, with the name entry.
+void HighScoreCheck(TMainZubForm& form);
 
 // The attract replay files of the title, by AttractIndex.
 extern const char* const kAttractReplays[8];

@@ -6,6 +6,8 @@
 #include "zubroll/play/Field.h"
 #include "zubroll/play/Score.h"
 #include "zubroll/shell/Blind.h"
+#include "zubroll/play/Stage.h"
+#include "zubroll/shell/Hiscore.h"
 #include "zubroll/shell/Main.h"
 #include "zubroll/shell/Scene.h"
 

@@ -1,5 +1,7 @@
 #include "zubroll/shell/Title.h"
 
+#include "zubroll/play/Stage.h"
+#include "zubroll/shell/Hiscore.h"
 #include "zubroll/shell/Main.h"
 #include "zubroll/shell/Scene.h"
 #include "zubroll/shell/Selector.h"

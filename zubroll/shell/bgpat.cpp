@@ -27,7 +27,6 @@ TRPSprite::TRPSprite(TSpriteEngine* e) : TImageSprite(e) { Scenery(*this, "BgRPa
 TBPSprite::TBPSprite(TSpriteEngine* e) : TImageSprite(e) { Scenery(*this, "BgBPanel", 0, 371, 0); }
 
 void CreateBackgroundActors(TMainZubForm& form) {
-  InstallSceneHooks(form);
   for (int j = 0; j < 6; ++j)
     for (int i = 0; i < 6; ++i) new TBGPatSprite(&form.DXSpriteEngine, 64 * i, 64 * j);
   SetBackgroundPattern(form, GameRec ? GameRec->BackgroundNo : 0);

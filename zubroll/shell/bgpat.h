@@ -24,7 +24,7 @@ class TBPSprite : public TImageSprite {
 
 constexpr int kBackgroundPatterns = 20;  // 0 .. 15 stages, 16 .. 19 boss stages
 
-// Every tile shows pattern n, limited to 0 .. 19 (also declared with the shell's hooks).
+// Every tile shows pattern n, limited to 0 .. 19.
 void SetBackgroundPattern(TMainZubForm& form, int n);
 // The pattern the tiles show now (-1 without tiles).
 int BackgroundPattern(TMainZubForm& form);

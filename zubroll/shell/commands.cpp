@@ -5,7 +5,11 @@
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/msgbox.h"
-#include "zubroll/play/hooks.h"
+#include "zubroll/play/Editor.h"
+#include "zubroll/play/Score.h"
+#include "zubroll/play/Stage.h"
+#include "zubroll/shell/Hiscore.h"
+#include "zubroll/shell/Scene.h"
 #include "zubroll/shell/Main.h"
 #include "zubroll/shell/fps.h"
 #include "zubroll/shell/texts.h"
@@ -47,11 +51,11 @@ void TMainZubForm::FormKeyDown(Key key, bool shift, bool ctrl, bool alt) {
     return;
   }
   if (key == Key::C) {
-    if (GameState == 16) EditorCopyStage();
+    if (GameState == 16) Operations->EditorCopyStage();
     return;
   }
   if (key == Key::V) {
-    if (GameState == 16) EditorPasteStage();
+    if (GameState == 16) Operations->EditorPasteStage();
     return;
   }
   if ((key == Key::Return || key == Key::KPEnter) && alt) {
@@ -218,7 +222,7 @@ void TMainZubForm::DispFrameItemClick() {
 void TMainZubForm::BtitemClick() {
   if (GameState <= 14 && GameRec->ReplayState != 1 && SecretUnlocked) {
     GameRec->Lives = 5;
-    RefreshLivesDisplay();
+    ShowLives();
     PlaySound("Special", 400, false);
   }
 }

@@ -1,10 +1,13 @@
 #include "zubroll/shell/gamestate.h"
+#include "zubroll/shell/Operations.h"
 
 #include <new>
 
 #include "zubroll/shell/Lkuptabl.h"
 
 namespace zubroll {
+
+TOperations* Ops = nullptr;
 
 TGameRec* GameRec = nullptr;
 TSettingsRec* SettingRec = nullptr;

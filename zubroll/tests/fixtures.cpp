@@ -14,6 +14,17 @@
 
 namespace zubroll::test {
 
+OperationsProbe::OperationsProbe() : inner_(Ops) {
+  Engine = inner_->Engine;
+  Images = inner_->Images;
+  LTable = inner_->LTable;
+  Ops = this;
+}
+
+OperationsProbe::~OperationsProbe() {
+  if (Ops == this) Ops = inner_;
+}
+
 TempFolder::TempFolder() {
   static int counter = 0;
   const auto base = std::filesystem::temp_directory_path();

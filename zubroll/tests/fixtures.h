@@ -1,7 +1,9 @@
 // Test fixtures: temporary folders and plain data files made from the catalogue.
 #pragma once
+#include <functional>
 #include <string>
 
+#include "zubroll/shell/Operations.h"
 #include "zubroll/sprite/dximage.h"
 
 namespace zubroll::test {
@@ -26,5 +28,59 @@ bool WriteFixtureData(const std::string& folder);
 bool WriteFile(const std::string& path, const std::string& text);
 // A stage set in the plain format "1000" with one egg in every stage (a playable set).
 bool WriteFixtureStageSet(const std::string& path);
+
+// Watches the named operations in force: installed over Ops for its lifetime,
+// it calls a slot that is set instead of the operation and passes every other
+// call through to the operations it found.
+class OperationsProbe final : public TOperations {
+ public:
+  OperationsProbe();
+  ~OperationsProbe() override;
+  OperationsProbe(const OperationsProbe&) = delete;
+  OperationsProbe& operator=(const OperationsProbe&) = delete;
+
+  std::function<void(int stage)> OnApplyStageParameters, OnSpawnMonster, OnStartEnding;
+  std::function<void()> OnStartRecording, OnBgmSetSpeed, OnOpenEditor;
+  std::function<void(int code, int x, int y)> OnCreateBoss;
+  std::function<void(int x, int y)> OnCreateEndBack;
+
+  void PlaySound(const std::string& name, int x, bool wait) override { inner_->PlaySound(name, x, wait); }
+  bool ButtonPressed() override { return inner_->ButtonPressed(); }
+  void SetCursorToPaddle(int x, int y) override { inner_->SetCursorToPaddle(x, y); }
+  int PaddleX() const override { return inner_->PaddleX(); }
+  int PaddleY() const override { return inner_->PaddleY(); }
+  void ApplyStageParameters(int stage) override {
+    OnApplyStageParameters ? OnApplyStageParameters(stage) : inner_->ApplyStageParameters(stage);
+  }
+  void StartRecording() override { OnStartRecording ? OnStartRecording() : inner_->StartRecording(); }
+  void SaveReplay() override { inner_->SaveReplay(); }
+  void BgmSetSpeed() override { OnBgmSetSpeed ? OnBgmSetSpeed() : inner_->BgmSetSpeed(); }
+  void ChooseBlindMusic(int stage) override { inner_->ChooseBlindMusic(stage); }
+  void BlindClosed() override { inner_->BlindClosed(); }
+  void StartBlind(int stage) override { inner_->StartBlind(stage); }
+  void GameOverBegins() override { inner_->GameOverBegins(); }
+  void WriteRunRecovery() override { inner_->WriteRunRecovery(); }
+  void SpawnMonster(int stage) override { OnSpawnMonster ? OnSpawnMonster(stage) : inner_->SpawnMonster(stage); }
+  void DismissMonsters() override { inner_->DismissMonsters(); }
+  void CreateBoss(int code, int x, int y) override {
+    OnCreateBoss ? OnCreateBoss(code, x, y) : inner_->CreateBoss(code, x, y);
+  }
+  void BallHitsBoss(TDevadivSprite* ball, TSprite* part) override { inner_->BallHitsBoss(ball, part); }
+  void MoleLostBall() override { inner_->MoleLostBall(); }
+  void StartEnding(int difficulty) override {
+    OnStartEnding ? OnStartEnding(difficulty) : inner_->StartEnding(difficulty);
+  }
+  void CreateEndBack(int x, int y) override { OnCreateEndBack ? OnCreateEndBack(x, y) : inner_->CreateEndBack(x, y); }
+  void OpenEditor() override { OnOpenEditor ? OnOpenEditor() : inner_->OpenEditor(); }
+  void EditorCopyStage() override { inner_->EditorCopyStage(); }
+  void EditorPasteStage() override { inner_->EditorPasteStage(); }
+  void UpdateMenus() override { inner_->UpdateMenus(); }
+  void CloseMainWindow() override { inner_->CloseMainWindow(); }
+  void BeginTestGame() override { inner_->BeginTestGame(); }
+  bool RunStageFileDialog(bool save, std::string& path) override { return inner_->RunStageFileDialog(save, path); }
+
+ private:
+  TOperations* inner_;
+};
 
 }  // namespace zubroll::test

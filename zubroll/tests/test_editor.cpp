@@ -16,7 +16,6 @@
 #include "platform/msgbox.h"
 #include "zubroll/play/Editor.h"
 #include "zubroll/play/Egg.h"
-#include "zubroll/play/hooks.h"
 #include "zubroll/shell/Main.h"
 #include "zubroll/shell/Scene.h"
 
@@ -249,7 +248,6 @@ struct EditorRun {
   ~EditorRun() {
     if (form && !form->Closed) form->FormClose();
     form.reset();
-    PlayHost.StartRecording = nullptr;
     platform::clear_answers();
     platform::display_close();
     platform::shutdown();
@@ -463,7 +461,8 @@ TEST_F(EditorSession, TestPlayStartsTheShownStageOfTheEditSet) {
   r.Frames(3);
   r.ClickCell(3, 8);
   int recordings = 0;
-  PlayHost.StartRecording = [&] { ++recordings; };
+  test::OperationsProbe probe;
+  probe.OnStartRecording = [&] { ++recordings; };
   r.ClickButton(478, 368, 20, 20);
   ASSERT_GT(r.Until([] { return GameState == 4; }, 80), 0);
   EXPECT_EQ(GameRec->Difficulty, 3);

@@ -11,7 +11,9 @@
 #include "platform/host.h"
 #include "platform/image_io.h"
 #include "platform/msgbox.h"
-#include "zubroll/play/hooks.h"
+#include "zubroll/play/Stage.h"
+#include "zubroll/shell/Hiscore.h"
+#include "zubroll/shell/Scene.h"
 #include "zubroll/shell/Main.h"
 #include "zubroll/shell/fps.h"
 

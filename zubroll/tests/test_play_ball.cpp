@@ -64,7 +64,7 @@ TEST_F(PlayBall, WallsReflect) {
 
 TEST_F(PlayBall, BelowTheFieldTheBallIsLostAndArcsAway) {
   int tunings = 0;
-  PlayHost.BgmSetSpeed = [&] { ++tunings; };
+  w.Probe.BgmSetSpeed = [&] { ++tunings; };
   TDevadivSprite* b = Ball(100, 354, 90);
   b->DoMove(1);
   EXPECT_EQ(b->BallState, 3);

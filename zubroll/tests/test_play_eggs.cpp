@@ -322,7 +322,7 @@ TEST_F(PlayEggs, ClearFieldActorsRemovesEggsBlocksAndSensorsOnly) {
 
 TEST_F(PlayEggs, LayOutPlacesEveryCellCode) {
   std::vector<int> bosses;
-  PlayHost.CreateBoss = [&](int code, int x, int y) { bosses.push_back(code * 10000 + x * 100 + y); };
+  w.Probe.CreateBoss = [&](int code, int x, int y) { bosses.push_back(code * 10000 + x * 100 + y); };
   TPlayWorld::PutStage(*StageSet, 2, {"123456789abcd", "", "", "", "", "", "", "", "", "", "", "", "", "     8"});
   LayOutStage(*StageSet, 2);
   std::vector<TEggSprite*> eggs;

@@ -34,9 +34,9 @@ class PlayMole : public ::testing::Test {
 
 TEST_F(PlayMole, LifeStartCarriesABallAndUsesALife) {
   int applied = -1, spawned = -1, recordings = 0;
-  PlayHost.ApplyStageParameters = [&](int s) { applied = s; };
-  PlayHost.SpawnMonster = [&](int s) { spawned = s; };
-  PlayHost.StartRecording = [&] { ++recordings; };
+  w.Probe.ApplyStageParameters = [&](int s) { applied = s; };
+  w.Probe.SpawnMonster = [&](int s) { spawned = s; };
+  w.Probe.StartRecording = [&] { ++recordings; };
   StageNo = 4;
   Frame();
   EXPECT_EQ(mole->PaddleState, 2);
@@ -235,7 +235,7 @@ TEST_F(PlayMole, BallBouncesOffAMonster) {
 
 TEST_F(PlayMole, EndingWalkTurnsIntoTheBackView) {
   int made = 0;
-  CreateEndBack = [&](int x, int) { made = x; };
+  w.Probe.CreateEndBack = [&](int x, int) { made = x; };
   Frame();
   mole->PaddleState = 10;
   for (int f = 0; f < 200 && mole->PaddleState == 10; ++f) Frame();
@@ -244,7 +244,6 @@ TEST_F(PlayMole, EndingWalkTurnsIntoTheBackView) {
   Frame();
   EXPECT_EQ(made, 179);
   EXPECT_FALSE(Mole.get());
-  CreateEndBack = nullptr;
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include "platform/msgbox.h"
 #include "zubroll/play/Egg.h"
 #include "zubroll/play/Field.h"
-#include "zubroll/play/hooks.h"
+#include "zubroll/play/Stage.h"
 #include "zubroll/shell/Blind.h"
 #include "zubroll/shell/Main.h"
 #include "zubroll/shell/Scene.h"
@@ -71,7 +71,6 @@ struct SceneRun {
   ~SceneRun() {
     if (form && !form->Closed) form->FormClose();
     form.reset();
-    PlayHost.StartEnding = nullptr;
     platform::display_close();
     platform::shutdown();
   }
@@ -455,7 +454,8 @@ TEST_F(SceneTest, ClearedStageAddsALifeAndAnEmptyStageWrapsToZero) {
 TEST_F(SceneTest, LastStageStartsTheEndingOnce) {
   SceneRun r(dir(), "");
   int endings = 0;
-  PlayHost.StartEnding = [&](int) { ++endings; };
+  test::OperationsProbe probe;
+  probe.OnStartEnding = [&](int) { ++endings; };
   StartEasy(r);
   StageNo = 15;
   for (int i = 0; i < 5; ++i) {
@@ -765,9 +765,11 @@ TEST_F(SceneTest, LetterDropsOnItsCurveAndBouncesOnce) {
 TEST_F(SceneTest, TitleEditBoxOpensTheEditorOnce) {
   SceneRun r(dir(), "3 move 450 300\n4 down left\n5 up left\n");
   int opened = 0;
-  SceneHooks().OpenEditor = [&](TMainZubForm&) { ++opened; };
-  r.Frames(10);
-  SceneHooks().OpenEditor = nullptr;
+  {
+    test::OperationsProbe probe;
+    probe.OnOpenEditor = [&] { ++opened; };
+    r.Frames(10);
+  }
   EXPECT_EQ(GameState, 16);
   EXPECT_EQ(SceneStep, 0);
   EXPECT_EQ(opened, 1);

@@ -1,0 +1,159 @@
+// The space game's software renderer: the flat and the textured-shaded
+// fillers over a whole 640 x 480 window, each reported as a fraction of
+// memset's bandwidth for the same bytes measured in the same run
+// ("of_memset"), and a whole render of a busy scene (40 textured enemies and
+// the player ship in the dashboard's 640 x 340 view): median ms per frame.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "kreelor/engine/dataload.h"
+#include "kreelor/engine/directx.h"
+#include "kreelor/engine/memory.h"
+#include "kreelor/engine/objects.h"
+#include "kreelor/engine/outline.h"
+#include "kreelor/engine/solid.h"
+#include "kreelor/engine/texture.h"
+#include "kreelor/game/models.h"
+
+using namespace kreelor;
+
+namespace {
+
+constexpr int W = 640, H = 480;
+std::vector<uint16_t> frame(W* H);
+
+void usewindow(int w, int h) {
+  screen1 = reinterpret_cast<uint8_t*>(frame.data());
+  screenpitch = W * 2;
+  screenxs = windowxs = w;
+  screenys = windowys = h;
+  xcentre = w / 2;
+  ycentre = h / 2;
+}
+
+// memset of one window's bytes, in bytes per second (best of a few runs).
+double memsetrate() {
+  static double rate = 0;
+  if (rate > 0) return rate;
+  double best = 1e30;
+  for (int run = 0; run < 5; ++run) {
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int k = 0; k < 200; ++k) {
+      std::memset(frame.data(), k, frame.size() * 2);
+      benchmark::ClobberMemory();
+    }
+    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  }
+  return rate = 200.0 * frame.size() * 2 / best;
+}
+
+// The polygon covering the whole window (corners just outside it).
+void wholewindow() {
+  static const uint16_t def[4] = {0, 1, 2, 3};
+  const int x[4] = {0, W, W, 0}, y[4] = {0, 0, H + 1, H + 1};
+  for (int k = 0; k < 4; ++k) {
+    polyscrx[k] = (int16_t)x[k], polyscry[k] = (int16_t)y[k];
+    polyl[k] = (int16_t)(6000 + 6000 * k);  // the light changes across the window
+    textvectors[k * 2] = x[k] * 48, textvectors[k * 2 + 1] = y[k] * 40;
+  }
+  nopoints = 4;
+  notextvectors = 4;
+  polydef[1] = def, polypnts[1] = 4, polyoff[1] = 0, textdef[1] = 0, textpairs[1] = 4, facetype[1] = 0x83;
+  drawpoly = 1;
+  getextent();
+}
+
+std::vector<uint8_t> tex(TEXTURESIZE);
+
+void setup() {
+  setpixelformat(16, 0xF800, 0x07E0, 0x001F);
+  initsqrt();
+  initobjects();
+  usewindow(W, H);
+  for (size_t i = 0; i < TEXTURESIZE; ++i) tex[i] = (uint8_t)(i * 2654435761u >> 24);
+  texturemap = tex.data();
+  solidcolor = 0x1234;
+  solidlight = 20000;
+}
+
+void report(benchmark::State& state, double pixels) {
+  const double bytes = pixels * 2;
+  state.SetBytesProcessed((int64_t)(state.iterations() * bytes));
+  state.counters["of_memset"] = benchmark::Counter(bytes / memsetrate(), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_Memset(benchmark::State& state) {
+  setup();
+  for (auto _ : state) {
+    std::memset(frame.data(), 7, frame.size() * 2);
+    benchmark::ClobberMemory();
+  }
+  report(state, (double)W * H);
+}
+BENCHMARK(BM_Memset);
+
+void BM_SolidPoly(benchmark::State& state) {
+  setup();
+  wholewindow();
+  for (auto _ : state) {
+    solidpoly();
+    benchmark::ClobberMemory();
+  }
+  report(state, (double)W * H);
+}
+BENCHMARK(BM_SolidPoly);
+
+void BM_TextureWrapped(benchmark::State& state) {
+  setup();
+  wholewindow();
+  for (auto _ : state) {
+    texturewrapped();
+    benchmark::ClobberMemory();
+  }
+  report(state, (double)W * (H - 1));  // the lowest row stays empty
+}
+BENCHMARK(BM_TextureWrapped);
+
+// 40 enemies ahead of the player ship, seen by the play camera: 3500 above
+// and 5000 behind the ship, looking down by 4500 angle units.
+void BM_RenderBusyScene(benchmark::State& state) {
+  setup();
+  if (chdir(KREELOR_DATA) != 0) return state.SkipWithError("no data folder");
+  loadtext("kreel.tlb");
+  remaptextures();
+  loadmodels();
+  if (nomodels != nomodelfiles) return state.SkipWithError("models missing");
+  addlight(6, 10, 8, 20);
+  usewindow(640, 340);
+  const double ratiox = 128.0 / 68, ratioy = 1.0, a = 4500 * 2 * M_PI / 65536;
+  viewxxp = (int32_t)(16384 * ratiox), viewyxp = viewzxp = 0;
+  viewxyp = 0, viewyyp = (int32_t)(16384 * std::cos(a) * ratioy), viewzyp = (int32_t)(-16384 * std::sin(a) * ratioy);
+  viewxzp = 0, viewyzp = (int32_t)(16384 * std::sin(a)), viewzzp = (int32_t)(16384 * std::cos(a));
+  cameraxpos = 0, cameraypos = -3500, camerazpos = -5000;
+  kreelor::srand(7);
+  for (int k = 0; k < 40; ++k) {
+    const int type = 1 + k % 20;
+    addobject(fightermodel + type - 1, kreelor::rand() % 5000 - 2500, kreelor::rand() % 600 - 300, 2000 + kreelor::rand() % 14000);
+    setangle(kreelor::rand() % 4096 - 2048, 32768 + kreelor::rand() % 8192 - 4096, kreelor::rand() % 8192 - 4096);
+    objwindow[currentobject] = 0;
+  }
+  addobject(playermodel, 0, 0, 0);
+  objwindow[currentobject] = 0;
+  playerobject = currentobject;
+  int32_t polys = 0;
+  for (auto _ : state) {
+    std::memset(frame.data(), 0, frame.size() * 2);
+    render(0);
+    polys = nopolygons - 1;
+    benchmark::ClobberMemory();
+  }
+  state.counters["polygons"] = polys;
+}
+BENCHMARK(BM_RenderBusyScene)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace

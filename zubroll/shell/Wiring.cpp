@@ -1,0 +1,79 @@
+// The one place where shell and play meet: the main form's named operations.
+#include <memory>
+
+#include "zubroll/play/Editor.h"
+#include "zubroll/play/Stage.h"
+#include "zubroll/shell/Blind.h"
+#include "zubroll/shell/Main.h"
+#include "zubroll/shell/Music.h"
+#include "zubroll/shell/Replay.h"
+#include "zubroll/shell/Scene.h"
+#include "zubroll/shell/settings.h"
+
+namespace zubroll {
+
+namespace {
+
+class TFormOperations final : public TOperations {
+ public:
+  explicit TFormOperations(TMainZubForm& form) : f_(form) {
+    Engine = &form.DXSpriteEngine;
+    Images = &form.DXImageList;
+    LTable = &form.LTable;
+  }
+
+  void PlaySound(const std::string& name, int x, bool wait) override { f_.PlaySound(name, x, wait); }
+  bool ButtonPressed() override { return f_.ButtonPressed(); }
+  void SetCursorToPaddle(int x, int y) override { f_.SetCursorToPaddle(x, y); }
+  int PaddleX() const override { return f_.PaddleX; }
+  int PaddleY() const override { return f_.PaddleY; }
+
+  void ApplyStageParameters(int stage) override { zubroll::ApplyStageParameters(stage); }
+
+  void StartRecording() override {}  // the recorder belongs to the replay unit
+  void SaveReplay() override { zubroll::SaveReplay(f_); }
+  void BgmSetSpeed() override {}     // the music engine's tempo follows the balls
+  void ChooseBlindMusic(int) override {}
+  void BlindClosed() override {}
+
+  void StartBlind(int stage) override { zubroll::StartBlind(f_, stage); }
+  void GameOverBegins() override { zubroll::GameOverBegins(f_); }
+  void WriteRunRecovery() override { zubroll::WriteRunRecovery(); }
+
+  // The monster, boss, ending and editor units take these over as they join.
+  void SpawnMonster(int) override {}
+  void DismissMonsters() override {}
+  void CreateBoss(int, int, int) override {}
+  void BallHitsBoss(TDevadivSprite*, TSprite*) override {}
+  void MoleLostBall() override {}
+  void StartEnding(int) override {}
+  void CreateEndBack(int, int) override {}
+  void OpenEditor() override { zubroll::OpenEditor(); }
+  void EditorCopyStage() override { zubroll::EditorCopyStage(); }
+  void EditorPasteStage() override { zubroll::EditorPasteStage(); }
+
+  void UpdateMenus() override { f_.UpdateMenus(); }
+  void CloseMainWindow() override { f_.FormClose(); }
+  void BeginTestGame() override {
+    f_.ResetRun();
+    f_.BeginGame();
+  }
+  bool RunStageFileDialog(bool save, std::string& path) override { return f_.RunStageFileDialog(save, path); }
+
+ private:
+  TMainZubForm& f_;
+};
+
+}  // namespace
+
+void TMainZubForm::WireGame() {
+  Operations = std::make_unique<TFormOperations>(*this);
+  Ops = Operations.get();
+}
+
+void TMainZubForm::UnwireGame() {
+  if (Ops == Operations.get()) Ops = nullptr;
+  Operations.reset();
+}
+
+}  // namespace zubroll
