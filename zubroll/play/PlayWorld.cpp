@@ -86,6 +86,7 @@ class TWorldOperations final : public TOperations {
   void CreateEndBack(int x, int y) override {
     if (w_.Probe.CreateEndBack) w_.Probe.CreateEndBack(x, y);
   }
+  void FadeMusicOut() override {}
   void OpenEditor() override {}
   void EditorCopyStage() override {}
   void EditorPasteStage() override {}

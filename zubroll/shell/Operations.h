@@ -54,6 +54,7 @@ class TOperations {
   virtual void BallHitsBoss(TDevadivSprite* ball, TSprite* part) = 0;
   virtual void MoleLostBall() = 0;                  // an awake EggKing laughs
   virtual void StartEnding(int difficulty) = 0;
+  virtual void FadeMusicOut() = 0;  // the ending: the music fades, then stops
   // The mole reached the ending spot: an "EndBack" sprite takes its place.
   virtual void CreateEndBack(int x, int y) = 0;
   virtual void OpenEditor() = 0;                    // state 16, once

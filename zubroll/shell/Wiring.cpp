@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "zubroll/play/Editor.h"
+#include "zubroll/play/Ending.h"
 #include "zubroll/play/Stage.h"
 #include "zubroll/shell/Blind.h"
 #include "zubroll/shell/Main.h"
@@ -46,8 +47,10 @@ class TFormOperations final : public TOperations {
   void CreateBoss(int, int, int) override {}
   void BallHitsBoss(TDevadivSprite*, TSprite*) override {}
   void MoleLostBall() override {}
-  void StartEnding(int) override {}
-  void CreateEndBack(int, int) override {}
+  void StartEnding(int difficulty) override { zubroll::StartEnding(difficulty); }
+  // The music unit's fade-only actor takes this over; until then the music stops.
+  void FadeMusicOut() override { BgmStop(f_); }
+  void CreateEndBack(int x, int y) override { zubroll::CreateEndBack(x, y); }
   void OpenEditor() override { zubroll::OpenEditor(); }
   void EditorCopyStage() override { zubroll::EditorCopyStage(); }
   void EditorPasteStage() override { zubroll::EditorPasteStage(); }

@@ -70,6 +70,7 @@ class OperationsProbe final : public TOperations {
   void StartEnding(int difficulty) override {
     OnStartEnding ? OnStartEnding(difficulty) : inner_->StartEnding(difficulty);
   }
+  void FadeMusicOut() override { inner_->FadeMusicOut(); }
   void CreateEndBack(int x, int y) override { OnCreateEndBack ? OnCreateEndBack(x, y) : inner_->CreateEndBack(x, y); }
   void OpenEditor() override { OnOpenEditor ? OnOpenEditor() : inner_->OpenEditor(); }
   void EditorCopyStage() override { inner_->EditorCopyStage(); }
