@@ -14,7 +14,7 @@ add_library(folioctl SHARED
   ${REPO_DIR}/resources/runtime/exports.def)
 add_dependencies(folioctl folioctl_tlb)
 target_include_directories(folioctl PRIVATE ${FOLIO_SRC} ${FOLIO_OUT} ${GEN_DIR}/folioctl)
-target_link_libraries(folioctl PRIVATE comreg gdi32 user32)
+target_link_libraries(folioctl PRIVATE comreg gdi32 user32 msimg32 windowscodecs)
 set_target_properties(folioctl PROPERTIES PREFIX "" OUTPUT_NAME folioctl SUFFIX ".ocx")
 set_source_files_properties(${FOLIO_SRC}/folioctl.rc PROPERTIES
   OBJECT_DEPENDS "${FOLIO_OUT}/folioctl.tlb;${GEN_DIR}/folioctl/bitmaps.rc")

@@ -1,5 +1,6 @@
 #include "FO_HtmlImpl1.h"
 
+#include <objsafe.h>
 #include <olectl.h>
 #include <windowsx.h>
 
@@ -119,7 +120,7 @@ bool TFO_Html::create_window(HWND parent, const RECT& pos) {
   if (!registered) {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
-    wc.style = CS_DBLCLKS;
+    wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;  // the border follows the size
     wc.lpfnWndProc = WndProc;
     wc.hInstance = self_module();
     wc.lpszClassName = kFormClass;
@@ -249,6 +250,7 @@ LRESULT TFO_Html::handle(UINT msg, WPARAM wp, LPARAM lp) {
       Width = LOWORD(lp);
       Height = HIWORD(lp);
       Layout();
+      InvalidateRect(hwnd_, nullptr, TRUE);
       return 0;
     case WM_LBUTTONDOWN:
       pressed_ = true;
@@ -325,7 +327,7 @@ class Enumerator final : public Enum {
     return n == count ? S_OK : S_FALSE;
   }
   HRESULT STDMETHODCALLTYPE Skip(ULONG count) override {
-    at_ = std::min(items_.size(), at_ + count);
+    at_ = std::min<size_t>(items_.size(), at_ + size_t(count));
     return at_ < items_.size() || count == 0 ? S_OK : S_FALSE;
   }
   HRESULT STDMETHODCALLTYPE Reset() override {
@@ -470,7 +472,9 @@ class FO_Html final : public IFO_Html,
                       public IOleInPlaceActiveObject,
                       public IOleControl,
                       public IViewObject2,
-                      public IPersistStreamInit {
+                      public IPersistStreamInit,
+                      public IPersistPropertyBag,
+                      public IObjectSafety {
  public:
   FO_Html() : events_(static_cast<IConnectionPointContainer*>(this)) {
     InterlockedIncrement(&g_objects);
@@ -528,6 +532,10 @@ class FO_Html final : public IFO_Html,
       *out = static_cast<IViewObject2*>(this);
     else if (riid == IID_IPersist || riid == IID_IPersistStreamInit)
       *out = static_cast<IPersistStreamInit*>(this);
+    else if (riid == IID_IPersistPropertyBag)
+      *out = static_cast<IPersistPropertyBag*>(this);
+    else if (riid == IID_IObjectSafety)
+      *out = static_cast<IObjectSafety*>(this);
     if (!*out) return E_NOINTERFACE;
     AddRef();
     return S_OK;
@@ -1068,7 +1076,175 @@ class FO_Html final : public IFO_Html,
   }
   HRESULT STDMETHODCALLTYPE InitNew() override { return S_OK; }
 
+  // ---------------------------------------------------------------- IPersistPropertyBag
+  // The properties by their names, as a page host passes them (<param name= value=>).
+  // A value that does not fit its property is reported to the error log and
+  // skipped; the others still apply.
+  HRESULT STDMETHODCALLTYPE Load(IPropertyBag* bag, IErrorLog* log) override {
+    if (!bag) return E_POINTER;
+    for (const BagProperty& p : bag_properties()) {
+      VARIANT v;
+      VariantInit(&v);  // the bag's own type, converted below
+      if (FAILED(bag->Read(p.name, &v, nullptr))) continue;  // not given
+      HRESULT hr = VariantChangeType(&v, &v, 0, p.vt);
+      if (SUCCEEDED(hr)) hr = apply(p.id, v);
+      VariantClear(&v);
+      if (FAILED(hr) && log) {
+        EXCEPINFO ei{};
+        ei.bstrSource = SysAllocString(L"FO_Html");
+        ei.bstrDescription = SysAllocString(L"Invalid property value");
+        ei.scode = hr;
+        log->AddError(p.name, &ei);
+        SysFreeString(ei.bstrSource);
+        SysFreeString(ei.bstrDescription);
+      }
+    }
+    dirty_ = false;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Save(IPropertyBag* bag, BOOL clear_dirty, BOOL) override {
+    if (!bag) return E_POINTER;
+    for (const BagProperty& p : bag_properties()) {
+      VARIANT v;
+      VariantInit(&v);
+      if (FAILED(read(p.id, v))) continue;
+      const HRESULT hr = bag->Write(p.name, &v);
+      VariantClear(&v);
+      if (FAILED(hr)) return hr;
+    }
+    if (clear_dirty) dirty_ = false;
+    return S_OK;
+  }
+
+  // ---------------------------------------------------------------- IObjectSafety
+  // Safe for scripting (its automation interface) and for initialisation
+  // (its persistence interfaces): it reads local pages and shows them, nothing more.
+  HRESULT STDMETHODCALLTYPE GetInterfaceSafetyOptions(REFIID riid, DWORD* supported,
+                                                      DWORD* enabled) override {
+    if (!supported || !enabled) return E_POINTER;
+    *supported = *enabled = 0;
+    const DWORD options = safety_options(riid);
+    if (!options) return E_NOINTERFACE;
+    *supported = options;
+    *enabled = safety_for(riid) & options;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE SetInterfaceSafetyOptions(REFIID riid, DWORD mask, DWORD enabled) override {
+    const DWORD options = safety_options(riid);
+    if (!options) return E_NOINTERFACE;
+    if (mask & ~options) return E_FAIL;
+    DWORD& safety = safety_for(riid);
+    safety = (safety & ~mask) | (enabled & mask);
+    return S_OK;
+  }
+
  private:
+  // What a host asked of the automation interface, and of the persistence interfaces.
+  DWORD& safety_for(REFIID riid) {
+    return riid == IID_IDispatch || riid == IID_IFO_Html ? safety_script_ : safety_data_;
+  }
+  static DWORD safety_options(REFIID riid) {
+    if (riid == IID_IDispatch || riid == IID_IFO_Html)
+      return INTERFACESAFE_FOR_UNTRUSTED_CALLER | INTERFACESAFE_FOR_UNTRUSTED_DATA;
+    if (riid == IID_IPersistPropertyBag || riid == IID_IPersistStreamInit || riid == IID_IPersist)
+      return INTERFACESAFE_FOR_UNTRUSTED_DATA | INTERFACESAFE_FOR_UNTRUSTED_CALLER;
+    return 0;
+  }
+
+  struct BagProperty {
+    const wchar_t* name;
+    DISPID id;
+    VARTYPE vt;
+  };
+  static const std::vector<BagProperty>& bag_properties() {
+    static const std::vector<BagProperty> props = {
+        {L"Visible", 1, VT_BOOL},          {L"AutoScroll", 2, VT_BOOL},
+        {L"AutoSize", 3, VT_BOOL},         {L"AxBorderStyle", 4, VT_I4},
+        {L"Caption", DISPID_CAPTION, VT_BSTR}, {L"Color", DISPID_BACKCOLOR, VT_I4},
+        {L"KeyPreview", 5, VT_BOOL},       {L"PixelsPerInch", 6, VT_I4},
+        {L"PrintScale", 7, VT_I4},         {L"Scaled", 8, VT_BOOL},
+        {L"DropTarget", 10, VT_BOOL},      {L"HelpFile", 11, VT_BSTR},
+        {L"DoubleBuffered", 12, VT_BOOL},  {L"Enabled", DISPID_ENABLED, VT_BOOL},
+        {L"Cursor", 14, VT_I2},            {L"FontName", kFontName, VT_BSTR},
+        {L"FontSize", kFontSize, VT_CY},   {L"FontBold", kFontBold, VT_BOOL},
+        {L"FontItalic", kFontItalic, VT_BOOL}, {L"FontUnderline", kFontUnderline, VT_BOOL},
+        {L"_ExtentX", kExtentX, VT_I4},    {L"_ExtentY", kExtentY, VT_I4},
+    };
+    return props;
+  }
+  // Identifiers of the stored values that are not members of IFO_Html.
+  static constexpr DISPID kFontName = 1001, kFontSize = 1002, kFontBold = 1003, kFontItalic = 1004,
+                          kFontUnderline = 1005, kExtentX = 1006, kExtentY = 1007;
+
+  // Sets one stored value through the member that sets it, so every check applies.
+  HRESULT apply(DISPID id, const VARIANT& v) {
+    switch (id) {
+      case 1: return put_Visible(V_BOOL(&v));
+      case 2: return put_AutoScroll(V_BOOL(&v));
+      case 3: return put_AutoSize(V_BOOL(&v));
+      case 4: return put_AxBorderStyle(TxActiveFormBorderStyle(V_I4(&v)));
+      case DISPID_CAPTION: return put_Caption(V_BSTR(&v));
+      case DISPID_BACKCOLOR: return put_Color(OLE_COLOR(V_I4(&v)));
+      case 5: return put_KeyPreview(V_BOOL(&v));
+      case 6: return put_PixelsPerInch(V_I4(&v));
+      case 7: return put_PrintScale(TxPrintScale(V_I4(&v)));
+      case 8: return put_Scaled(V_BOOL(&v));
+      case 10: return put_DropTarget(V_BOOL(&v));
+      case 11: return put_HelpFile(V_BSTR(&v));
+      case 12: return put_DoubleBuffered(V_BOOL(&v));
+      case DISPID_ENABLED: return put_Enabled(V_BOOL(&v));
+      case 14: return put_Cursor(V_I2(&v));
+      case kFontName: return font_ ? font_->put_Name(V_BSTR(&v)) : E_FAIL;
+      case kFontSize:
+        if (V_CY(&v).int64 <= 0 || V_CY(&v).int64 > 16380000) return E_INVALIDARG;
+        return font_ ? font_->put_Size(V_CY(&v)) : E_FAIL;
+      case kFontBold: return font_ ? font_->put_Bold(V_BOOL(&v) != 0) : E_FAIL;
+      case kFontItalic: return font_ ? font_->put_Italic(V_BOOL(&v) != 0) : E_FAIL;
+      case kFontUnderline: return font_ ? font_->put_Underline(V_BOOL(&v) != 0) : E_FAIL;
+      case kExtentX:
+      case kExtentY: {
+        SIZEL ext = extent_;
+        (id == kExtentX ? ext.cx : ext.cy) = V_I4(&v);
+        return SetExtent(DVASPECT_CONTENT, &ext);
+      }
+      default: return E_INVALIDARG;
+    }
+  }
+  // Reads one stored value.
+  HRESULT read(DISPID id, VARIANT& v) {
+    VariantInit(&v);
+    BOOL b = FALSE;
+    switch (id) {
+      case kFontName:
+        V_VT(&v) = VT_BSTR;
+        return font_ ? font_->get_Name(&V_BSTR(&v)) : E_FAIL;
+      case kFontSize:
+        V_VT(&v) = VT_CY;
+        return font_ ? font_->get_Size(&V_CY(&v)) : E_FAIL;
+      case kFontBold:
+      case kFontItalic:
+      case kFontUnderline: {
+        if (!font_) return E_FAIL;
+        const HRESULT hr = id == kFontBold ? font_->get_Bold(&b)
+                           : id == kFontItalic ? font_->get_Italic(&b) : font_->get_Underline(&b);
+        V_VT(&v) = VT_BOOL;
+        V_BOOL(&v) = vbool(b != 0);
+        return hr;
+      }
+      case kExtentX:
+      case kExtentY:
+        V_VT(&v) = VT_I4;
+        V_I4(&v) = id == kExtentX ? extent_.cx : extent_.cy;
+        return S_OK;
+      default: {
+        DISPPARAMS none{nullptr, nullptr, 0, 0};
+        HRESULT hr = typeinfo();
+        if (FAILED(hr)) return hr;
+        return info_->Invoke(static_cast<IFO_Html*>(this), id, DISPATCH_PROPERTYGET, &none, &v, nullptr, nullptr);
+      }
+    }
+  }
+
   HRESULT typeinfo() {
     if (info_) return S_OK;
     return load_typeinfo(IID_IFO_Html, &info_);
@@ -1231,6 +1407,7 @@ class FO_Html final : public IFO_Html,
   SIZEL extent_{pixels_to_himetric(696), pixels_to_himetric(480)};
   bool ui_active_ = false;
   bool dirty_ = false;
+  DWORD safety_script_ = 0, safety_data_ = 0;
   int frozen_ = 0;
 };
 

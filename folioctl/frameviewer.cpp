@@ -1,5 +1,6 @@
 #include "frameviewer.h"
 
+#include <wincodec.h>
 #include <windowsx.h>
 
 #include <algorithm>
@@ -38,39 +39,213 @@ std::string narrow(const std::wstring& s, UINT codepage) {
   return a;
 }
 
+// ------------------------------------------------------------------ pictures
+namespace {
+
+// The imaging factory's identities, spelled out so no import library is needed.
+constexpr GUID kClsidWicFactory = {0xcacaf262, 0x9370, 0x4615, {0xa1, 0x3b, 0x9f, 0x55, 0x39, 0xda, 0x4c, 0x0a}};
+constexpr size_t kMaxPicturePixels = size_t(1) << 26;  // 64 M pixels: 256 MB decoded
+constexpr size_t kMaxScaledPixels = size_t(1) << 22;   // larger drawings stretch the decoded picture
+
+IWICImagingFactory* wic_factory() {
+  IWICImagingFactory* f = nullptr;
+  if (FAILED(CoCreateInstance(kClsidWicFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+                              reinterpret_cast<void**>(&f))))
+    return nullptr;
+  return f;
+}
+
+template <class T>
+void release(T*& p) {
+  if (p) p->Release();
+  p = nullptr;
+}
+
+}  // namespace
+
+Pictures::~Pictures() { clear(); }
+
+void Pictures::clear() {
+  for (auto& [file, p] : cache_)
+    if (p.scaled) DeleteObject(p.scaled);
+  cache_.clear();
+}
+
+Pictures::Picture& Pictures::get(const std::wstring& file) {
+  auto it = cache_.find(file);
+  if (it != cache_.end()) return it->second;
+  Picture& p = cache_[file];
+  IWICImagingFactory* f = wic_factory();
+  IWICBitmapDecoder* dec = nullptr;
+  IWICBitmapFrameDecode* frame = nullptr;
+  IWICFormatConverter* conv = nullptr;
+  UINT w = 0, h = 0;
+  if (f && !file.empty() &&
+      SUCCEEDED(f->CreateDecoderFromFilename(file.c_str(), nullptr, GENERIC_READ,
+                                             WICDecodeMetadataCacheOnDemand, &dec)) &&
+      SUCCEEDED(dec->GetFrame(0, &frame)) && SUCCEEDED(f->CreateFormatConverter(&conv)) &&
+      SUCCEEDED(conv->Initialize(frame, GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone,
+                                 nullptr, 0.0, WICBitmapPaletteTypeCustom)) &&
+      SUCCEEDED(conv->GetSize(&w, &h)) && w > 0 && h > 0 && size_t(w) * h <= kMaxPicturePixels) {
+    p.bgra.resize(size_t(w) * h * 4);
+    if (SUCCEEDED(conv->CopyPixels(nullptr, w * 4, UINT(p.bgra.size()), p.bgra.data()))) {
+      p.ok = true;
+      p.w = int(w);
+      p.h = int(h);
+    } else {
+      p.bgra.clear();
+    }
+  }
+  release(conv);
+  release(frame);
+  release(dec);
+  release(f);
+  return p;
+}
+
+bool Pictures::size(const std::wstring& file, int& w, int& h) {
+  Picture& p = get(file);
+  if (!p.ok) return false;
+  w = p.w;
+  h = p.h;
+  return true;
+}
+
+bool Pictures::draw(HDC dc, const std::wstring& file, const RECT& r) {
+  Picture& p = get(file);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  if (!p.ok || w <= 0 || h <= 0) return p.ok;
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  if (size_t(w) * h > kMaxScaledPixels) {
+    bi.bmiHeader.biWidth = p.w;
+    bi.bmiHeader.biHeight = -p.h;
+    SetStretchBltMode(dc, COLORONCOLOR);
+    StretchDIBits(dc, r.left, r.top, w, h, 0, 0, p.w, p.h, p.bgra.data(), &bi, DIB_RGB_COLORS, SRCCOPY);
+    return true;
+  }
+  if (!p.scaled || p.sw != w || p.sh != h) {
+    if (p.scaled) DeleteObject(p.scaled);
+    p.scaled = nullptr;
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = -h;
+    void* bits = nullptr;
+    HBITMAP b = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!b) return true;
+    IWICImagingFactory* f = wic_factory();
+    IWICBitmap* src = nullptr;
+    IWICBitmapScaler* scaler = nullptr;
+    bool done = false;
+    if (f && SUCCEEDED(f->CreateBitmapFromMemory(UINT(p.w), UINT(p.h), GUID_WICPixelFormat32bppPBGRA,
+                                                 UINT(p.w) * 4, UINT(p.bgra.size()), p.bgra.data(), &src)) &&
+        SUCCEEDED(f->CreateBitmapScaler(&scaler))) {
+      const bool init =
+          SUCCEEDED(scaler->Initialize(src, UINT(w), UINT(h), WICBitmapInterpolationModeFant)) ||
+          SUCCEEDED(scaler->Initialize(src, UINT(w), UINT(h), WICBitmapInterpolationModeNearestNeighbor));
+      done = init && SUCCEEDED(scaler->CopyPixels(nullptr, UINT(w) * 4, UINT(w) * 4 * UINT(h),
+                                                  static_cast<BYTE*>(bits)));
+    }
+    release(scaler);
+    release(src);
+    release(f);
+    if (!done) {
+      DeleteObject(b);
+      return true;
+    }
+    p.scaled = b;
+    p.sw = w;
+    p.sh = h;
+  }
+  HDC mem = CreateCompatibleDC(dc);
+  HGDIOBJ old = SelectObject(mem, p.scaled);
+  BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  AlphaBlend(dc, r.left, r.top, w, h, mem, 0, 0, w, h, blend);
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  return true;
+}
+
 // ------------------------------------------------------------------ fonts
-GdiFonts::GdiFonts() : dc_(CreateCompatibleDC(nullptr)) {}
+GdiFonts::GdiFonts() : dc_(CreateCompatibleDC(nullptr)) {
+  // Measure in a true-colour DC: glyphs are hinted differently for the
+  // monochrome bitmap a fresh memory DC holds, and their advances differ from
+  // those of the text as it is painted.
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = 1;
+  bi.bmiHeader.biHeight = 1;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  bitmap_ = CreateDIBSection(dc_, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (bitmap_) old_bitmap_ = SelectObject(dc_, bitmap_);
+}
 
 GdiFonts::~GdiFonts() {
   for (auto& [desc, m] : cache_) DeleteObject(m.font);
+  if (bitmap_) {
+    SelectObject(dc_, old_bitmap_);
+    DeleteObject(bitmap_);
+  }
   DeleteDC(dc_);
 }
 
 GdiFonts::Metrics& GdiFonts::get(const html::FontDesc& desc) {
-  auto it = cache_.find(desc);
-  if (it != cache_.end()) return it->second;
-  LOGFONTW lf{};
-  lf.lfHeight = -std::max(1, desc.px);
-  lf.lfWeight = desc.bold ? FW_BOLD : FW_NORMAL;
-  lf.lfItalic = desc.italic;
-  lf.lfUnderline = desc.underline;
-  lf.lfCharSet = DEFAULT_CHARSET;
-  lf.lfQuality = DEFAULT_QUALITY;
-  // The family tells the font mapper what to pick when the face is not installed.
-  lf.lfPitchAndFamily = desc.fixed ? BYTE(FIXED_PITCH | FF_MODERN) : BYTE(VARIABLE_PITCH | FF_ROMAN);
-  const std::wstring face = widen(desc.face);
-  lstrcpynW(lf.lfFaceName, face.c_str(), LF_FACESIZE);
-  Metrics m{CreateFontIndirectW(&lf), desc.px * 4 / 5, desc.px / 4};
-  if (m.font) {
-    HGDIOBJ old = SelectObject(dc_, m.font);
-    TEXTMETRICW tm;
-    if (GetTextMetricsW(dc_, &tm)) {
-      m.ascent = tm.tmAscent;
-      m.descent = tm.tmDescent;
+  if (last_ && *last_desc_ == desc) return *last_;
+  auto found = cache_.find(desc);
+  if (found == cache_.end()) {
+    LOGFONTW lf{};
+    lf.lfHeight = -std::max(1, desc.px);
+    lf.lfWeight = desc.bold ? FW_BOLD : FW_NORMAL;
+    lf.lfItalic = desc.italic;
+    lf.lfUnderline = desc.underline;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    lf.lfQuality = DEFAULT_QUALITY;
+    // The family tells the font mapper what to pick when the face is not installed.
+    lf.lfPitchAndFamily = desc.fixed ? BYTE(FIXED_PITCH | FF_MODERN) : BYTE(VARIABLE_PITCH | FF_ROMAN);
+    const std::wstring face = widen(desc.face);
+    lstrcpynW(lf.lfFaceName, face.c_str(), LF_FACESIZE);
+    found = cache_.try_emplace(desc).first;
+    Metrics& m = found->second;
+    m.font = CreateFontIndirectW(&lf);
+    m.ascent = desc.px * 4 / 5;
+    m.descent = desc.px / 4;
+    // Slanted glyphs lean past their advance; leave them room before the next piece.
+    m.extra = desc.italic ? std::max(1, desc.px / 8) : 0;
+    if (m.font) {
+      HGDIOBJ old = SelectObject(dc_, m.font);
+      TEXTMETRICW tm;
+      if (GetTextMetricsW(dc_, &tm)) {
+        m.ascent = tm.tmAscent;
+        m.descent = tm.tmDescent;
+      }
+      SelectObject(dc_, old);
     }
-    SelectObject(dc_, old);
   }
-  return cache_.emplace(desc, m).first->second;
+  last_desc_ = &found->first;
+  last_ = &found->second;
+  return found->second;
+}
+
+const int* GdiFonts::block(Metrics& m, unsigned hi) {
+  std::unique_ptr<int[]>& b = m.advance[hi & 255];
+  if (b) return b.get();
+  b = std::make_unique<int[]>(256);
+  HGDIOBJ old = SelectObject(dc_, m.font);
+  const UINT first = hi << 8;
+  if (!GetCharWidth32W(dc_, first, first + 255, b.get())) {
+    for (UINT c = 0; c < 256; ++c) {
+      const wchar_t ch = wchar_t(first + c);
+      SIZE sz{0, 0};
+      GetTextExtentPoint32W(dc_, &ch, 1, &sz);
+      b[c] = sz.cx;
+    }
+  }
+  SelectObject(dc_, old);
+  return b.get();
 }
 
 HFONT GdiFonts::font(const html::FontDesc& desc) { return get(desc).font; }
@@ -78,19 +253,62 @@ HFONT GdiFonts::font(const html::FontDesc& desc) { return get(desc).font; }
 int GdiFonts::width(const html::FontDesc& desc, std::u16string_view text) {
   Metrics& m = get(desc);
   if (text.empty()) return 0;
-  HGDIOBJ old = SelectObject(dc_, m.font);
-  SIZE sz{0, 0};
-  GetTextExtentPoint32W(dc_, reinterpret_cast<const wchar_t*>(text.data()), int(text.size()), &sz);
-  SelectObject(dc_, old);
-  // Slanted glyphs lean past their advance; leave them room before the next word.
-  return sz.cx + (desc.italic ? std::max(1, desc.px / 8) : 0);
+  int sum = 0;
+  for (char16_t c : text) {
+    if (c >= 0xD800 && c < 0xE000) {
+      // Characters beyond the basic plane: ask GDI for the whole run.
+      HGDIOBJ old = SelectObject(dc_, m.font);
+      SIZE sz{0, 0};
+      GetTextExtentPoint32W(dc_, reinterpret_cast<const wchar_t*>(text.data()), int(text.size()), &sz);
+      SelectObject(dc_, old);
+      return sz.cx + m.extra;
+    }
+    sum += block(m, c >> 8)[c & 255];
+  }
+  return sum + m.extra;
+}
+
+bool GdiFonts::advances(const html::FontDesc& desc, std::u16string_view text, std::vector<INT>& dx) {
+  Metrics& m = get(desc);
+  dx.clear();
+  for (char16_t c : text) {
+    if (c >= 0xD800 && c < 0xE000) {
+      dx.clear();
+      return false;
+    }
+    dx.push_back(block(m, c >> 8)[c & 255]);
+  }
+  return true;
 }
 
 int GdiFonts::ascent(const html::FontDesc& desc) { return get(desc).ascent; }
 int GdiFonts::descent(const html::FontDesc& desc) { return get(desc).descent; }
 
+bool GdiFonts::image_size(const std::string& src, int& w, int& h) {
+  if (!pictures || !resolve) return false;
+  return pictures->size(resolve(src), w, h);
+}
+
 // ------------------------------------------------------------------ viewer
-TFrameViewer::TFrameViewer() = default;
+TFrameViewer::TFrameViewer() {
+  fonts_.pictures = &pictures_;
+  fonts_.resolve = [this](const std::string& src) { return resolve(src); };
+}
+
+std::wstring TFrameViewer::resolve(const std::string& src) const {
+  std::string target = src;
+  if (target.rfind("file:///", 0) == 0) target.erase(0, 8);
+  if (target.empty() || target.find("://") != std::string::npos || target.find(':') == 0) return {};
+  for (char& c : target)
+    if (c == '/') c = '\\';
+  std::wstring out = widen(target, CP_UTF8);
+  const bool absolute = target.size() > 1 && (target[1] == ':' || target[0] == '\\');
+  if (!absolute) {
+    const size_t slash = file_.find_last_of("\\/");
+    out = (slash == std::string::npos ? std::wstring() : widen(file_.substr(0, slash + 1))) + out;
+  }
+  return out;
+}
 
 TFrameViewer::~TFrameViewer() { destroy_window(); }
 
@@ -99,7 +317,8 @@ bool TFrameViewer::create_window(HWND parent, const RECT& bounds) {
   if (!registered) {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
-    wc.style = CS_DBLCLKS;
+    // Any change of size repaints the whole view: the text wraps anew.
+    wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
     wc.lpfnWndProc = WndProc;
     wc.hInstance = module_instance();
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
@@ -138,14 +357,16 @@ void TFrameViewer::SetBounds(const RECT& r) {
 
 const html::Layout& TFrameViewer::layout_for(int width) {
   width = std::max(width, 16);
-  if (!layout_ || layout_width_ != width) {
-    html::Settings s;
-    s.default_face = DefFontName;
-    s.pre_face = DefPreFontName;
-    static const html::Document empty;
-    layout_ = std::make_unique<html::Layout>(html::layout(doc_ ? *doc_ : empty, width, fonts_, s));
-    layout_width_ = width;
-  }
+  if (layout_ && layout_width_ == width) return *layout_;
+  std::swap(layout_, other_layout_);
+  std::swap(layout_width_, other_width_);
+  if (layout_ && layout_width_ == width) return *layout_;
+  html::Settings s;
+  s.default_face = DefFontName;
+  s.pre_face = DefPreFontName;
+  static const html::Document empty;
+  layout_ = std::make_unique<html::Layout>(html::layout(doc_ ? *doc_ : empty, width, fonts_, s));
+  layout_width_ = width;
   return *layout_;
 }
 
@@ -153,6 +374,14 @@ int TFrameViewer::page() const {
   RECT rc;
   if (hwnd_ && GetClientRect(hwnd_, &rc)) return std::max(1L, rc.bottom - rc.top);
   return std::max(1L, bounds_.bottom - bounds_.top);
+}
+
+int TFrameViewer::full_width() const {
+  RECT rc;
+  if (!hwnd_ || !GetClientRect(hwnd_, &rc)) return bounds_.right - bounds_.left;
+  int w = rc.right;
+  if (GetWindowLongW(hwnd_, GWL_STYLE) & WS_VSCROLL) w += GetSystemMetrics(SM_CXVSCROLL);
+  return w;
 }
 
 int TFrameViewer::DocumentHeight() {
@@ -163,18 +392,28 @@ int TFrameViewer::DocumentHeight() {
 }
 
 void TFrameViewer::update_scrollbar() {
-  if (!hwnd_) return;
+  if (!hwnd_ || updating_) return;
+  updating_ = true;
+  // The scroll bar shows only when the page does not fit. Try the narrower
+  // width first: a long page needs the bar, and is then laid out only once.
+  const int full = full_width(), bar = GetSystemMetrics(SM_CXVSCROLL);
+  const int pg = page();
+  bool need = layout_for(full - bar).height > pg;
+  if (!need) need = layout_for(full).height > pg;
+  ShowScrollBar(hwnd_, SB_VERT, need);
   const int h = DocumentHeight();
   const int max_scroll = std::max(0, h - page());
   scroll_ = std::clamp(scroll_, 0, max_scroll);
+  // Without SIF_DISABLENOSCROLL a range that fits the page keeps the bar hidden.
   SCROLLINFO si{};
   si.cbSize = sizeof si;
-  si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
+  si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
   si.nMin = 0;
   si.nMax = std::max(0, h - 1);
   si.nPage = UINT(page());
   si.nPos = scroll_;
   SetScrollInfo(hwnd_, SB_VERT, &si, TRUE);
+  updating_ = false;
 }
 
 void TFrameViewer::ScrollTo(int y) {
@@ -190,9 +429,10 @@ void TFrameViewer::ScrollTo(int y) {
 
 bool TFrameViewer::ScrollToAnchor(const std::string& name) {
   DocumentHeight();  // lays out for the current width
-  auto it = layout_->anchors.find(name);
-  if (it == layout_->anchors.end()) return false;
-  ScrollTo(it->second);
+  const auto anchors = layout_->anchors.find(name);
+  if (anchors == layout_->anchors.end()) return false;
+  const int y = anchors->second;
+  ScrollTo(y);
   return true;
 }
 
@@ -239,9 +479,14 @@ bool TFrameViewer::LoadFromFile(const std::string& name, std::wstring& error) {
   }
   // Only now that the whole file is in hand does the shown document change.
   doc_ = std::make_unique<html::Document>(html::parse(bytes));
+  bytes.clear();
+  bytes.shrink_to_fit();
   char full[MAX_PATH];
   file_ = GetFullPathNameA(file.c_str(), MAX_PATH, full, nullptr) ? std::string(full) : file;
   layout_.reset();
+  other_layout_.reset();
+  layout_width_ = other_width_ = -1;
+  pictures_.clear();
   scroll_ = 0;
   if (hwnd_) {
     update_scrollbar();
@@ -263,14 +508,22 @@ void TFrameViewer::Paint(HDC dc, const RECT& area) {
   SetBkMode(dc, TRANSPARENT);
   SetTextAlign(dc, TA_BASELINE | TA_LEFT | TA_NOUPDATECP);
   const int ox = area.left, oy = area.top - scroll_;
-  for (const html::Item& it : lay.items) {
+  HGDIOBJ first_font = nullptr;
+  std::vector<INT> dx;
+  lay.visit(scroll_, scroll_ + h, [&](const html::Item& it) {
     const int top = it.kind == html::Item::text ? it.y - it.h : it.y;
-    if (top + oy > area.bottom || top + it.h + oy < area.top) continue;
+    if (top + oy > area.bottom || top + it.h + oy < area.top) return;
     switch (it.kind) {
       case html::Item::text: {
-        SelectObject(dc, fonts_.font(it.font));
+        HGDIOBJ was = SelectObject(dc, fonts_.font(it.font));
+        if (!first_font) first_font = was;
         SetTextColor(dc, to_colorref(it.color));
-        TextOutW(dc, it.x + ox, it.y + oy, as_w(it.str), int(it.str.size()));
+        // Each character goes where the layout measured it: the text, its
+        // underline and the next piece then meet exactly.
+        if (fonts_.advances(it.font, it.str, dx))
+          ExtTextOutW(dc, it.x + ox, it.y + oy, 0, nullptr, as_w(it.str), UINT(it.str.size()), dx.data());
+        else
+          TextOutW(dc, it.x + ox, it.y + oy, as_w(it.str), int(it.str.size()));
         break;
       }
       case html::Item::rect: {
@@ -301,8 +554,38 @@ void TFrameViewer::Paint(HDC dc, const RECT& area) {
         DeleteObject(b);
         break;
       }
+      case html::Item::picture: {
+        RECT r{it.x + ox, it.y + oy, it.x + it.w + ox, it.y + it.h + oy};
+        const size_t i = size_t(it.image);
+        const std::wstring file = i < lay.images.size() ? resolve(lay.images[i]) : std::wstring();
+        if (!pictures_.draw(dc, file, r)) {
+          // Not readable: the alternative text inside a grey frame.
+          HBRUSH b = CreateSolidBrush(RGB(160, 160, 160));
+          FrameRect(dc, &r, b);
+          DeleteObject(b);
+          if (!it.str.empty()) {
+            HGDIOBJ was = SelectObject(dc, fonts_.font(it.font));
+            if (!first_font) first_font = was;
+            SetTextColor(dc, to_colorref(it.color));
+            RECT inner = r;
+            InflateRect(&inner, -2, -2);
+            SetTextAlign(dc, TA_TOP | TA_LEFT | TA_NOUPDATECP);
+            DrawTextW(dc, as_w(it.str), int(it.str.size()), &inner, DT_LEFT | DT_TOP | DT_WORDBREAK | DT_NOPREFIX);
+            SetTextAlign(dc, TA_BASELINE | TA_LEFT | TA_NOUPDATECP);
+          }
+        }
+        for (int k = 0; k < it.border; ++k) {
+          HBRUSH b = CreateSolidBrush(to_colorref(it.color));
+          RECT e = r;
+          InflateRect(&e, k + 1, k + 1);
+          FrameRect(dc, &e, b);
+          DeleteObject(b);
+        }
+        break;
+      }
     }
-  }
+  });
+  if (first_font) SelectObject(dc, first_font);
   RestoreDC(dc, save);
 }
 
@@ -344,7 +627,11 @@ LRESULT TFrameViewer::handle(UINT msg, WPARAM wp, LPARAM lp) {
   HWND h = hwnd_;
   switch (msg) {
     case WM_SIZE:
-      if (h) update_scrollbar();
+      // Wrap the text anew for the new width and paint all of it.
+      if (h && !updating_) {
+        update_scrollbar();
+        InvalidateRect(h, nullptr, FALSE);
+      }
       return 0;
     case WM_ERASEBKGND:
       return 1;
@@ -411,20 +698,25 @@ LRESULT TFrameViewer::handle(UINT msg, WPARAM wp, LPARAM lp) {
       SetFocus(h);
       return 0;
     case WM_LBUTTONUP: {
-      if (!layout_) return 0;
-      const int link = layout_->link_at(GET_X_LPARAM(lp), GET_Y_LPARAM(lp) + scroll_);
-      if (link >= 0 && size_t(link) < layout_->links.size()) {
-        const std::string href = layout_->links[size_t(link)];
+      if (!doc_) return 0;
+      RECT rc;
+      GetClientRect(h, &rc);
+      const html::Layout& lay = layout_for(rc.right);
+      const int link = lay.link_at(GET_X_LPARAM(lp), GET_Y_LPARAM(lp) + scroll_);
+      if (link >= 0 && size_t(link) < lay.links.size()) {
+        const std::string href = lay.links[size_t(link)];
         follow_link(href);
       }
       return 0;
     }
     case WM_SETCURSOR:
-      if (LOWORD(lp) == HTCLIENT && layout_) {
+      if (LOWORD(lp) == HTCLIENT && doc_) {
         POINT pt;
         GetCursorPos(&pt);
         ScreenToClient(h, &pt);
-        const bool over_link = layout_->link_at(pt.x, pt.y + scroll_) >= 0;
+        RECT rc;
+        GetClientRect(h, &rc);
+        const bool over_link = layout_for(rc.right).link_at(pt.x, pt.y + scroll_) >= 0;
         SetCursor(LoadCursorW(nullptr, over_link ? IDC_HAND : IDC_ARROW));
         return TRUE;
       }

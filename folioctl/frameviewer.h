@@ -4,15 +4,41 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "html.h"
 
 namespace folio {
 
+// Decoded pictures for <img>, read with the system's imaging component (WIC)
+// and kept per file; a picture that cannot be read is remembered as such.
+class Pictures {
+ public:
+  ~Pictures();
+  void clear();
+  // Natural size of the picture in `file`; false when it cannot be read.
+  bool size(const std::wstring& file, int& w, int& h);
+  // Draws the picture scaled to r; false when it cannot be read.
+  bool draw(HDC dc, const std::wstring& file, const RECT& r);
+
+ private:
+  struct Picture {
+    bool ok = false;
+    int w = 0, h = 0;
+    std::vector<uint8_t> bgra;  // premultiplied, top-down, natural size
+    HBITMAP scaled = nullptr;   // the last size it was drawn at
+    int sw = 0, sh = 0;
+  };
+  Picture& get(const std::wstring& file);
+  std::map<std::wstring, Picture> cache_;
+};
+
 // Measures and paints text with GDI fonts, one font object per description.
+// Widths add up cached advance widths of the characters, as GDI itself does.
 class GdiFonts : public html::Measurer {
  public:
   GdiFonts();
@@ -21,15 +47,30 @@ class GdiFonts : public html::Measurer {
   int width(const html::FontDesc& font, std::u16string_view text) override;
   int ascent(const html::FontDesc& font) override;
   int descent(const html::FontDesc& font) override;
+  bool image_size(const std::string& src, int& w, int& h) override;
+  // Each character's advance, as width() adds them up; false (and nothing) for
+  // text beyond the basic plane, which GDI spaces itself.
+  bool advances(const html::FontDesc& font, std::u16string_view text, std::vector<INT>& dx);
+
+  // Resolves an <img> source against the document's folder; empty when it is not a local file.
+  std::function<std::wstring(const std::string& src)> resolve;
+  Pictures* pictures = nullptr;
 
  private:
   struct Metrics {
     HFONT font;
     int ascent, descent;
+    int extra;  // room left after slanted text
+    std::unique_ptr<int[]> advance[256];  // per block of 256 characters, filled when first used
   };
   Metrics& get(const html::FontDesc& desc);
+  const int* block(Metrics& m, unsigned hi);
   HDC dc_;
+  HBITMAP bitmap_ = nullptr;
+  HGDIOBJ old_bitmap_ = nullptr;
   std::map<html::FontDesc, Metrics> cache_;
+  const html::FontDesc* last_desc_ = nullptr;
+  Metrics* last_ = nullptr;
 };
 
 class TFrameViewer {
@@ -87,6 +128,8 @@ class TFrameViewer {
   LRESULT handle(UINT msg, WPARAM wp, LPARAM lp);
   const html::Layout& layout_for(int width);
   void update_scrollbar();
+  int full_width() const;  // the client width without a scroll bar
+  std::wstring resolve(const std::string& src) const;
   int page() const;
   void follow_link(const std::string& href);
 
@@ -95,8 +138,11 @@ class TFrameViewer {
   bool visible_ = false;
   std::unique_ptr<html::Document> doc_;
   std::string file_;
-  std::unique_ptr<html::Layout> layout_;
-  int layout_width_ = -1;
+  // The layouts for the two widths last asked for: the window's and a drawing's.
+  std::unique_ptr<html::Layout> layout_, other_layout_;
+  int layout_width_ = -1, other_width_ = -1;
+  bool updating_ = false;
+  Pictures pictures_;
   int scroll_ = 0;
   GdiFonts fonts_;
 };

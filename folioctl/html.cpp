@@ -5,6 +5,7 @@
 #include <functional>
 #include <set>
 #include <tuple>
+#include <unordered_map>
 
 namespace html {
 namespace {
@@ -44,6 +45,7 @@ void append_code_point(std::u16string& out, uint32_t cp) {
 
 bool decode_utf8(std::string_view b, std::u16string& out) {
   out.clear();
+  out.reserve(b.size());
   for (size_t i = 0; i < b.size();) {
     const uint8_t c = uint8_t(b[i]);
     int n;
@@ -95,7 +97,11 @@ std::u16string decode_entities(const std::u16string& s, size_t from, size_t to) 
   std::u16string out;
   for (size_t i = from; i < to;) {
     if (s[i] != '&') {
-      out += s[i++];
+      // Copy the run up to the next reference in one piece.
+      size_t j = i;
+      while (j < to && s[j] != '&') ++j;
+      out.append(s, i, j - i);
+      i = j;
       continue;
     }
     size_t j = i + 1;
@@ -133,6 +139,126 @@ std::u16string decode_entities(const std::u16string& s, size_t from, size_t to) 
   return out;
 }
 
+// Numbers of the tags the layout treats specially; 0 for any other.
+enum TagId {
+  kTag_other = 0,
+  kTag_a,
+  kTag_address,
+  kTag_b,
+  kTag_base,
+  kTag_big,
+  kTag_blockquote,
+  kTag_body,
+  kTag_br,
+  kTag_center,
+  kTag_cite,
+  kTag_code,
+  kTag_dd,
+  kTag_dfn,
+  kTag_dir,
+  kTag_div,
+  kTag_dl,
+  kTag_dt,
+  kTag_em,
+  kTag_font,
+  kTag_h1,
+  kTag_h2,
+  kTag_h3,
+  kTag_h4,
+  kTag_h5,
+  kTag_h6,
+  kTag_head,
+  kTag_hr,
+  kTag_i,
+  kTag_img,
+  kTag_ins,
+  kTag_kbd,
+  kTag_li,
+  kTag_link,
+  kTag_listing,
+  kTag_menu,
+  kTag_meta,
+  kTag_ol,
+  kTag_p,
+  kTag_plaintext,
+  kTag_pre,
+  kTag_samp,
+  kTag_script,
+  kTag_small,
+  kTag_strong,
+  kTag_style,
+  kTag_sub,
+  kTag_sup,
+  kTag_table,
+  kTag_title,
+  kTag_tt,
+  kTag_u,
+  kTag_ul,
+  kTag_var,
+  kTag_xmp,
+};
+
+int tag_id(const std::string& tag) {
+  static const std::unordered_map<std::string, int> ids = {
+      {"a", kTag_a},
+      {"address", kTag_address},
+      {"b", kTag_b},
+      {"base", kTag_base},
+      {"big", kTag_big},
+      {"blockquote", kTag_blockquote},
+      {"body", kTag_body},
+      {"br", kTag_br},
+      {"center", kTag_center},
+      {"cite", kTag_cite},
+      {"code", kTag_code},
+      {"dd", kTag_dd},
+      {"dfn", kTag_dfn},
+      {"dir", kTag_dir},
+      {"div", kTag_div},
+      {"dl", kTag_dl},
+      {"dt", kTag_dt},
+      {"em", kTag_em},
+      {"font", kTag_font},
+      {"h1", kTag_h1},
+      {"h2", kTag_h2},
+      {"h3", kTag_h3},
+      {"h4", kTag_h4},
+      {"h5", kTag_h5},
+      {"h6", kTag_h6},
+      {"head", kTag_head},
+      {"hr", kTag_hr},
+      {"i", kTag_i},
+      {"img", kTag_img},
+      {"ins", kTag_ins},
+      {"kbd", kTag_kbd},
+      {"li", kTag_li},
+      {"link", kTag_link},
+      {"listing", kTag_listing},
+      {"menu", kTag_menu},
+      {"meta", kTag_meta},
+      {"ol", kTag_ol},
+      {"p", kTag_p},
+      {"plaintext", kTag_plaintext},
+      {"pre", kTag_pre},
+      {"samp", kTag_samp},
+      {"script", kTag_script},
+      {"small", kTag_small},
+      {"strong", kTag_strong},
+      {"style", kTag_style},
+      {"sub", kTag_sub},
+      {"sup", kTag_sup},
+      {"table", kTag_table},
+      {"title", kTag_title},
+      {"tt", kTag_tt},
+      {"u", kTag_u},
+      {"ul", kTag_ul},
+      {"var", kTag_var},
+      {"xmp", kTag_xmp},
+  };
+  auto it = ids.find(tag);
+  return it == ids.end() ? kTag_other : it->second;
+}
+
 // ------------------------------------------------------------------ tree building
 const std::set<std::string>& void_tags() {
   static const std::set<std::string> t = {"br",    "hr",  "img",  "meta", "link", "input",
@@ -165,7 +291,7 @@ class Builder {
     cur->children.push_back(std::move(n));
   }
 
-  void start(const std::string& tag, std::map<std::string, std::string> attrs) {
+  void start(const std::string& tag, std::vector<std::pair<std::string, std::string>> attrs) {
     if (tag == "li") close_until({"li"}, {"ul", "ol", "table"});
     if (tag == "dt" || tag == "dd") close_until({"dt", "dd"}, {"dl", "table"});
     if (tag == "tr") close_until({"tr"}, {"table"});
@@ -178,6 +304,7 @@ class Builder {
     if ((tag == "td" || tag == "th") && inside_table_without_row()) start("tr", {});
     auto n = std::make_unique<Node>();
     n->tag = tag;
+    n->id = tag_id(tag);
     n->attrs = std::move(attrs);
     Node* raw = n.get();
     stack_.back()->children.push_back(std::move(n));
@@ -241,6 +368,7 @@ size_t find_ci(const std::u16string& s, const std::u16string& what, size_t from)
 
 std::u16string decode_text(std::string_view bytes) {
   std::u16string out;
+  out.reserve(bytes.size());
   if (bytes.size() >= 3 && uint8_t(bytes[0]) == 0xEF && uint8_t(bytes[1]) == 0xBB &&
       uint8_t(bytes[2]) == 0xBF) {
     if (decode_utf8(bytes.substr(3), out)) return out;
@@ -296,8 +424,7 @@ Document parse_text(const std::u16string& s) {
     std::u16string name16;
     while (j < n && is_name_char(s[j])) name16 += s[j++];
     const std::string name = ascii_lower(name16);
-    std::map<std::string, std::string> attrs;
-    std::map<std::string, std::u16string> attrs16;
+    std::vector<std::pair<std::string, std::string>> attrs;
     bool ok = false;
     while (j < n) {
       while (j < n && is_space(s[j])) ++j;
@@ -337,10 +464,9 @@ Document parse_text(const std::u16string& s) {
         }
       }
       const std::string key = ascii_lower(an);
-      if (!attrs.count(key)) {
-        attrs[key] = narrow_utf8(value);
-        attrs16[key] = value;
-      }
+      bool seen = false;
+      for (const auto& a : attrs) seen = seen || a.first == key;
+      if (!seen) attrs.emplace_back(key, narrow_utf8(value));
     }
     if (!ok && j >= n) {
       // A tag cut off by the end of the file is dropped.
@@ -355,7 +481,13 @@ Document parse_text(const std::u16string& s) {
       b.end(name);
       continue;
     }
-    b.start(name, attrs);
+    b.start(name, std::move(attrs));
+    // A line break right after the start tag of preformatted text is not content.
+    if (name == "pre" || name == "listing") {
+      if (i < n && s[i] == '\r') ++i;
+      if (i < n && s[i] == '\n') ++i;
+      text_from = i;
+    }
     // Raw text elements: their content is not markup.
     if (name == "script" || name == "style" || name == "title" || name == "textarea" ||
         name == "xmp") {
@@ -466,6 +598,9 @@ struct Frag {
   std::u16string str;
   uint32_t color;
   int link;
+  int image = -1;  // an inline picture of height h standing on the baseline
+  int h = 0;
+  int border = 0;
 };
 
 int to_int(const std::string* v, int fallback) {
@@ -515,11 +650,12 @@ class Flow {
       return;
     }
     const std::string& t = n.tag;
+    const int id = n.id;
     if (const std::string* id = n.attr("id")) anchor(*id);
-    if (t == "head" || t == "script" || t == "style" || t == "title" || t == "meta" ||
-        t == "link" || t == "base")
+    if (id == kTag_head || id == kTag_script || id == kTag_style || id == kTag_title || id == kTag_meta ||
+        id == kTag_link || id == kTag_base)
       return;
-    if (t == "body") {
+    if (id == kTag_body) {
       uint32_t c;
       if (const std::string* bg = n.attr("bgcolor"); bg && parse_color(*bg, c)) out_.background = c;
       if (const std::string* tc = n.attr("text"); tc && parse_color(*tc, c)) st.color = c;
@@ -527,11 +663,11 @@ class Flow {
       children(n, st, depth);
       return;
     }
-    if (t == "br") {
+    if (id == kTag_br) {
       line_break(st);
       return;
     }
-    if (t == "hr") {
+    if (id == kTag_hr) {
       block_break(st.font.px / 2);
       const int avail = right_ - left_;
       const int w = std::max(1, length(n.attr("width"), avail, avail));
@@ -554,25 +690,25 @@ class Flow {
       block_break(st.font.px / 2);
       return;
     }
-    if (t == "p" || t == "div" || t == "center" || t == "address" || t == "blockquote" ||
-        t == "dl" || t == "dd" || t == "dt" || (t.size() == 2 && t[0] == 'h' && t[1] >= '1' && t[1] <= '6')) {
-      int margin = (t == "div" || t == "center" || t == "dd" || t == "dt") ? 0 : st.font.px;
+    if (id == kTag_p || id == kTag_div || id == kTag_center || id == kTag_address || id == kTag_blockquote ||
+        id == kTag_dl || id == kTag_dd || id == kTag_dt || (id >= kTag_h1 && id <= kTag_h6)) {
+      int margin = (id == kTag_div || id == kTag_center || id == kTag_dd || id == kTag_dt) ? 0 : st.font.px;
       Style inner = st;
-      inner.align = align_of(n.attr("align"), t == "center" ? 1 : st.align);
+      inner.align = align_of(n.attr("align"), id == kTag_center ? 1 : st.align);
       if (t[0] == 'h' && t.size() == 2) {
         static const int scale[6] = {200, 150, 117, 100, 83, 67};
         inner.font.px = std::max(6, s_.default_px * scale[t[1] - '1'] / 100);
         inner.font.bold = true;
         margin = inner.font.px * 2 / 3;
       }
-      if (t == "address") inner.font.italic = true;
+      if (id == kTag_address) inner.font.italic = true;
       block_break(margin);
       const int saved_l = left_, saved_r = right_;
-      if (t == "blockquote") {
+      if (id == kTag_blockquote) {
         left_ += 40;
         right_ = std::max(left_ + 1, right_ - 40);
       }
-      if (t == "dd") left_ += 40;
+      if (id == kTag_dd) left_ += 40;
       const int saved_align = align_;
       align_ = inner.align;
       children(n, inner, depth);
@@ -582,7 +718,7 @@ class Flow {
       right_ = saved_r;
       return;
     }
-    if (t == "ul" || t == "ol" || t == "menu" || t == "dir") {
+    if (id == kTag_ul || id == kTag_ol || id == kTag_menu || id == kTag_dir) {
       block_break(list_depth_ == 0 ? st.font.px : 0);
       const int saved_l = left_;
       left_ = std::min(right_ - 1, left_ + 40);
@@ -590,7 +726,7 @@ class Flow {
       int counter = to_int(n.attr("start"), 1);
       for (const auto& c : n.children) {
         if (c->tag == "li") {
-          pending_marker_ = t == "ol" ? std::u16string(u"") + to_u16(std::to_string(counter++) + ".")
+          pending_marker_ = id == kTag_ol ? std::u16string(u"") + to_u16(std::to_string(counter++) + ".")
                                       : std::u16string(u"\u2022");
           marker_font_ = st.font;
           marker_color_ = st.color;
@@ -610,13 +746,13 @@ class Flow {
       block_break(list_depth_ == 0 ? st.font.px : 0);
       return;
     }
-    if (t == "li") {  // outside a list
+    if (id == kTag_li) {  // outside a list
       block_break(0);
       children(n, st, depth);
       block_break(0);
       return;
     }
-    if (t == "pre" || t == "listing" || t == "xmp" || t == "plaintext") {
+    if (id == kTag_pre || id == kTag_listing || id == kTag_xmp || id == kTag_plaintext) {
       block_break(st.font.px);
       Style inner = st;
       inner.pre = true;
@@ -628,7 +764,7 @@ class Flow {
       block_break(st.font.px);
       return;
     }
-    if (t == "table") {
+    if (id == kTag_table) {
       // Tables nested beyond any real page's depth flow as plain blocks.
       if (table_depth_ >= kMaxTableDepth) {
         block_break(0);
@@ -641,23 +777,22 @@ class Flow {
       --table_depth_;
       return;
     }
-    if (t == "img") {
-      if (const std::string* alt = n.attr("alt"); alt && !alt->empty())
-        add_text(u"[" + to_u16(*alt) + u"]", st);
+    if (id == kTag_img) {
+      image(n, st);
       return;
     }
     Style inner = st;
-    if (t == "b" || t == "strong") inner.font.bold = true;
-    if (t == "i" || t == "em" || t == "cite" || t == "var" || t == "dfn") inner.font.italic = true;
-    if (t == "u" || t == "ins") inner.font.underline = true;
-    if (t == "tt" || t == "code" || t == "kbd" || t == "samp") {
+    if (id == kTag_b || id == kTag_strong) inner.font.bold = true;
+    if (id == kTag_i || id == kTag_em || id == kTag_cite || id == kTag_var || id == kTag_dfn) inner.font.italic = true;
+    if (id == kTag_u || id == kTag_ins) inner.font.underline = true;
+    if (id == kTag_tt || id == kTag_code || id == kTag_kbd || id == kTag_samp) {
       inner.font.face = s_.pre_face;
       inner.font.fixed = true;
       inner.font.px = std::max(6, st.font.px * 13 / 16);
     }
-    if (t == "big") inner.font.px = st.font.px * 6 / 5;
-    if (t == "small" || t == "sub" || t == "sup") inner.font.px = std::max(6, st.font.px * 5 / 6);
-    if (t == "font") {
+    if (id == kTag_big) inner.font.px = st.font.px * 6 / 5;
+    if (id == kTag_small || id == kTag_sub || id == kTag_sup) inner.font.px = std::max(6, st.font.px * 5 / 6);
+    if (id == kTag_font) {
       if (const std::string* face = n.attr("face"); face && !face->empty()) {
         inner.font.face = face->substr(0, face->find(','));
         inner.font.fixed = false;
@@ -671,7 +806,7 @@ class Flow {
       uint32_t c;
       if (const std::string* col = n.attr("color"); col && parse_color(*col, c)) inner.color = c;
     }
-    if (t == "a") {
+    if (id == kTag_a) {
       if (const std::string* name = n.attr("name")) anchor(*name);
       if (const std::string* href = n.attr("href")) {
         inner.link = int(out_.links.size());
@@ -730,40 +865,97 @@ class Flow {
       }
       size_t j = i;
       while (j < text.size() && !is_space(text[j])) ++j;
-      place(text.substr(i, j - i), st, true);
+      place(std::u16string_view(text).substr(i, j - i), st, true);
       i = j;
     }
   }
 
   // Places one word (or a piece of preformatted line) on the current line.
-  void place(const std::u16string& word, const Style& st, bool wrap) {
+  // A measured width may include room left after slanted text; a space's own
+  // advance and that room follow from the widths of one and of two spaces.
+  int space_advance(const FontDesc& f) { return m_.width(f, u"  ") - m_.width(f, u" "); }
+  int lean(const FontDesc& f) { return 2 * m_.width(f, u" ") - m_.width(f, u"  "); }
+
+  void place(std::u16string_view word, const Style& st, bool wrap) {
     const bool gap = space_ && !line_.empty();
     space_ = false;
-    const int spw = gap ? m_.width(st.font, u" ") : 0;
+    const int spw = gap ? space_advance(st.font) : 0;
     const int w = m_.width(st.font, word);
     if (wrap && !line_.empty() && line_x_ + spw + w > right_ - left_) {
       flush_line(false);
       place_at(word, w, st, 0);
       return;
     }
-    if (gap && !line_.empty() && line_.back().link == st.link && st.link >= 0) {
-      // A space inside a link belongs to the link's underline.
+    if (gap && same_style(st)) {
+      // Words of one style share a piece with the space between them: the
+      // font spaces them as it draws, and an underline runs across the gap.
+      // Only the piece's end keeps room for slanted text.
       line_.back().str += u" ";
-      line_.back().w += spw;
-      line_x_ += spw;
+      line_.back().w += spw - lean(st.font);
+      line_x_ = line_.back().x + line_.back().w;
     } else {
       line_x_ += spw;
     }
     place_at(word, w, st, 0);
   }
 
-  void place_at(const std::u16string& word, int w, const Style& st, int) {
-    if (!line_.empty() && line_.back().font == st.font && line_.back().color == st.color &&
-        line_.back().link == st.link && line_.back().x + line_.back().w == line_x_) {
+  bool same_style(const Style& st) const {
+    if (line_.empty()) return false;
+    const Frag& b = line_.back();
+    return b.image < 0 && b.font == st.font && b.color == st.color && b.link == st.link;
+  }
+
+  // An <img>: a box of the given or natural size in the line, or, when neither
+  // is known, its alternative text.
+  void image(const Node& n, const Style& st) {
+    const std::string* src = n.attr("src");
+    const std::string* alt = n.attr("alt");
+    const std::u16string alt16 = alt ? to_u16(*alt) : std::u16string();
+    const int avail = right_ - left_;
+    int w = length(n.attr("width"), avail, -1), h = length(n.attr("height"), avail, -1);
+    int iw = 0, ih = 0;
+    const bool natural = src && !src->empty() && m_.image_size(*src, iw, ih) && iw > 0 && ih > 0;
+    if (natural) {
+      if (w < 0 && h < 0) {
+        w = iw;
+        h = ih;
+      } else if (w < 0) {
+        w = int(int64_t(iw) * h / ih);
+      } else if (h < 0) {
+        h = int(int64_t(ih) * w / iw);
+      }
+    }
+    if (w <= 0 || h <= 0) {
+      if (!alt16.empty()) add_text(u"[" + alt16 + u"]", st);
+      return;
+    }
+    w = std::min(w, 10000);
+    h = std::min(h, 10000);
+    const bool gap = space_ && !line_.empty();
+    space_ = false;
+    const int spw = gap ? space_advance(st.font) : 0;
+    if (!line_.empty() && line_x_ + spw + w > avail) {
+      flush_line(false);
+    } else {
+      line_x_ += spw;
+    }
+    Frag f{line_x_, w, st.font, alt16, st.color, st.link};
+    f.image = int(out_.images.size());
+    f.h = h;
+    f.border = std::clamp(to_int(n.attr("border"), st.link >= 0 ? 1 : 0), 0, 20);
+    out_.images.push_back(src ? *src : std::string());
+    line_.push_back(std::move(f));
+    line_x_ += w;
+    line_font_ = st.font;
+    has_font_ = true;
+  }
+
+  void place_at(std::u16string_view word, int w, const Style& st, int) {
+    if (same_style(st) && line_.back().x + line_.back().w == line_x_) {
       line_.back().str += word;
       line_.back().w += w;
     } else {
-      line_.push_back({line_x_, w, st.font, word, st.color, st.link});
+      line_.push_back({line_x_, w, st.font, std::u16string(word), st.color, st.link});
     }
     line_x_ += w;
     line_font_ = st.font;
@@ -787,6 +979,10 @@ class Flow {
     }
     int asc = 0, desc = 0;
     for (const Frag& f : line_) {
+      if (f.image >= 0) {
+        asc = std::max(asc, f.h);  // pictures stand on the baseline
+        continue;
+      }
       asc = std::max(asc, m_.ascent(f.font));
       desc = std::max(desc, m_.descent(f.font));
     }
@@ -817,20 +1013,22 @@ class Flow {
       out_.items.push_back(it);
       pending_marker_.clear();
     }
-    for (const Frag& f : line_) {
+    for (Frag& f : line_) {
       Item it;
-      it.kind = Item::text;
+      it.kind = f.image >= 0 ? Item::picture : Item::text;
       it.x = left_ + shift + f.x;
-      it.y = baseline;
+      it.y = f.image >= 0 ? baseline - f.h : baseline;
       it.w = f.w;
-      it.h = asc + desc;
-      it.font = f.font;
-      it.str = f.str;
+      it.h = f.image >= 0 ? f.h : asc + desc;
+      it.font = std::move(f.font);
+      it.str = std::move(f.str);
       it.color = f.color;
       it.link = f.link;
-      out_.items.push_back(it);
+      it.image = f.image;
+      it.border = f.border;
       if (f.link >= 0) out_.link_areas.push_back({it.x, y_, f.w, asc + desc, f.link});
       max_x_ = std::max(max_x_, it.x + f.w);
+      out_.items.push_back(std::move(it));
     }
     y_ += asc + desc;
     line_.clear();
@@ -1120,6 +1318,18 @@ Layout layout(const Document& doc, int width, Measurer& m, const Settings& s) {
   flow.children(doc.root, st, 0);
   flow.finish();
   out.height = flow.y() + s.margin;
+  out.spans.reserve(out.items.size() / Layout::kSpan + 1);
+  for (size_t i = 0; i < out.items.size(); ++i) {
+    const Item& it = out.items[i];
+    const int top = it.kind == Item::text ? it.y - it.h : it.y;
+    const int bottom = top + it.h;
+    if (i % Layout::kSpan == 0) {
+      out.spans.push_back({top, bottom});
+    } else {
+      out.spans.back().top = std::min(out.spans.back().top, top);
+      out.spans.back().bottom = std::max(out.spans.back().bottom, bottom);
+    }
+  }
   return out;
 }
 

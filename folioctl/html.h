@@ -3,6 +3,7 @@
 // Plain C++ with no Windows headers: the viewer measures and paints through
 // the Measurer it is given (GDI in the control, a fixed-width fake in tests).
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -15,12 +16,16 @@ namespace html {
 // ------------------------------------------------------------------ document tree
 struct Node {
   std::string tag;  // lower case; empty for a text node
-  std::map<std::string, std::string> attrs;  // lower-case names
-  std::u16string text;                       // text nodes: decoded characters
+  int id = 0;       // the layout's number for the tag (0: none it treats specially)
+  // Lower-case names, each once, in the order written: few per element, so a
+  // list is both smaller and quicker than a tree.
+  std::vector<std::pair<std::string, std::string>> attrs;
+  std::u16string text;  // text nodes: decoded characters
   std::vector<std::unique_ptr<Node>> children;
-  const std::string* attr(const std::string& name) const {
-    auto it = attrs.find(name);
-    return it == attrs.end() ? nullptr : &it->second;
+  const std::string* attr(std::string_view name) const {
+    for (const auto& [k, v] : attrs)
+      if (k == name) return &v;
+    return nullptr;
   }
 };
 
@@ -51,6 +56,12 @@ class Measurer {
   virtual int width(const FontDesc& font, std::u16string_view text) = 0;
   virtual int ascent(const FontDesc& font) = 0;
   virtual int descent(const FontDesc& font) = 0;
+  // The natural size of the picture an <img> names (its src as written), when
+  // it can be read; false leaves the layout to the element's own width and height.
+  virtual bool image_size(const std::string& src, int& w, int& h) {
+    (void)src, (void)w, (void)h;
+    return false;
+  }
 };
 
 struct Settings {
@@ -62,12 +73,14 @@ struct Settings {
 };
 
 struct Item {
-  enum Kind { text, rect, frame, rule, disc } kind = text;
-  int x = 0, y = 0, w = 0, h = 0;  // text: x and baseline y; w, h its box
-  FontDesc font;                   // text
-  std::u16string str;              // text
+  enum Kind { text, rect, frame, rule, disc, picture } kind = text;
+  int x = 0, y = 0, w = 0, h = 0;  // text: x and baseline y; others: top left; w, h the box
+  FontDesc font;                   // text; picture: the font of its alternative text
+  std::u16string str;              // text; picture: its alternative text
   uint32_t color = 0;              // text colour, fill, frame or rule colour
   int link = -1;                   // index into Layout::links
+  int image = -1;                  // picture: index into Layout::images
+  int border = 0;                  // picture: frame width
 };
 
 struct LinkArea {
@@ -82,10 +95,29 @@ struct Layout {
   std::vector<std::string> links;            // hrefs
   std::vector<LinkArea> link_areas;
   std::map<std::string, int> anchors;        // name -> y of its line
+  std::vector<std::string> images;           // src of every <img>, as written
+  // Vertical extent of each run of kSpan consecutive items, so that painting
+  // visits only the runs that meet the visible band.
+  static constexpr size_t kSpan = 64;
+  struct Span {
+    int top, bottom;
+  };
+  std::vector<Span> spans;
   // The link under (x, y) in document coordinates, or -1.
   int link_at(int x, int y) const;
+  // Calls f(item) for every item that may meet the band [top, bottom), in paint order.
+  template <class F>
+  void visit(int top, int bottom, F&& f) const {
+    for (size_t k = 0; k < spans.size(); ++k) {
+      if (spans[k].bottom < top || spans[k].top > bottom) continue;
+      const size_t end = std::min(items.size(), (k + 1) * kSpan);
+      for (size_t i = k * kSpan; i < end; ++i) f(items[i]);
+    }
+  }
 };
 
+// Lays the document out for a width. With parse(), the whole engine from bytes
+// to a display list: plain C++ a fuzzer or benchmark can drive natively.
 Layout layout(const Document& doc, int width, Measurer& m, const Settings& s = Settings());
 
 // Colour from an attribute ("#RRGGBB", "RRGGBB" or a colour name); false if unknown.

@@ -17,6 +17,10 @@ constexpr wchar_t kProgId[] = L"folioctl.FO_Html";
 constexpr wchar_t kDescription[] = L"FO_Html Control";
 constexpr DWORD kMiscStatus = 0x12000;
 constexpr int kToolboxBitmap = 1;
+// Component categories that tell page hosts the control may be initialised
+// from page data and driven by page scripts.
+constexpr wchar_t kSafeForScripting[] = L"{7DD95801-9882-11CF-9FA9-00AA006C42C4}";
+constexpr wchar_t kSafeForInitializing[] = L"{7DD95802-9882-11CF-9FA9-00AA006C42C4}";
 
 
 std::wstring clsid_key() { return L"CLSID\\" + comreg::guid_string(CLSID_FO_Html); }
@@ -57,6 +61,8 @@ STDAPI DllRegisterServer() {
                          path + L", " + std::to_wstring(kToolboxBitmap)) &&
       comreg::set_string(key + L"\\TypeLib", nullptr, comreg::guid_string(LIBID_folioctl)) &&
       comreg::set_string(key + L"\\Version", nullptr, L"1.0") &&
+      comreg::set_string(key + L"\\Implemented Categories\\" + kSafeForScripting, nullptr, L"") &&
+      comreg::set_string(key + L"\\Implemented Categories\\" + kSafeForInitializing, nullptr, L"") &&
       comreg::set_string(kProgId, nullptr, kDescription) &&
       comreg::set_string(std::wstring(kProgId) + L"\\CLSID", nullptr, clsid);
   if (!ok) {
@@ -72,8 +78,15 @@ STDAPI DllRegisterServer() {
 
 STDAPI DllUnregisterServer() {
   const std::wstring path = comreg::module_path(g_module);
-  HRESULT hr = comreg::unregister_typelib(LIBID_folioctl, kLibMajor, kLibMinor, kLibLcid, path);
-  const bool ok = comreg::delete_tree(clsid_key()) && comreg::delete_tree(kProgId);
+  // The ProgID key is shared by both registry views: it stays while the
+  // other architecture's server is registered.
+  const bool ok = comreg::delete_tree(clsid_key()) &&
+                  (!comreg::class_server(CLSID_FO_Html, comreg::kOtherView).empty() ||
+                   comreg::delete_tree(kProgId));
+  const HRESULT hr =
+      comreg::release_typelib(LIBID_folioctl, kLibMajor, kLibMinor, kLibLcid, path, nullptr, 0);
+  comreg::release_interface(IID_IFO_Html, CLSID_FO_Html);
+  comreg::release_interface(DIID_IFO_HtmlEvents, CLSID_FO_Html);
   if (!ok) return SELFREG_E_CLASS;
   return FAILED(hr) ? SELFREG_E_TYPELIB : S_OK;
 }

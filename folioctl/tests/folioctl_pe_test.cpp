@@ -42,6 +42,24 @@ TEST(FolioctlFile, IsAnX64DllExportingExactlyTheFourServerEntries) {
   EXPECT_EQ(f.exports.size(), 4u);
 }
 
+// The x86 build of every deliverable: a 32-bit DLL whose four standard exports
+// carry their plain names (no "@n" decoration), with the same resources.
+TEST(FolioctlFile, X86BuildsAre32BitDllsWithThePlainServerEntries) {
+  for (const char* file : {"folioctl.ocx", "glyphset.dll", "panelset.dll", "okwide.dll", "ok.dll", "clockset.dll",
+                           "buttonset.dll"}) {
+    SCOPED_TRACE(file);
+    pe::PeFile f;
+    std::string err;
+    ASSERT_TRUE(f.load(std::string(WIN32_DIR) + "/" + file, err)) << err;
+    EXPECT_EQ(f.machine, 0x14c);
+    EXPECT_TRUE(f.characteristics & 0x2000);
+    std::set<std::string> got(f.exports.begin(), f.exports.end());
+    EXPECT_EQ(got, (std::set<std::string>{"DllCanUnloadNow", "DllGetClassObject", "DllRegisterServer",
+                                          "DllUnregisterServer"}));
+    EXPECT_NE(f.find("TYPELIB", "#1"), nullptr);
+  }
+}
+
 TEST(FolioctlFile, CarriesToolboxBitmapOne) {
   const pe::Resource* r = control().find("#2", "#1");
   ASSERT_NE(r, nullptr);

@@ -2,6 +2,7 @@
 // layout's fonts, lines, lists, tables, rules, anchors and links.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 
 #include "html.h"
@@ -14,6 +15,10 @@ class FixedMeasurer : public html::Measurer {
   int width(const html::FontDesc& f, std::u16string_view t) override { return int(t.size()) * f.px / 2; }
   int ascent(const html::FontDesc& f) override { return f.px * 3 / 4; }
   int descent(const html::FontDesc& f) override { return f.px - f.px * 3 / 4; }
+  // Pictures named "NxM.*" are N by M pixels; others cannot be read.
+  bool image_size(const std::string& src, int& w, int& h) override {
+    return std::sscanf(src.c_str(), "%dx%d.", &w, &h) == 2;
+  }
 };
 
 html::Layout lay(const std::string& src, int width = 600) {
@@ -135,7 +140,7 @@ TEST(HtmlLayout, WrapsAtTheWidthAndBreaksLines) {
   const html::Layout l = lay("<p>" + words + "</p><p>one<br>two</p>", 300);
   std::set<int> baselines;
   for (const html::Item* i : texts(l)) {
-    if (u8(i->str) == "word") {
+    if (u8(i->str).rfind("word", 0) == 0) {  // a line's run of words
       baselines.insert(i->y);
       EXPECT_LE(i->x + i->w, 300 - 8);
       EXPECT_GE(i->x, 8);
@@ -262,6 +267,107 @@ TEST(HtmlRobustness, DeepNestingAndRandomBytes) {
     const html::Layout l = lay(s, 1 + int(rng() % 500));
     EXPECT_GE(l.height, 0);
   }
+}
+
+TEST(HtmlLayout, WordsOfOneStyleShareAPieceAndUnderlinesStopAtTheWord) {
+  const html::Layout l = lay("<p>plain words here <u>under lined</u> next <a href=x>a link</a>.</p>");
+  const html::Item* plain = find_text(l, "plain");
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(u8(plain->str), "plain words here");
+  EXPECT_EQ(plain->w, 16 * 8 * 16 / 2 / 8);  // 16 characters, spaces included
+  const html::Item* under = find_exact(l, "under lined");
+  ASSERT_TRUE(under);
+  EXPECT_TRUE(under->font.underline);
+  EXPECT_EQ(under->w, 11 * 8);  // no trailing space inside the underline
+  const html::Item* link = find_exact(l, "a link");
+  ASSERT_TRUE(link);
+  EXPECT_EQ(link->w, 6 * 8);
+  EXPECT_EQ(find_exact(l, ".")->x, link->x + link->w);  // the full stop follows without a gap
+  // The gap between pieces of different styles is one space wide.
+  EXPECT_EQ(under->x, plain->x + plain->w + 8);
+}
+
+TEST(HtmlLayout, PreformattedTextIgnoresTheLineBreakAfterItsStartTag) {
+  const html::Layout a = lay("<pre>\nfirst\nsecond</pre>");
+  const html::Layout b = lay("<pre>first\nsecond</pre>");
+  ASSERT_TRUE(find_text(a, "first") && find_text(b, "first"));
+  EXPECT_EQ(find_text(a, "first")->y, find_text(b, "first")->y);
+  EXPECT_EQ(a.height, b.height);
+  const html::Layout c = lay("<pre>\r\n\nafter a blank line</pre>");
+  EXPECT_GT(find_text(c, "after")->y, find_text(b, "first")->y);
+}
+
+TEST(HtmlLayout, ImagesTakeTheirGivenOrNaturalSize) {
+  struct Case {
+    const char* html;
+    int w, h;
+  } cases[] = {
+      {"<img src='40x30.png'>", 40, 30},
+      {"<img src='40x30.png' width=80>", 80, 60},
+      {"<img src='40x30.png' height=15>", 20, 15},
+      {"<img src='40x30.png' width=10 height=90>", 10, 90},
+      {"<img src='missing.gif' width=50 height=20 alt='gone'>", 50, 20},
+      {"<img src='40x30.png' width=50%>", 292, 219},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.html);
+    const html::Layout l = lay(std::string("<p>before ") + c.html + " after</p>");
+    const html::Item* pic = nullptr;
+    for (const html::Item& i : l.items)
+      if (i.kind == html::Item::picture) pic = &i;
+    ASSERT_TRUE(pic);
+    EXPECT_EQ(pic->w, c.w);
+    EXPECT_EQ(pic->h, c.h);
+    ASSERT_EQ(l.images.size(), 1u);
+    EXPECT_EQ(l.images[size_t(pic->image)], std::string(c.html).substr(10, l.images[0].size()));
+    const html::Item* before = find_text(l, "before");
+    const html::Item* after = find_text(l, "after");
+    EXPECT_EQ(pic->y + pic->h, before->y);  // standing on the baseline
+    EXPECT_EQ(pic->x, before->x + before->w + 8);
+    EXPECT_EQ(after->x, pic->x + pic->w + 8);  // the box takes its room in the line
+    EXPECT_GE(before->h, pic->h);  // the line is at least as tall as the picture
+  }
+  const html::Layout missing = lay("<img src='missing.gif' alt='gone'>");
+  EXPECT_EQ(all_text(missing), "[gone]");  // no size at all: the alternative text
+  EXPECT_TRUE(lay("<img src='missing.gif'>").items.empty());
+  const html::Layout wide = lay("<p>w <img src='500x10.png'> <img src='500x10.png'></p>");
+  std::vector<int> ys;
+  for (const html::Item& i : wide.items)
+    if (i.kind == html::Item::picture) ys.push_back(i.y);
+  ASSERT_EQ(ys.size(), 2u);
+  EXPECT_GT(ys[1], ys[0]);  // a picture that does not fit wraps to the next line
+}
+
+TEST(HtmlLayout, SpansCoverEveryItemForPainting) {
+  std::string page;
+  for (int i = 0; i < 500; ++i) page += "<p>line " + std::to_string(i) + " <b>bold</b></p>";
+  const html::Layout l = lay(page);
+  ASSERT_EQ(l.spans.size(), (l.items.size() + html::Layout::kSpan - 1) / html::Layout::kSpan);
+  const int top = l.height / 2, bottom = top + 300;
+  size_t visited = 0, inside = 0;
+  l.visit(top, bottom, [&](const html::Item&) { ++visited; });
+  for (const html::Item& i : l.items) {
+    const int t = i.y - i.h;
+    if (t < bottom && t + i.h > top) ++inside;
+  }
+  EXPECT_GE(visited, inside);
+  EXPECT_GT(inside, 0u);
+  EXPECT_LE(visited, inside + 2 * html::Layout::kSpan);  // only runs near the band
+}
+
+TEST(HtmlLayout, SlantedTextKeepsItsRoomOnlyAtThePiecesEnd) {
+  // As the GDI measurer does: italic text is 3 pixels wider wherever it is measured.
+  struct Slanted : FixedMeasurer {
+    int width(const html::FontDesc& f, std::u16string_view t) override {
+      return FixedMeasurer::width(f, t) + (f.italic && !t.empty() ? 3 : 0);
+    }
+  } m;
+  const html::Layout l = html::layout(html::parse("<p><i>one two three</i> plain</p>"), 600, m);
+  const html::Item* slanted = find_exact(l, "one two three");
+  const html::Item* plain = find_exact(l, "plain");
+  ASSERT_TRUE(slanted && plain);
+  EXPECT_EQ(slanted->w, 13 * 8 + 3);  // the spaces between the words at their own advance
+  EXPECT_EQ(plain->x, slanted->x + slanted->w + 8);
 }
 
 }  // namespace

@@ -6,7 +6,8 @@ set -u
 prefix=$1
 case $prefix in /*) ;; *) prefix=$(pwd)/$prefix ;; esac  # wine wants it absolute
 shift
-WINE=${WINE64:-/usr/lib/wine/wine64}
+# FOLIO_WINE names another loader: the 32-bit one for x86 programs.
+WINE=${FOLIO_WINE:-${WINE64:-/usr/lib/wine/wine64}}
 WINESERVER=${WINESERVER:-/usr/lib/wine/wineserver}
 [ -x "$WINE" ] || WINE=$(command -v wine64 || command -v wine)
 [ -x "$WINESERVER" ] || WINESERVER=$(command -v wineserver)

@@ -133,9 +133,14 @@ uint8_t surface[MAXMODELPOLYS];
 uint8_t* texture[MAXMODELPOLYS];
 uint8_t* reflect[MAXMODELPOLYS];
 uint16_t colours[MAXMODELPOLYS];
+uint16_t filecolours[MAXMODELPOLYS];
 uint16_t modelpoints[MAXMODELDEFS];
 int16_t textxoffset[MAXTEXTPOINTS], textyoffset[MAXTEXTPOINTS];
 void (*computenormals)(int model) = nullptr;
+
+void remapmodels() {
+  for (int32_t p = 0; p < nomodelpolys; ++p) colours[p] = modelcolour(filecolours[p]);
+}
 
 void clearmodels() { nomodels = nomodelpoints = nomodelpolys = nodefs = notextpoints = 0; }
 
@@ -203,6 +208,7 @@ void loadmodel(const char* name) {
     surface[poly] = (uint8_t)(rest[0] | 0x80);
     texture[poly] = textures[rest[1] < notext ? rest[1] : 0];
     reflect[poly] = textures[rest[2] < notext ? rest[2] : 0];
+    filecolours[poly] = rest[3];
     colours[poly] = modelcolour(rest[3]);
     ++nomodelpolys;
   }

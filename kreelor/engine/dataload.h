@@ -49,6 +49,7 @@ extern uint8_t surface[MAXMODELPOLYS];
 extern uint8_t* texture[MAXMODELPOLYS];
 extern uint8_t* reflect[MAXMODELPOLYS];
 extern uint16_t colours[MAXMODELPOLYS];
+extern uint16_t filecolours[MAXMODELPOLYS];  // the file's 5-6-5 colour behind each entry of colours
 extern uint16_t modelpoints[MAXMODELDEFS];
 extern int16_t textxoffset[MAXTEXTPOINTS], textyoffset[MAXTEXTPOINTS];
 // The renderer's normals for a freshly loaded model, once that unit exists.
@@ -56,6 +57,8 @@ extern void (*computenormals)(int model);
 
 void loadmodel(const char* name);
 void clearmodels();
+// Converts every model colour again for the display's pixel format (after a mode change).
+void remapmodels();
 
 // ---- Sounds -----------------------------------------------------------------------
 extern uint8_t* sounds;

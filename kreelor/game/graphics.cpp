@@ -372,7 +372,7 @@ void updatewindow(int n) {
   }
   const int kind = wintype[n] & 31;
   if (kind == WINVIEW || kind == WINSCREEN) {
-    setcurrent(n);
+    drawto(n);
     if (valid(winbackground[n]) && winbackground[n] != n && ddsurface[winbackground[n]]) blitgraphic(n);
     lockwindow(n);
     drawto(n);

@@ -2,6 +2,8 @@
 
 #include <oleauto.h>
 
+#include <cwchar>
+
 namespace comreg {
 
 std::wstring guid_string(REFGUID g) {
@@ -23,9 +25,9 @@ std::wstring module_path(HINSTANCE module) {
   }
 }
 
-bool set_string(const std::wstring& key, const wchar_t* name, const std::wstring& value) {
+bool set_string(const std::wstring& key, const wchar_t* name, const std::wstring& value, REGSAM view) {
   HKEY h;
-  if (RegCreateKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &h,
+  if (RegCreateKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_WRITE | view, nullptr, &h,
                       nullptr) != ERROR_SUCCESS)
     return false;
   LONG r = RegSetValueExW(h, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
@@ -34,9 +36,9 @@ bool set_string(const std::wstring& key, const wchar_t* name, const std::wstring
   return r == ERROR_SUCCESS;
 }
 
-bool get_string(const std::wstring& key, const wchar_t* name, std::wstring& value) {
+bool get_string(const std::wstring& key, const wchar_t* name, std::wstring& value, REGSAM view) {
   HKEY h;
-  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS)
+  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ | view, &h) != ERROR_SUCCESS)
     return false;
   wchar_t buf[1024];
   DWORD type = 0, size = sizeof(buf) - sizeof(wchar_t);
@@ -48,30 +50,65 @@ bool get_string(const std::wstring& key, const wchar_t* name, std::wstring& valu
   return true;
 }
 
-bool key_exists(const std::wstring& key) {
+bool key_exists(const std::wstring& key, REGSAM view) {
   HKEY h;
-  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS)
+  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ | view, &h) != ERROR_SUCCESS)
     return false;
   RegCloseKey(h);
   return true;
 }
 
-bool delete_tree(const std::wstring& key) {
+bool delete_tree(const std::wstring& key, REGSAM view) {
   HKEY h;
-  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ | KEY_WRITE, &h) !=
+  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ | KEY_WRITE | view, &h) !=
       ERROR_SUCCESS)
-    return !key_exists(key);
+    return !key_exists(key, view);
   // Remove children first; the index stays 0 because each removal shifts the rest.
   for (;;) {
     wchar_t child[256];
     DWORD len = 256;
     if (RegEnumKeyExW(h, 0, child, &len, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
       break;
-    if (!delete_tree(key + L"\\" + child)) break;
+    if (!delete_tree(key + L"\\" + child, view)) break;
   }
   RegCloseKey(h);
-  RegDeleteKeyW(HKEY_CLASSES_ROOT, key.c_str());
-  return !key_exists(key);
+  RegDeleteKeyExW(HKEY_CLASSES_ROOT, key.c_str(), view, 0);
+  return !key_exists(key, view);
+}
+
+namespace {
+
+// Number of subkeys of HKCR\key; -1 when the key is missing.
+int subkey_count(const std::wstring& key) {
+  HKEY h;
+  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS) return -1;
+  DWORD n = 0;
+  RegQueryInfoKeyW(h, nullptr, nullptr, nullptr, &n, nullptr, nullptr, nullptr, nullptr, nullptr,
+                   nullptr, nullptr);
+  RegCloseKey(h);
+  return int(n);
+}
+
+std::wstring version_key(REFGUID libid, WORD major, WORD minor) {
+  wchar_t v[32];
+  std::swprintf(v, 32, L"\\%x.%x", major, minor);
+  return L"TypeLib\\" + guid_string(libid) + v;
+}
+
+std::wstring lcid_name(LCID lcid) {
+  wchar_t v[16];
+  std::swprintf(v, 16, L"%lx", static_cast<unsigned long>(lcid));
+  return v;
+}
+
+const wchar_t* syskind_name(SYSKIND s) { return s == SYS_WIN64 ? L"win64" : L"win32"; }
+
+}  // namespace
+
+std::wstring class_server(REFGUID clsid, REGSAM view) {
+  std::wstring path;
+  if (!get_string(L"CLSID\\" + guid_string(clsid) + L"\\InprocServer32", nullptr, path, view)) return {};
+  return path;
 }
 
 HRESULT register_typelib(const std::wstring& path) {
@@ -79,19 +116,69 @@ HRESULT register_typelib(const std::wstring& path) {
   HRESULT hr = LoadTypeLibEx(path.c_str(), REGKIND_NONE, &tl);
   if (FAILED(hr)) return hr;
   hr = RegisterTypeLib(tl, const_cast<wchar_t*>(path.c_str()), nullptr);
+  TLIBATTR* attr = nullptr;
+  if (SUCCEEDED(hr) && SUCCEEDED(tl->GetLibAttr(&attr))) {
+    // The marshaller of automation interfaces asks for the library under the
+    // neutral locale 0; a library written for one locale is found only there.
+    if (attr->lcid != 0) {
+      const std::wstring ver = version_key(attr->guid, attr->wMajorVerNum, attr->wMinorVerNum);
+      const std::wstring sys = syskind_name(kOwnSyskind);
+      std::wstring file;
+      if (!get_string(ver + L"\\" + lcid_name(attr->lcid) + L"\\" + sys, nullptr, file, 0) ||
+          !set_string(ver + L"\\0\\" + sys, nullptr, file, 0))
+        hr = TYPE_E_REGISTRYACCESS;
+    }
+    tl->ReleaseTLibAttr(attr);
+  }
   tl->Release();
   return hr;
 }
 
-HRESULT unregister_typelib(REFGUID libid, WORD major, WORD minor, LCID lcid,
-                           const std::wstring& path) {
-  BSTR registered = nullptr;
-  if (FAILED(QueryPathOfRegTypeLib(libid, major, minor, lcid, &registered)))
-    return S_OK;  // nothing registered: nothing to undo
-  const bool ours = lstrcmpiW(registered, path.c_str()) == 0;
-  SysFreeString(registered);
-  if (!ours) return S_OK;
-  return UnRegisterTypeLib(libid, major, minor, lcid, SYS_WIN64);
+HRESULT release_typelib(REFGUID libid, WORD major, WORD minor, LCID lcid, const std::wstring& path,
+                        const GUID* siblings, size_t count) {
+  const std::wstring ver = version_key(libid, major, minor);
+  const std::wstring sys = syskind_name(kOwnSyskind);
+  const std::wstring entry = ver + L"\\" + lcid_name(lcid) + L"\\" + sys;
+  std::wstring registered;
+  if (!get_string(entry, nullptr, registered, 0)) return S_OK;  // nothing of this architecture
+  if (lstrcmpiW(registered.c_str(), path.c_str()) != 0) return S_OK;  // another module's entry
+  // Hand the registration to a module of the same architecture that stays.
+  for (size_t i = 0; i < count; ++i) {
+    const std::wstring other = class_server(siblings[i], kOwnView);
+    if (other.empty() || lstrcmpiW(other.c_str(), path.c_str()) == 0) continue;
+    if (SUCCEEDED(register_typelib(other))) return S_OK;
+  }
+  // The last one of this architecture: remove its entries, and the library's
+  // key when no other architecture's entry is left.
+  for (const std::wstring& l : {lcid_name(lcid), std::wstring(L"0")}) {
+    delete_tree(ver + L"\\" + l + L"\\" + sys, 0);
+    if (subkey_count(ver + L"\\" + l) == 0) delete_tree(ver + L"\\" + l, 0);
+  }
+  HKEY h;
+  bool other_locale = false;
+  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, ver.c_str(), 0, KEY_READ, &h) == ERROR_SUCCESS) {
+    wchar_t child[256];
+    for (DWORD i = 0;; ++i) {
+      DWORD len = 256;
+      if (RegEnumKeyExW(h, i, child, &len, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+      if (lstrcmpiW(child, L"FLAGS") != 0 && lstrcmpiW(child, L"HELPDIR") != 0) other_locale = true;
+    }
+    RegCloseKey(h);
+  }
+  if (!other_locale) {
+    delete_tree(ver, 0);
+    const std::wstring lib = L"TypeLib\\" + guid_string(libid);
+    if (subkey_count(lib) == 0) delete_tree(lib, 0);
+  }
+  return S_OK;
+}
+
+void release_interface(REFIID iid, REFGUID clsid) {
+  if (!class_server(clsid, kView64).empty() || !class_server(clsid, kView32).empty()) return;
+  // Registering a type library writes the interface into both views.
+  const std::wstring key = L"Interface\\" + guid_string(iid);
+  delete_tree(key, kView64);
+  delete_tree(key, kView32);
 }
 
 }  // namespace comreg

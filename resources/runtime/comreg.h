@@ -1,6 +1,7 @@
 // Registry and module helpers shared by the in-process servers.
 #pragma once
 #include <windows.h>
+#include <oleauto.h>
 
 #include <string>
 
@@ -9,20 +10,42 @@ namespace comreg {
 std::wstring guid_string(REFGUID g);          // "{XXXXXXXX-...}"
 std::wstring module_path(HINSTANCE module);   // full path of the DLL
 
+// Registry views: a 64-bit Windows keeps classes and interfaces of 32-bit and
+// 64-bit servers apart. kOwnView is the view of this build, kOtherView the other.
+constexpr REGSAM kView64 = KEY_WOW64_64KEY, kView32 = KEY_WOW64_32KEY;
+constexpr REGSAM kOwnView = sizeof(void*) == 8 ? kView64 : kView32;
+constexpr REGSAM kOtherView = sizeof(void*) == 8 ? kView32 : kView64;
+constexpr SYSKIND kOwnSyskind = sizeof(void*) == 8 ? SYS_WIN64 : SYS_WIN32;
+
 // Sets the value (name nullptr: the key's default value) under HKEY_CLASSES_ROOT\key,
 // creating the key. False on any failure.
-bool set_string(const std::wstring& key, const wchar_t* name, const std::wstring& value);
+bool set_string(const std::wstring& key, const wchar_t* name, const std::wstring& value,
+                REGSAM view = kOwnView);
 // Reads a string value; false when missing.
-bool get_string(const std::wstring& key, const wchar_t* name, std::wstring& value);
+bool get_string(const std::wstring& key, const wchar_t* name, std::wstring& value,
+                REGSAM view = kOwnView);
 // Removes HKEY_CLASSES_ROOT\key and everything below it; true if it is gone afterwards.
-bool delete_tree(const std::wstring& key);
-bool key_exists(const std::wstring& key);
+bool delete_tree(const std::wstring& key, REGSAM view = kOwnView);
+bool key_exists(const std::wstring& key, REGSAM view = kOwnView);
 
-// Registers the type library embedded as TYPELIB 1 in the module.
+// The file registered as the in-process server of a class in a view; empty if none.
+std::wstring class_server(REFGUID clsid, REGSAM view);
+
+// Registers the type library embedded as TYPELIB 1 in the module, under its own
+// locale and under locale 0 too, where the interface marshaller looks it up.
 HRESULT register_typelib(const std::wstring& path);
-// Removes the type library registration, but only while it points at this file:
-// several libraries may share one library identity and must not undo each other.
-HRESULT unregister_typelib(REFGUID libid, WORD major, WORD minor, LCID lcid,
-                           const std::wstring& path);
+
+// Undoes this module's share of a type library registration. Several modules
+// may register one library identity: while one of `siblings` (the classes of
+// the other modules, `count` of them) is still registered in this view, the
+// library is registered again from that module's file instead of removed.
+// When no module of this architecture is left, this architecture's entry goes,
+// and the library's key with it once no architecture is left.
+HRESULT release_typelib(REFGUID libid, WORD major, WORD minor, LCID lcid, const std::wstring& path,
+                        const GUID* siblings, size_t count);
+
+// Removes an interface's registration from both views, unless a server of
+// `clsid` (the class that implements it) is still registered in either view.
+void release_interface(REFIID iid, REFGUID clsid);
 
 }  // namespace comreg

@@ -136,11 +136,17 @@ STDAPI DllRegisterServer() {
 
 STDAPI DllUnregisterServer() {
   const std::wstring path = comreg::module_path(g_module);
-  HRESULT hr = comreg::unregister_typelib(comres::kLibId, comres::kLibMajor, comres::kLibMinor,
-                                          comres::kLibLcid, path);
-  // The interface is ours alone even when the shared library identity is not.
-  comreg::delete_tree(L"Interface\\" + comreg::guid_string(g_library.iid));
-  const bool ok = comreg::delete_tree(clsid_key()) && comreg::delete_tree(progid());
+  // The ProgID key is shared by both registry views: it stays while the
+  // other architecture's server is registered.
+  const bool ok = comreg::delete_tree(clsid_key()) &&
+                  (!comreg::class_server(g_library.clsid, comreg::kOtherView).empty() ||
+                   comreg::delete_tree(progid()));
+  // The type library stays registered while another library still uses it.
+  const HRESULT hr = comreg::release_typelib(comres::kLibId, comres::kLibMajor, comres::kLibMinor,
+                                            comres::kLibLcid, path, g_library.classes,
+                                            g_library.class_count);
+  // The interface is this library's alone, in both registry views.
+  comreg::release_interface(g_library.iid, g_library.clsid);
   if (!ok) return SELFREG_E_CLASS;
   return FAILED(hr) ? SELFREG_E_TYPELIB : S_OK;
 }

@@ -10,6 +10,8 @@ struct Library {
   const wchar_t* name;  // "glyphset": the ProgID is "<name>.test"
   GUID clsid;           // class `test`
   GUID iid;             // dispatch interface `_test`
+  const GUID* classes;  // the `test` classes of all the libraries sharing the type library
+  size_t class_count;
 };
 
 // The type library every bitmap library carries: identity, version 4.0, locale 1033.

@@ -620,11 +620,7 @@ void TMainZubForm::GetMousePos() {
       if (cut) GameRec->ReplayState = 30;
       SetChecked("PauseItem", false);
       InputMode = 0;
-      RestoreBonusState();
-      Score = ReplaySavedScore;
-      ShownScore = ReplaySavedShownScore;
-      NextExtraLife = ReplaySavedNextExtraLife;
-      if (ShownScore == Score) --ShownScore;
+      RestoreAfterReplay(*this, true);
       ShowLives();
       ShowStageTally(StageNo);
       UpdateMenus();
@@ -672,7 +668,11 @@ void TMainZubForm::WriteTrace() {
       .add("BlindActive", BlindActive ? 1 : 0)
       .add("TitleLocked", TitleLocked ? 1 : 0)
       .add("SelectStageNo", SelectStageNo)
-      .add("ContinueAvailable", GameRec && GameRec->ContinueAvailable ? 1 : 0);
+      .add("ContinueAvailable", GameRec && GameRec->ContinueAvailable ? 1 : 0)
+      .add("ReplayState", GameRec ? GameRec->ReplayState : 0)
+      .add("BgmNumber", GameRec ? GameRec->BgmNumber : 0)
+      .add("BgmLevel", BgmCurrentVolume(*this))
+      .add("BgmFrequency", BgmCurrentFrequency(*this));
   AddPlayTraceFields(t);
   platform::trace_write(t);
 }
@@ -797,7 +797,8 @@ void TMainZubForm::HideCursor() {
 void TMainZubForm::ShowCursor() { ++CursorShowCount; }
 
 void TMainZubForm::QuitToTitle() {
-  if (GameRec->Difficulty == 99) RestoreBonusState();
+  // A replay quit with Esc or Q gives back what the player had before it.
+  if (GameRec->Difficulty == 99) RestoreAfterReplay(*this, true);
   SetChecked("PauseItem", false);
   SetupPauseTitle();  // a stage quit while paused must not leave "[Pause]" in the caption
   StopRecording();

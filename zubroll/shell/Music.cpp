@@ -12,14 +12,20 @@
 namespace zubroll {
 
 namespace {
-bool MusicOn(TMainZubForm& f) {
-  return f.BgmItem && f.BgmItem->HasWave() && BgmAvailable && f.Checked("BGMOptionItem");
-}
+bool HasMusic(TMainZubForm& f) { return f.BgmItem && f.BgmItem->HasWave() && BgmAvailable; }
+// The operations that act only while "BG&M" is checked.
+bool MusicOn(TMainZubForm& f) { return HasMusic(f) && f.Checked("BGMOptionItem"); }
+
 bool ReadMusic(const std::string& path, platform::WavData& wav) {
   std::vector<uint8_t> bytes;
   std::string err;
   return platform::read_file(platform::resolve_path(path), bytes, 64u << 20) &&
-         platform::parse_wav(bytes.data(), bytes.size(), wav, err);
+         platform::parse_wav(bytes.data(), bytes.size(), wav, err) && !wav.data.empty();
+}
+
+void TakeRate(const platform::WavData& wav) {
+  BgmRate = wav.format.rate;
+  BgmRateStep = BgmRate / 34;
 }
 }  // namespace
 
@@ -28,9 +34,11 @@ void BgmSetup(TMainZubForm& f) {
   bool ok = f.DXSound.Initialize() && ReadMusic(GameRec->BgmPath, wav);
   if (ok) {
     f.BgmItem = &f.DXWaveList.Add("BgmFolder");
+    f.BgmItem->MaxPlayingCount = 1;
     f.BgmItem->SetWave(wav);
     f.BgmItem->Looped = true;
     f.BgmItem->SetVolume(BgmVolume);
+    TakeRate(wav);
     BgmAvailable = true;
   } else {
     f.DXSound.Finalize();
@@ -50,28 +58,24 @@ void BgmPlay(TMainZubForm& f) {
 }
 
 void BgmStop(TMainZubForm& f) {
-  if (!f.BgmItem || !f.BgmItem->HasWave() || !BgmAvailable) return;
+  if (!HasMusic(f)) return;
   BgmPlaying = false;
   f.BgmItem->Stop();
 }
 
-void BgmUnload(TMainZubForm& f) {
-  if (!f.BgmItem || !f.BgmItem->HasWave() || !BgmAvailable) return;
-  f.BgmItem->Stop();
-  f.BgmItem->SetVolume(-10000);
-  f.BgmItem->ClearWave();
+void BgmFadeIn(TMainZubForm& f) {
+  if (!MusicOn(f)) return;
+  f.BgmItem->SetVolume(std::min({f.BgmItem->Volume() + 70, 0, BgmVolume}));
 }
 
-void BgmReload(TMainZubForm& f) {
-  if (!f.BgmItem || !BgmAvailable || !f.Checked("BGMOptionItem")) return;
-  f.BgmItem->ClearWave();
-  platform::WavData wav;
-  if (!ReadMusic(GameRec->BgmPath, wav)) return;  // silent until the next good reload
-  f.BgmItem->SetWave(wav);
+void BgmFadeOut(TMainZubForm& f) {
+  if (!MusicOn(f)) return;
+  f.BgmItem->SetVolume(std::max(f.BgmItem->Volume() - 70, -10000));
+}
+
+void BgmMute(TMainZubForm& f) {
+  if (!MusicOn(f)) return;
   f.BgmItem->SetVolume(-10000);
-  f.BgmItem->Looped = true;
-  BgmPlay(f);
-  f.BgmItem->SetVolume(std::clamp(BgmVolume - 3000, -10000, 0));
 }
 
 void BgmRestoreVolume(TMainZubForm& f) {
@@ -79,10 +83,134 @@ void BgmRestoreVolume(TMainZubForm& f) {
   f.BgmItem->SetVolume(BgmVolume);
 }
 
+void BgmUnload(TMainZubForm& f) {
+  if (!HasMusic(f)) return;
+  f.BgmItem->Stop();
+  f.BgmItem->SetVolume(-10000);
+  f.BgmItem->ClearWave();
+}
+
+void BgmReload(TMainZubForm& f) {
+  // The item may hold no wave here (unloaded before): only the item and the switch count.
+  if (!f.BgmItem || !BgmAvailable || !f.Checked("BGMOptionItem")) return;
+  f.BgmItem->ClearWave();
+  platform::WavData wav;
+  if (!ReadMusic(GameRec->BgmPath, wav)) return;  // silent until the next good reload
+  f.BgmItem->SetWave(wav);
+  f.BgmItem->SetVolume(-10000);
+  f.BgmItem->Looped = true;
+  TakeRate(wav);
+  BgmPlay(f);
+  f.BgmItem->SetVolume(std::clamp(BgmVolume - 3000, -10000, 0));
+}
+
 void SelectBgm(int n) {
   GameRec->BgmPath = ProgramFolder() + "ZRSound/ZRBGM" + std::to_string(std::clamp(n, 0, 4) + 1) + ".WAV";
 }
 
-void ShowVolumeDialog(TMainZubForm&) {}
+void BgmSetSpeed(TMainZubForm& f) {
+  if (!HasMusic(f) || !GameRec) return;
+  const int balls = GameRec->BallsInPlay;
+  f.BgmItem->SetFrequency(balls <= 0 ? BgmRate : BgmRate + (balls - 1) * BgmRateStep);
+}
+
+int BgmCurrentVolume(TMainZubForm& f) { return f.BgmItem && BgmAvailable ? f.BgmItem->Volume() : 0; }
+
+int BgmCurrentFrequency(TMainZubForm& f) {
+  if (!HasMusic(f)) return 0;
+  return f.BgmItem->Frequency() > 0 ? f.BgmItem->Frequency() : f.BgmItem->Wave().format.rate;
+}
+
+void ChooseBlindMusic(TMainZubForm& f, int stage) {
+  if (!GameRec || GameState > 15) return;
+  const int n = StageSet ? StageBossKind(stage) : 0;
+  if (n == GameRec->BgmNumber) return;
+  SelectBgm(n);
+  new TBGMFaderSprite(&f.DXSpriteEngine, n);
+}
+
+void BgmBlindClosed() {
+  if (!MainZubForm) return;
+  TSpriteEngine& e = MainZubForm->DXSpriteEngine;
+  for (int i = 0; i < e.Count(); ++i)
+    if (auto* s = dynamic_cast<TBGMFaderSprite*>(e.Items(i)))
+      if (!s->Deaded()) s->BlindClosed = true;
+}
+
+namespace {
+void Invisible(TImageSprite& s) {
+  s.SetImage(MainZubForm->DXImageList.FindOrNull("Inviso"));
+  s.Visible = false;
+  s.Collisioned = false;
+  s.SetZ(0);
+}
+}  // namespace
+
+TBGMFaderSprite::TBGMFaderSprite(TSpriteEngine* e, int target) : TImageSprite(e), Target(target) { Invisible(*this); }
+
+void TBGMFaderSprite::DoMove(int MoveCount) {
+  TMainZubForm& f = *MainZubForm;
+  if (GameState > 15 || GameRec->ReplayState == 1) {
+    BgmStop(f);
+    BgmRestoreVolume(f);
+    Dead();
+    return;
+  }
+  if (Delay < 1) {
+    if (FadingIn) {
+      --Level;
+      BgmFadeIn(f);
+    } else {
+      ++Level;
+      BgmFadeOut(f);
+    }
+    if (Level < 0 || Level > 300) {
+      BgmRestoreVolume(f);
+      Dead();
+      return;
+    }
+    if (BlindClosed && !FadingIn) {
+      FadingIn = true;
+      BgmStop(f);
+      BgmMute(f);
+      Delay = 9;
+      Level = 40;
+      if (GameState == 31) {
+        BgmRestoreVolume(f);
+        Dead();
+        return;
+      }
+    }
+    if (GameState == 33) {
+      BgmRestoreVolume(f);
+      BgmStop(f);
+      Dead();
+      return;
+    }
+  } else {
+    --Delay;
+    if (Delay == 5) BgmUnload(f);
+    if (Delay == 0) {
+      GameRec->BgmNumber = Target;
+      BgmReload(f);
+    }
+  }
+  TImageSprite::DoMove(MoveCount);
+}
+
+TBGMFadeOnlySprite::TBGMFadeOnlySprite(TSpriteEngine* e) : TImageSprite(e) { Invisible(*this); }
+
+void TBGMFadeOnlySprite::DoMove(int MoveCount) {
+  TMainZubForm& f = *MainZubForm;
+  if (++Frames < 60) {
+    BgmFadeOut(f);
+  } else {
+    BgmStop(f);
+    BgmRestoreVolume(f);
+    Dead();
+    return;
+  }
+  TImageSprite::DoMove(MoveCount);
+}
 
 }  // namespace zubroll

@@ -1,15 +1,104 @@
 #include "zubroll/shell/Replay.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/files.h"
-#include "platform/image_io.h"
+#include "platform/msgbox.h"
+#include "zubroll/play/Score.h"
 #include "zubroll/play/Stage.h"
 #include "zubroll/shell/Main.h"
 
 namespace zubroll {
+
+namespace {
+
+void WriteBonusState(TReplayRec& r, const TBonusState& s) {
+  r.RouletteSlot = s.RouletteSlot;
+  r.ExtraLetters = s.ExtraLetters;
+  r.ChickLampCount = s.ChickLampCount;
+  r.RouletteTimer = s.RouletteTimer;
+  r.RoulettePending = s.RoulettePending;
+}
+
+// The header's five values, kept inside what the panel can show (a hostile file
+// must not light a lamp that does not exist).
+TBonusState HeaderBonusState(const TReplayRec& r) {
+  TBonusState s;
+  s.RouletteSlot = std::clamp<int>(r.RouletteSlot, 0, 11);
+  s.ExtraLetters = std::clamp<int>(r.ExtraLetters, 0, 4);
+  s.ChickLampCount = std::clamp<int>(r.ChickLampCount, 0, 11);
+  s.RouletteTimer = std::clamp<int>(r.RouletteTimer, 0, 200);
+  s.RoulettePending = std::clamp<int>(r.RoulettePending, 0, 100);
+  return s;
+}
+
+// Play starts from exactly the header's roulette values: the next step ends by
+// reloading them from the snapshot.
+void RestoreRouletteFrom(const TBonusState& s) {
+  RouletteSnapshot = s;
+  RouletteRestore = true;
+  RouletteStep();
+}
+
+void StageDataError(TMainZubForm& form) {
+  form.StopFrameDrivers();
+  platform::message_box("STAGE DATA ERROR", "Can't find stage data", platform::MsgButtons::Ok,
+                        platform::MsgIcon::Error);
+  form.RestoreFrameDriver();
+  GameRec->ReplayState = 0;
+}
+
+// A set name from a file: a plain file name, nothing that leaves the stage folder.
+bool PlainFileName(const std::string& name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  return name.find_first_of("/\\:") == std::string::npos && name.find('\0') == std::string::npos;
+}
+
+}  // namespace
+
+void StartRecording(TMainZubForm& form) {
+  (void)form;
+  if (!GameRec || !ReplayRec) return;
+  if (InputMode == 0 && GameRec->Difficulty <= 3) {
+    TReplayRec& r = *ReplayRec;
+    InputMode = 1;
+    ReplayFrame = 0;
+    r.Header.set(kReplayHeaderText);
+    r.SetFile.set(StageFileName(GameRec->StageSetPath));
+    r.StartStage = StageNo;
+    WriteBonusState(r, RouletteSnapshot);
+    r.Lives = GameRec->Lives;
+    r.Score = Score;
+    r.ShownScore = ShownScore;
+    r.NextExtraLife = NextExtraLife;
+    RestoreRouletteFrom(RouletteSnapshot);
+    const int s = std::clamp(StageNo, 0, kStageCount - 1);
+    if (StageSet) {
+      r.StageParams[0] = StageSet->BallSpeed[s];
+      r.StageParams[1] = StageSet->BallSpeedCap[s];
+      r.StageParams[2] = StageSet->MonsterFirstDelay[s];
+      r.StageParams[3] = StageSet->MonsterReturnDelay[s];
+      r.StageParams[4] = StageSet->MonsterStunTime[s];
+      r.StageParams[5] = StageSet->MonsterKind[s];
+    }
+    std::memset(r.Reserved, 0, sizeof r.Reserved);
+    RandomizeFrom(platform::time_of_day_ms());
+    r.Seed = int32_t(RandSeed);
+  } else if (InputMode == 3) {
+    // Playback starts where the recording started: the same roulette values and,
+    // after them, the same seed (the stage start before this serve may have drawn
+    // from the generator for a different number of frames than the live run did).
+    InputMode = 2;
+    ReplayFrame = 0;
+    RestoreRouletteFrom(HeaderBonusState(*ReplayRec));
+    RandSeed = uint32_t(ReplayRec->Seed);
+  }
+}
 
 void StopRecording() {
   InputMode = 0;
@@ -17,22 +106,100 @@ void StopRecording() {
   ReplayFrame = 0;
 }
 
-void SaveReplay(TMainZubForm& f) {
-  if (InputMode == 0 || InputMode == 2 || !ReplayRec) return;
-  InputMode = 0;
-  if (ReplayFrame > 14399) ReplayFrame = 14394;
-  ReplayRec->Slots[ReplayFrame] = kReplayEnd;
-  std::string set = StageFileName(GameRec->StageSetPath);
+std::string ReplayFileName(const std::string& stage_set_path, int start_stage) {
+  std::string set = StageFileName(stage_set_path);
   const size_t dot = set.find_last_of('.');
   if (dot != std::string::npos) set = set.substr(0, dot);
-  const int n = ReplayRec->StartStage + 1;
-  const std::string name = set + (n < 10 ? "0" : "") + std::to_string(n) + ".RPY";
-  if (f.Checked("RecReplayItem"))
-    platform::write_file_atomic(platform::resolve_path(FolderPath(GameRec->ReplayFolder) + name), ReplayRec,
-                                sizeof(TReplayRec));
+  const int n = start_stage + 1;
+  return set + (n >= 0 && n < 10 ? "0" : "") + std::to_string(n) + ".RPY";
 }
 
-std::string RunReplayBrowser(TMainZubForm&) { return std::string(); }
-bool LoadReplayForPlayback(TMainZubForm&, const std::string&) { return false; }
+void SaveReplay(TMainZubForm& f) {
+  if (InputMode == 0 || InputMode == 2 || !ReplayRec || !GameRec) return;
+  InputMode = 0;
+  if (ReplayFrame > kReplayFrameLimit - 1) ReplayFrame = kReplayCutFrame;
+  ReplayRec->Slots[ReplayFrame] = kReplayEnd;
+  if (!f.Checked("RecReplayItem")) return;
+  const std::string path =
+      platform::resolve_path(FolderPath(GameRec->ReplayFolder) + ReplayFileName(GameRec->StageSetPath, ReplayRec->StartStage));
+  if (!platform::write_file_atomic(path, ReplayRec, sizeof(TReplayRec)))
+    std::fprintf(stderr, "zubroll: cannot write the replay %s\n", path.c_str());
+}
+
+bool LoadReplay(TMainZubForm& form, const std::string& path) {
+  if (!GameRec || !ReplayRec) return false;
+  // 1. The whole record, or nothing: a short or unreadable file changes no state.
+  std::vector<uint8_t> bytes;
+  const bool whole = platform::read_file(platform::resolve_path(path), bytes, 1u << 20) &&
+                     bytes.size() >= sizeof(TReplayRec);
+  TReplayRec rec;
+  if (whole) std::memcpy(static_cast<void*>(&rec), bytes.data(), sizeof rec);
+  // 2. The stage set it was played on.
+  const std::string set_name = whole ? rec.SetFile.str() : std::string();
+  const std::string set_path = FolderPath(GameRec->StageFolder) + set_name;
+  if (!whole || !PlainFileName(set_name) || !platform::file_exists(platform::resolve_path(set_path)) ||
+      rec.StartStage < 0 || rec.StartStage >= kStageCount) {
+    StageDataError(form);
+    return false;
+  }
+  std::memcpy(static_cast<void*>(ReplayRec), &rec, sizeof rec);
+  ReplayFrame = 0;
+  // A record without an end marker still ends: ReplayFrame stops at the last slots.
+  ReplayRec->Slots[kReplayFrameLimit] = kReplayEnd;
+  ReplayRec->Slots[kReplayFrameLimit + 1] = kReplayEnd;
+  const std::string old_set_path = GameRec->StageSetPath;
+  const int old_stage = StageNo, old_lives = GameRec->Lives, old_difficulty = GameRec->Difficulty;
+  GameRec->StageSetPath = set_path;
+  // 3.
+  StageNo = rec.StartStage;
+  SaveBonusState();
+  form.ReplaySavedScore = Score;
+  form.ReplaySavedShownScore = ShownScore;
+  form.ReplaySavedNextExtraLife = NextExtraLife;
+  // 4.
+  const TBonusState b = HeaderBonusState(rec);
+  RouletteSnapshot = b;
+  ShowExtraLetters(b.ExtraLetters);
+  ShowChickLamps(b.ChickLampCount);
+  RouletteRestore = true;
+  GameRec->Lives = std::clamp<int>(rec.Lives, 0, 98) + 1;
+  Score = std::max<int32_t>(rec.Score, 0);
+  ShownScore = -1;
+  NextExtraLife = rec.NextExtraLife;
+  GameRec->BallSpeed = rec.StageParams[0];
+  GameRec->BallSpeedCap = rec.StageParams[1];
+  GameRec->MonsterFirstDelay = rec.StageParams[2];
+  GameRec->MonsterReturnDelay = rec.StageParams[3];
+  GameRec->MonsterStunTime = rec.StageParams[4];
+  // 5.
+  if (GameRec->ReplayState == 1) {
+    ReplayRec->Slots[kAttractReplayFrames] = kReplayEnd;
+    ReplayRec->Slots[kAttractReplayFrames + 1] = kReplayEnd;
+  }
+  // 6.
+  InputMode = 3;
+  GameRec->Difficulty = 99;
+  RandSeed = uint32_t(rec.Seed);
+  form.BeginGame();
+  if (GameState == 1) return true;
+  // The set could not be loaded (its loader has said why): no run, the player's state back.
+  InputMode = 0;
+  GameRec->ReplayState = 0;
+  GameRec->StageSetPath = old_set_path;
+  GameRec->Difficulty = old_difficulty;
+  GameRec->Lives = old_lives;
+  StageNo = old_stage;
+  RestoreAfterReplay(form, true);
+  return false;
+}
+
+void RestoreAfterReplay(TMainZubForm& form, bool scores) {
+  RestoreBonusState();
+  if (!scores) return;
+  Score = form.ReplaySavedScore;
+  ShownScore = form.ReplaySavedShownScore;
+  NextExtraLife = form.ReplaySavedNextExtraLife;
+  if (ShownScore == Score) --ShownScore;
+}
 
 }  // namespace zubroll

@@ -125,7 +125,7 @@ void TitleStep(TMainZubForm& form) {
       const std::string path = platform::resolve_path(FolderPath(g.ReplayFolder) + kAttractReplays[i]);
       if (platform::file_exists(path)) {
         g.AttractIndex = (i + 1) % 8;
-        if (LoadReplayForPlayback(form, path)) break;
+        if (LoadReplay(form, path)) break;
       }
       // No replay to show: the title begins again.
       RestartTitleSequence(form);

@@ -31,11 +31,11 @@ class TFormOperations final : public TOperations {
 
   void ApplyStageParameters(int stage) override { zubroll::ApplyStageParameters(stage); }
 
-  void StartRecording() override {}  // the recorder belongs to the replay unit
+  void StartRecording() override { zubroll::StartRecording(f_); }
   void SaveReplay() override { zubroll::SaveReplay(f_); }
-  void BgmSetSpeed() override {}     // the music engine's tempo follows the balls
-  void ChooseBlindMusic(int) override {}
-  void BlindClosed() override {}
+  void BgmSetSpeed() override { zubroll::BgmSetSpeed(f_); }
+  void ChooseBlindMusic(int stage) override { zubroll::ChooseBlindMusic(f_, stage); }
+  void BlindClosed() override { BgmBlindClosed(); }
 
   void StartBlind(int stage) override { zubroll::StartBlind(f_, stage); }
   void GameOverBegins() override { zubroll::GameOverBegins(f_); }
@@ -48,8 +48,7 @@ class TFormOperations final : public TOperations {
   void BallHitsBoss(TDevadivSprite*, TSprite*) override {}
   void MoleLostBall() override {}
   void StartEnding(int difficulty) override { zubroll::StartEnding(difficulty); }
-  // The music unit's fade-only actor takes this over; until then the music stops.
-  void FadeMusicOut() override { BgmStop(f_); }
+  void FadeMusicOut() override { new TBGMFadeOnlySprite(&f_.DXSpriteEngine); }
   void CreateEndBack(int x, int y) override { zubroll::CreateEndBack(x, y); }
   void OpenEditor() override { zubroll::OpenEditor(); }
   void EditorCopyStage() override { zubroll::EditorCopyStage(); }

@@ -11,6 +11,8 @@
 #include "zubroll/shell/Hiscore.h"
 #include "zubroll/shell/Scene.h"
 #include "zubroll/shell/Main.h"
+#include "zubroll/shell/OpenRepDlgs.h"
+#include "zubroll/shell/Volchg.h"
 #include "zubroll/shell/fps.h"
 #include "zubroll/shell/texts.h"
 
@@ -85,7 +87,7 @@ void TMainZubForm::DXDrawMouseDown(uint8_t button, int X, int Y) {
     ReplayFrame = 0;
     GameRec->ReplayState = 0;
     ReleaseCursorClip();
-    RestoreBonusState();
+    RestoreAfterReplay(*this, true);
   }
   if (Checked("PauseItem")) ResumeFromPause();
 }
@@ -235,11 +237,15 @@ void TMainZubForm::EditStageClick() {
 
 void TMainZubForm::ReplayItemClick() {
   StopFrameDrivers();
-  const std::string path = RunReplayBrowser(*this);
+  std::string path;
+  {
+    TOpenReplayDialog dialog(*this);
+    if (dialog.Execute()) path = dialog.FileName;
+  }
   RestoreFrameDriver();
   if (path.empty()) return;
   const bool editing = SuspendEditor();
-  if (LoadReplayForPlayback(*this, path)) GameRec->ReplayState = 2;
+  if (LoadReplay(*this, path)) GameRec->ReplayState = 2;
   ResumeEditor(editing);
 }
 

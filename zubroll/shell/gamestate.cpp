@@ -20,6 +20,7 @@ int GameState = 30, SceneStep = 0, SceneTimer = 0, StageNo = 0, InputMode = 0, R
 bool LeftButton = false, RightButton = false, FieldReset = false, TitleLocked = false,
      BlindActive = false, SecretUnlocked = false;
 bool BgmAvailable = false, BgmPlaying = false;
+int BgmRate = 0, BgmRateStep = 0;
 int SfxVolume = 0, BgmVolume = 0;
 int Score = 0, ShownScore = -1, NextExtraLife = 100000;
 int FramePeriod = 33;
@@ -34,6 +35,7 @@ void ResetLooseGlobals() {
   SceneStep = SceneTimer = StageNo = InputMode = ReplayFrame = 0;
   LeftButton = RightButton = FieldReset = TitleLocked = BlindActive = SecretUnlocked = false;
   BgmAvailable = BgmPlaying = false;
+  BgmRate = BgmRateStep = 0;
   SfxVolume = BgmVolume = 0;
   Score = 0;
   ShownScore = -1;

@@ -217,6 +217,7 @@ void FreeGameRec();
 extern int GameState, SceneStep, SceneTimer, StageNo, InputMode, ReplayFrame;
 extern bool LeftButton, RightButton, FieldReset, TitleLocked, BlindActive, SecretUnlocked;
 extern bool BgmAvailable, BgmPlaying;
+extern int BgmRate, BgmRateStep;  // the music wave's sample rate, and that div 34
 extern int SfxVolume, BgmVolume;
 extern int Score, ShownScore, NextExtraLife;
 constexpr int SpeedUnit = 4096;

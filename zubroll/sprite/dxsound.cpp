@@ -49,6 +49,30 @@ void TWaveCollectionItem::SetFrequency(int hz) {
 void TWaveCollectionItem::Play(bool Wait) {
   if (!mixer_ || !has_wave_ || wave_.data.empty()) return;
   platform::VoiceId v = platform::kNoVoice;
+  if (Looped) {
+    // A looping item is one voice, as a looping buffer is one buffer: started
+    // again while it plays, it goes on where it is; a second voice would play
+    // the same music over itself.
+    if (!voices_.empty()) {
+      v = voices_.front();
+      for (size_t i = 1; i < voices_.size(); ++i) mixer_->destroy(voices_[i]);
+      voices_.resize(1);
+      mixer_->set_volume(v, volume_);
+      mixer_->set_pan(v, pan_);
+      mixer_->set_frequency(v, frequency_);
+      if (!mixer_->playing(v)) mixer_->play(v, true);
+      return;
+    }
+    v = mixer_->create(wave_.format, wave_.data.data(), wave_.data.size());
+    if (v == platform::kNoVoice) return;
+    voices_.push_back(v);
+    mixer_->set_position(v, 0);
+    mixer_->set_volume(v, volume_);
+    mixer_->set_pan(v, pan_);
+    mixer_->set_frequency(v, frequency_);
+    mixer_->play(v, true);
+    return;
+  }
   // A copy that has finished is reused; else a new copy while below the limit;
   // else the oldest copy starts again.
   auto idle = std::find_if(voices_.begin(), voices_.end(), [&](platform::VoiceId id) { return !mixer_->playing(id); });

@@ -36,7 +36,9 @@ class TWaveCollectionItem {
   void SetFrequency(int hz);  // 0: the data's own rate
 
   // Plays a copy from its start. Wait: returns after the sound's length has
-  // passed on the platform clock.
+  // passed on the platform clock. A Looped item has one voice only: playing it
+  // while it plays leaves it playing; after Stop it starts from the beginning.
+  // It never waits.
   void Play(bool Wait);
   void Stop();
   bool Playing() const;

@@ -367,3 +367,35 @@ TEST(WaveList, FindIgnoresCaseAndLimitsOverlappingPlays) {
   it.Play(false);  // no data: nothing
   EXPECT_EQ(it.CopyCount(), 0);
 }
+
+// The music item loops: playing it again must never add a second voice of the same
+// music (it would play over itself, louder and out of step).
+TEST(WaveList, ALoopedItemIsOneVoice) {
+  platform::Mixer mixer(22050);
+  TDXWaveList list(&mixer);
+  TWaveCollectionItem& it = list.Add("BgmFolder");
+  platform::WavData wav;
+  wav.format = {22050, 1, 8};
+  wav.data.assign(22050, 200);
+  it.SetWave(wav);
+  it.Looped = true;
+  it.Play(false);
+  std::vector<int16_t> out(2 * 100);
+  mixer.render(out.data(), 100);
+  for (int i = 0; i < 5; ++i) it.Play(false);  // resume, focus gained, ... while it plays
+  EXPECT_EQ(it.CopyCount(), 1);
+  EXPECT_EQ(it.PlayingCount(), 1);
+  EXPECT_EQ(mixer.voice_count(), 1);
+  std::vector<int16_t> again(2 * 100);
+  mixer.render(again.data(), 100);
+  EXPECT_EQ(again[0], out[0]);  // the same level: one voice
+  it.Stop();
+  EXPECT_FALSE(it.Playing());
+  it.Play(false);
+  EXPECT_EQ(it.CopyCount(), 1);
+  EXPECT_TRUE(it.Playing());
+  it.SetVolume(-600);
+  it.SetFrequency(30000);
+  it.Play(false);
+  EXPECT_EQ(mixer.voice_count(), 1);
+}

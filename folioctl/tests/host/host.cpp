@@ -8,14 +8,24 @@
 //   folio_host events PAGE            event sink: activation, clicks, paint, key presses
 //   folio_host screenshot PAGE OUT    the control drawing a page, saved as OUT.png and OUT.bmp
 //   folio_host unregister DLL...      DllUnregisterServer, then the entries are gone
+//   folio_host resize PAGE SHORT OUT  resizing a sited control: re-wrap, repaint, scroll bar
+//   folio_host images PAGE OUT        pictures of every format drawn at their given size
+//   folio_host pagehost               property bag and object safety, as page hosts use them
+//   folio_host mta                    IFO_Html called from a multithreaded apartment
+//   folio_host regdump FILE           the registry entries of the deliverables, both views
+//   folio_host loadtime MB FILE OCX...  time to show a long page, per control file
 //
 // Prints one line per check and exits with 0 only when every check passed.
+#include <objsafe.h>
 #include <ocidl.h>
 #include <olectl.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -65,11 +75,19 @@ bool reg_string(const std::wstring& key, const wchar_t* name, std::wstring& out)
   return true;
 }
 
-bool reg_exists(const std::wstring& key) {
+// Registry views: this host's own and the other architecture's.
+constexpr REGSAM kOwnView = sizeof(void*) == 8 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY;
+constexpr REGSAM kOtherView = sizeof(void*) == 8 ? KEY_WOW64_32KEY : KEY_WOW64_64KEY;
+
+bool reg_exists(const std::wstring& key, REGSAM view = 0) {
   HKEY h;
-  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS) return false;
+  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ | view, &h) != ERROR_SUCCESS) return false;
   RegCloseKey(h);
   return true;
+}
+
+bool class_registered(REFGUID clsid, REGSAM view) {
+  return reg_exists(L"CLSID\\" + guid_str(clsid) + L"\\InprocServer32", view);
 }
 
 // ------------------------------------------------------------------ what is served
@@ -178,21 +196,52 @@ int cmd_register(int argc, wchar_t** argv, bool reg) {
                   value == std::wstring(full) + L", 1",
               "folioctl: toolbox bitmap 1");
         check(reg_string(key, nullptr, value) && value == L"FO_Html Control", "folioctl: class name");
+        check(reg_exists(key + L"\\Implemented Categories\\{7DD95801-9882-11CF-9FA9-00AA006C42C4}") &&
+                  reg_exists(key + L"\\Implemented Categories\\{7DD95802-9882-11CF-9FA9-00AA006C42C4}"),
+              "folioctl: safe for scripting and for initialising");
       }
+      // The marshaller looks the library up under locale 0.
+      BSTR neutral = nullptr;
+      check(SUCCEEDED(QueryPathOfRegTypeLib(s->libid, s->major, s->minor, 0, &neutral)),
+            "%s: type library found under locale 0", name.c_str());
+      SysFreeString(neutral);
     } else {
       check(!reg_exists(key), "%s: class key removed", name.c_str());
-      check(!reg_exists(s->progid), "%s: ProgID removed", name.c_str());
-      check(!reg_exists(L"Interface\\" + guid_str(s->iid)), "%s: interface key removed", name.c_str());
+      // What both architectures share stays while the other one's server is registered.
+      const bool other = class_registered(s->clsid, kOtherView);
+      const std::wstring iface = L"Interface\\" + guid_str(s->iid);
+      if (other) {
+        check(reg_exists(s->progid) && reg_exists(iface, kOtherView),
+              "%s: ProgID and interface stay for the other architecture's server", name.c_str());
+      } else {
+        check(!reg_exists(s->progid), "%s: ProgID removed", name.c_str());
+        check(!reg_exists(iface, kOwnView) && !reg_exists(iface, kOtherView),
+              "%s: interface key removed from both registry views", name.c_str());
+      }
     }
     FreeLibrary(m);
   }
   if (!reg) {
-    // With every library gone, no type library registration is left behind.
-    BSTR p = nullptr;
-    check(FAILED(QueryPathOfRegTypeLib(kPozadi, 4, 0, 1033, &p)), "pozadi type library unregistered");
-    SysFreeString(p);
-    check(FAILED(QueryPathOfRegTypeLib(LIBID_folioctl, 1, 0, 1033, &p)), "folioctl type library unregistered");
-    SysFreeString(p);
+    // The shared type library stays registered exactly while one of its
+    // servers of this architecture is, and then loads from that server's file.
+    for (const GUID* lib : {&kPozadi, &LIBID_folioctl}) {
+      bool any = false;
+      for (const Served& s : served()) any = any || (s.libid == *lib && class_registered(s.clsid, kOwnView));
+      const WORD major = *lib == kPozadi ? 4 : 1;
+      const char* libname = *lib == kPozadi ? "pozadi" : "folioctl";
+      BSTR p = nullptr;
+      const bool found = SUCCEEDED(QueryPathOfRegTypeLib(*lib, major, 0, 1033, &p));
+      SysFreeString(p);
+      ITypeLib* tl = nullptr;
+      const bool loads = found && SUCCEEDED(LoadRegTypeLib(*lib, major, 0, 0, &tl));
+      if (tl) tl->Release();
+      const std::wstring entry = L"TypeLib\\" + guid_str(*lib) + (major == 4 ? L"\\4.0" : L"\\1.0") +
+                                 (sizeof(void*) == 8 ? L"\\409\\win64" : L"\\409\\win32");
+      if (any)
+        check(loads, "%s type library still registered for the remaining servers", libname);
+      else
+        check(!reg_exists(entry), "%s type library unregistered", libname);
+    }
   }
   return g_failures;
 }
@@ -1139,11 +1188,579 @@ int cmd_screenshot(const std::wstring& page, const std::wstring& out) {
   return g_failures;
 }
 
+
+// ------------------------------------------------------------------ window pictures
+// The pixels of a window's client area as they are on the screen, 0xRRGGBB.
+struct Capture {
+  int w = 0, h = 0;
+  std::vector<uint32_t> px;
+  uint32_t at(int x, int y) const { return px[size_t(y) * size_t(w) + size_t(x)]; }
+  bool dark(int x, int y) const {
+    const uint32_t c = at(x, y);
+    return ((c >> 16) & 255) + ((c >> 8) & 255) + (c & 255) < 300;
+  }
+};
+
+Capture capture_window(HWND w) {
+  Capture c;
+  RECT rc;
+  GetClientRect(w, &rc);
+  c.w = rc.right;
+  c.h = rc.bottom;
+  if (c.w <= 0 || c.h <= 0) return c;
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = c.w;
+  bi.bmiHeader.biHeight = -c.h;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HDC wdc = GetDC(w);
+  HDC mem = CreateCompatibleDC(wdc);
+  HBITMAP dib = CreateDIBSection(wdc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(mem, dib);
+  BitBlt(mem, 0, 0, c.w, c.h, wdc, 0, 0, SRCCOPY);
+  GdiFlush();
+  c.px.assign(static_cast<uint32_t*>(bits), static_cast<uint32_t*>(bits) + size_t(c.w) * size_t(c.h));
+  for (uint32_t& p : c.px) p &= 0xFFFFFF;
+  SelectObject(mem, old);
+  DeleteObject(dib);
+  DeleteDC(mem);
+  ReleaseDC(w, wdc);
+  return c;
+}
+
+bool save_png(const std::wstring& out, const Capture& c) {
+  std::vector<uint8_t> rgb(size_t(c.w) * size_t(c.h) * 3);
+  for (size_t i = 0; i < c.px.size(); ++i) {
+    rgb[i * 3] = uint8_t(c.px[i] >> 16);
+    rgb[i * 3 + 1] = uint8_t(c.px[i] >> 8);
+    rgb[i * 3 + 2] = uint8_t(c.px[i]);
+  }
+  return write_file(out, png(c.w, c.h, rgb));
+}
+
+// Paints the whole viewer anew, then reads it back: what a correct repaint shows.
+Capture repainted(HWND viewer) {
+  RedrawWindow(viewer, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
+  pump();
+  return capture_window(viewer);
+}
+
+size_t differing(const Capture& a, const Capture& b) {
+  if (a.w != b.w || a.h != b.h) return size_t(-1);
+  size_t n = 0;
+  for (size_t i = 0; i < a.px.size(); ++i) n += a.px[i] != b.px[i];
+  return n;
+}
+
+int scroll_max(HWND viewer) {
+  SCROLLINFO si{};
+  si.cbSize = sizeof si;
+  si.fMask = SIF_RANGE | SIF_PAGE;
+  if (!GetScrollInfo(viewer, SB_VERT, &si)) return 0;
+  return si.nMax;
+}
+
+bool has_vscroll(HWND viewer) { return (GetWindowLongW(viewer, GWL_STYLE) & WS_VSCROLL) != 0; }
+
+// ------------------------------------------------------------------ resize
+int cmd_resize(const std::wstring& page, const std::wstring& short_page, const std::wstring& out) {
+  HWND w = make_host_window();
+  Site site(w);
+  Hosted h;
+  if (!host(h, site, w)) return g_failures;
+  check(h.activate(OLEIVERB_INPLACEACTIVATE), "control activates in place");
+  check(call_method1(h.d, page, nullptr) == S_OK, "Method1 loads the page");
+  pump();
+  HWND viewer = find_child(h.window, L"TFrameViewer");
+  IOleInPlaceObject* ipo = nullptr;
+  h.d->QueryInterface(IID_IOleInPlaceObject, reinterpret_cast<void**>(&ipo));
+  if (!viewer || !ipo) {
+    check(false, "viewer window and IOleInPlaceObject");
+    unhost(h);
+    return g_failures;
+  }
+  UpdateWindow(viewer);
+  const int wide_height = scroll_max(viewer);
+  RECT wide_client;
+  GetClientRect(viewer, &wide_client);
+
+  // Narrower: the text wraps at the new width, and all of it is painted anew.
+  RECT narrow{0, 0, 360, 480};
+  check(SUCCEEDED(ipo->SetObjectRects(&narrow, &narrow)), "SetObjectRects to 360 x 480");
+  pump();
+  UpdateWindow(viewer);
+  const Capture small = capture_window(viewer);
+  check(small.w > 300 && small.w <= 360, "the viewer follows the new size (%d wide)", small.w);
+  check(scroll_max(viewer) > wide_height, "the narrower page is longer: its text wrapped anew (%d > %d)",
+        scroll_max(viewer), wide_height);
+  int rightmost = -1;
+  for (int y = 0; y < small.h; ++y)
+    for (int x = small.w - 1; x > rightmost; --x)
+      if (small.dark(x, y)) rightmost = x;
+  check(rightmost >= 0 && rightmost < small.w - 4, "no text is cut at the right edge (rightmost ink at %d of %d)",
+        rightmost, small.w);
+  const Capture small_again = repainted(viewer);
+  check(differing(small, small_again) == 0, "after shrinking, the window shows what a full repaint shows (%lu pixels differ)",
+        static_cast<unsigned long>(differing(small, small_again)));
+  check(save_png(out + L".png", small), "resize screenshot written to %s.png", utf8(out).c_str());
+
+  // Wider again: the whole view is painted, not only the newly uncovered strip.
+  RECT wide{0, 0, 696, 480};
+  check(SUCCEEDED(ipo->SetObjectRects(&wide, &wide)), "SetObjectRects back to 696 x 480");
+  pump();
+  UpdateWindow(viewer);
+  const Capture big = capture_window(viewer);
+  RECT client;
+  GetClientRect(viewer, &client);
+  check(client.right == wide_client.right && scroll_max(viewer) == wide_height,
+        "the page is laid out as before at the old size");
+  const Capture big_again = repainted(viewer);
+  check(differing(big, big_again) == 0, "after growing, the window shows what a full repaint shows (%lu pixels differ)",
+        static_cast<unsigned long>(differing(big, big_again)));
+  check(save_png(out + L"-wide.png", big), "screenshot written to %s-wide.png", utf8(out).c_str());
+
+  // The scroll bar shows only while the page does not fit.
+  check(has_vscroll(viewer), "a long page has a scroll bar");
+  check(call_method1(h.d, short_page, nullptr) == S_OK, "Method1 loads a short page");
+  pump();
+  check(!has_vscroll(viewer), "a page that fits has no scroll bar");
+  RECT tiny{0, 0, 696, 60};
+  ipo->SetObjectRects(&tiny, &tiny);
+  pump();
+  check(has_vscroll(viewer), "the same page in a low control gets its scroll bar");
+  ipo->SetObjectRects(&wide, &wide);
+  pump();
+  check(!has_vscroll(viewer), "and loses it when the control grows back");
+  ipo->Release();
+  unhost(h);
+  return g_failures;
+}
+
+// ------------------------------------------------------------------ images
+// The image page holds four pictures, one per format, each a solid colour
+// inside a black frame, drawn at twice their natural size; and one missing
+// picture with its alternative text.
+int cmd_images(const std::wstring& page, const std::wstring& out) {
+  HWND w = make_host_window();
+  Site site(w);
+  Hosted h;
+  if (!host(h, site, w)) return g_failures;
+  check(h.activate(OLEIVERB_INPLACEACTIVATE), "control activates in place");
+  check(call_method1(h.d, page, nullptr) == S_OK, "Method1 loads the image page");
+  pump();
+  HWND viewer = find_child(h.window, L"TFrameViewer");
+  UpdateWindow(viewer);
+  const Capture c = capture_window(viewer);
+  // The PNG is also shown once more at its natural size: 36 x 26 inside its frame.
+  struct Colour {
+    const char* format;
+    uint32_t rgb;
+    int tolerance;
+    int extra;
+  } colours[] = {{"BMP", 0xD02020, 0, 0}, {"PNG", 0x20A040, 0, 36 * 26}, {"GIF", 0x2040D0, 0, 0},
+                 {"JPEG", 0xE0C020, 40, 0}};
+  for (const Colour& col : colours) {
+    size_t n = 0;
+    int minx = c.w, maxx = -1, miny = c.h, maxy = -1;
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x) {
+        const uint32_t p = c.at(x, y);
+        const int dr = int((p >> 16) & 255) - int((col.rgb >> 16) & 255);
+        const int dg = int((p >> 8) & 255) - int((col.rgb >> 8) & 255);
+        const int db = int(p & 255) - int(col.rgb & 255);
+        if (std::abs(dr) <= col.tolerance && std::abs(dg) <= col.tolerance && std::abs(db) <= col.tolerance) {
+          ++n;
+          minx = std::min(minx, x), maxx = std::max(maxx, x);
+          miny = std::min(miny, y), maxy = std::max(maxy, y);
+        }
+      }
+    // 40 x 30 pictures with a 2-pixel frame, shown at 80 x 60: a 72 x 52 inside.
+    const int bw = maxx - minx + 1, bh = maxy - miny + 1;
+    const size_t want = 72 * 52 + size_t(col.extra);
+    const bool box = col.extra > 0 || (std::abs(bw - 72) <= 2 && std::abs(bh - 52) <= 2);
+    check(n >= want * 85 / 100 && n <= want * 105 / 100 && box,
+          "the %s picture is drawn, scaled to 80 x 60 (%lu pixels of its colour in %d x %d)", col.format,
+          static_cast<unsigned long>(n), bw, bh);
+  }
+  // The missing picture keeps its 120 x 40 box: a grey frame of that size.
+  int frame = 0;
+  for (int y = 0; y + 39 < c.h && !frame; ++y)
+    for (int x = 0; x + 119 < c.w; ++x)
+      if (c.at(x, y) == 0xA0A0A0 && c.at(x + 119, y) == 0xA0A0A0 && c.at(x, y + 39) == 0xA0A0A0 &&
+          c.at(x + 119, y + 39) == 0xA0A0A0) {
+        frame = 1;
+        break;
+      }
+  check(frame == 1, "a picture that cannot be read keeps its box, framed, with its alternative text");
+  check(save_png(out + L".png", c), "image screenshot written to %s.png", utf8(out).c_str());
+  unhost(h);
+  return g_failures;
+}
+
+// ------------------------------------------------------------------ page hosts
+class PropertyBag final : public IPropertyBag, public IErrorLog {
+ public:
+  ~PropertyBag() {
+    for (auto& [name, v] : values) VariantClear(&v);
+  }
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (riid == IID_IUnknown || riid == IID_IPropertyBag) *out = static_cast<IPropertyBag*>(this);
+    else if (riid == IID_IErrorLog) *out = static_cast<IErrorLog*>(this);
+    if (!*out) return E_NOINTERFACE;
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE Read(LPCOLESTR name, VARIANT* v, IErrorLog*) override {
+    auto it = values.find(name);
+    if (it == values.end()) return E_INVALIDARG;
+    if (V_VT(v) == VT_EMPTY) return VariantCopy(v, &it->second);
+    return VariantChangeType(v, &it->second, 0, V_VT(v));
+  }
+  HRESULT STDMETHODCALLTYPE Write(LPCOLESTR name, VARIANT* v) override {
+    VARIANT& slot = values[name];
+    VariantClear(&slot);
+    return VariantCopy(&slot, v);
+  }
+  HRESULT STDMETHODCALLTYPE AddError(LPCOLESTR name, EXCEPINFO* ei) override {
+    errors.push_back(name);
+    if (ei) {
+      SysFreeString(ei->bstrSource);
+      SysFreeString(ei->bstrDescription);
+      SysFreeString(ei->bstrHelpFile);
+    }
+    return S_OK;
+  }
+  void set(const wchar_t* name, const wchar_t* text) {
+    VARIANT v;
+    V_VT(&v) = VT_BSTR;
+    V_BSTR(&v) = SysAllocString(text);
+    Write(name, &v);
+    VariantClear(&v);
+  }
+  std::map<std::wstring, VARIANT> values;
+  std::vector<std::wstring> errors;
+};
+
+int cmd_pagehost() {
+  IDispatch* d = create_control();
+  if (!d) return g_failures;
+  IPersistPropertyBag* ppb = nullptr;
+  check(SUCCEEDED(d->QueryInterface(IID_IPersistPropertyBag, reinterpret_cast<void**>(&ppb))) && ppb,
+        "IPersistPropertyBag is answered");
+  IObjectSafety* safety = nullptr;
+  check(SUCCEEDED(d->QueryInterface(IID_IObjectSafety, reinterpret_cast<void**>(&safety))) && safety,
+        "IObjectSafety is answered");
+  if (safety) {
+    const DWORD both = INTERFACESAFE_FOR_UNTRUSTED_CALLER | INTERFACESAFE_FOR_UNTRUSTED_DATA;
+    const IID* iids[] = {&IID_IDispatch, &IID_IFO_Html, &IID_IPersistPropertyBag};
+    for (const IID* iid : iids) {
+      DWORD supported = 0, enabled = 0;
+      check(SUCCEEDED(safety->GetInterfaceSafetyOptions(*iid, &supported, &enabled)) && (supported & both) == both &&
+                enabled == 0,
+            "safe for scripting and for initialising offered, not yet enabled");
+    }
+    for (const IID* iid : iids) {
+      DWORD supported = 0, enabled = 0;
+      check(safety->SetInterfaceSafetyOptions(*iid, both, both) == S_OK, "a page host enables both");
+      check(SUCCEEDED(safety->GetInterfaceSafetyOptions(*iid, &supported, &enabled)) && enabled == both,
+            "and reads them back enabled");
+    }
+    DWORD supported = 0, enabled = 0;
+    check(safety->GetInterfaceSafetyOptions(IID_IOleObject, &supported, &enabled) == E_NOINTERFACE,
+          "no safety is claimed for other interfaces");
+    check(safety->SetInterfaceSafetyOptions(IID_IDispatch, 0x80, 0x80) == E_FAIL, "unknown safety options are refused");
+    check(safety->GetInterfaceSafetyOptions(IID_IDispatch, nullptr, &enabled) == E_POINTER, "null pointers are refused");
+    safety->Release();
+  }
+  if (ppb) {
+    CLSID cls{};
+    check(SUCCEEDED(ppb->GetClassID(&cls)) && cls == CLSID_FO_Html, "property bag persistence names the class");
+    check(ppb->InitNew() == S_OK, "InitNew");
+    // As a page passes them: every value a string.
+    PropertyBag bag;
+    bag.set(L"Caption", L"From the page");
+    bag.set(L"Visible", L"0");
+    bag.set(L"AxBorderStyle", L"2");
+    bag.set(L"Color", L"255");
+    bag.set(L"Cursor", L"-21");
+    bag.set(L"PixelsPerInch", L"many");  // not a number
+    bag.set(L"PrintScale", L"7");        // out of range
+    bag.set(L"FontName", L"Arial");
+    bag.set(L"FontBold", L"-1");
+    check(ppb->Load(&bag, &bag) == S_OK, "Load from a property bag");
+    VARIANT v;
+    get_prop(d, -518, v);
+    check(V_VT(&v) == VT_BSTR && std::wstring(V_BSTR(&v)) == L"From the page", "Caption from the bag");
+    VariantClear(&v);
+    get_prop(d, 1, v);
+    check(V_BOOL(&v) == VARIANT_FALSE, "Visible from the bag");
+    get_prop(d, 4, v);
+    check(V_I4(&v) == afbSunken, "AxBorderStyle from the bag");
+    get_prop(d, -501, v);
+    check(V_I4(&v) == 255, "Color from the bag");
+    get_prop(d, 14, v);
+    check(V_I2(&v) == -21, "Cursor from the bag");
+    get_prop(d, 6, v);
+    check(V_I4(&v) == 96, "a value that is no number leaves PixelsPerInch as it was");
+    get_prop(d, 7, v);
+    check(V_I4(&v) == poProportional, "an out-of-range PrintScale is not taken");
+    bool logged_ppi = false, logged_ps = false;
+    for (const std::wstring& e : bag.errors) {
+      logged_ppi = logged_ppi || e == L"PixelsPerInch";
+      logged_ps = logged_ps || e == L"PrintScale";
+    }
+    check(logged_ppi && logged_ps && bag.errors.size() == 2, "both bad values are reported to the error log");
+    get_prop(d, -512, v);
+    if (V_VT(&v) == VT_DISPATCH && V_DISPATCH(&v)) {
+      // The font object reports the face it realised: compare with one made for "Arial".
+      FONTDESC fd{sizeof(FONTDESC), const_cast<LPOLESTR>(L"Arial"), {}, FW_BOLD, DEFAULT_CHARSET, FALSE, FALSE, FALSE};
+      fd.cySize.int64 = 80000;
+      IFontDisp* arial = nullptr;
+      OleCreateFontIndirect(&fd, IID_IFontDisp, reinterpret_cast<void**>(&arial));
+      VARIANT name, bold, want;
+      VariantInit(&want);
+      get_prop(V_DISPATCH(&v), DISPID_FONT_NAME, name);
+      get_prop(V_DISPATCH(&v), DISPID_FONT_BOLD, bold);
+      if (arial) get_prop(arial, DISPID_FONT_NAME, want);
+      check(V_VT(&name) == VT_BSTR && V_VT(&want) == VT_BSTR && std::wstring(V_BSTR(&name)) == V_BSTR(&want) &&
+                V_BOOL(&bold) == VARIANT_TRUE,
+            "the font from the bag (%s, bold %d)", V_VT(&name) == VT_BSTR ? utf8(V_BSTR(&name)).c_str() : "?",
+            V_BOOL(&bold));
+      VariantClear(&name);
+      VariantClear(&want);
+      if (arial) arial->Release();
+    } else {
+      check(false, "the font from the bag");
+    }
+    VariantClear(&v);
+
+    // What one control saves, another loads.
+    PropertyBag saved;
+    check(ppb->Save(&saved, TRUE, TRUE) == S_OK, "Save to a property bag");
+    check(saved.values.count(L"Caption") && saved.values.count(L"AxBorderStyle") && saved.values.count(L"FontName") &&
+              saved.values.count(L"_ExtentX"),
+          "the bag holds the properties by name");
+    IDispatch* d2 = create_control();
+    IPersistPropertyBag* ppb2 = nullptr;
+    if (d2) d2->QueryInterface(IID_IPersistPropertyBag, reinterpret_cast<void**>(&ppb2));
+    check(ppb2 && ppb2->Load(&saved, &saved) == S_OK && saved.errors.empty(), "a second control loads the saved bag");
+    if (d2) {
+      get_prop(d2, -518, v);
+      const bool caption = V_VT(&v) == VT_BSTR && std::wstring(V_BSTR(&v)) == L"From the page";
+      VariantClear(&v);
+      get_prop(d2, 4, v);
+      check(caption && V_I4(&v) == afbSunken, "with the same properties");
+    }
+    if (ppb2) ppb2->Release();
+    if (d2) d2->Release();
+    check(ppb->Load(nullptr, nullptr) == E_POINTER, "a null bag is refused");
+    ppb->Release();
+  }
+  d->Release();
+  return g_failures;
+}
+
+// ------------------------------------------------------------------ other apartments
+// A multithreaded apartment reaches the control through the type library's
+// marshaller, which finds the library through the registry.
+struct MtaCall {
+  IStream* stream = nullptr;
+  HRESULT got = E_FAIL, visible = E_FAIL, caption = E_FAIL, dispatch = E_FAIL;
+  std::wstring caption_text;
+  VARIANT_BOOL visible_value = 0;
+};
+
+DWORD WINAPI mta_thread(void* arg) {
+  MtaCall& c = *static_cast<MtaCall*>(arg);
+  CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+  IFO_Html* f = nullptr;
+  c.got = CoGetInterfaceAndReleaseStream(c.stream, IID_IFO_Html, reinterpret_cast<void**>(&f));
+  if (SUCCEEDED(c.got) && f) {
+    c.visible = f->get_Visible(&c.visible_value);
+    BSTR b = SysAllocString(L"Set from another apartment");
+    c.caption = f->put_Caption(b);
+    SysFreeString(b);
+    BSTR back = nullptr;
+    if (SUCCEEDED(c.caption)) c.caption = f->get_Caption(&back);
+    if (back) c.caption_text = back;
+    SysFreeString(back);
+    VARIANT v;
+    c.dispatch = get_prop(f, 2, v);
+    f->Release();
+  }
+  CoUninitialize();
+  return 0;
+}
+
+int cmd_mta() {
+  IDispatch* d = create_control();
+  if (!d) return g_failures;
+  IFO_Html* f = nullptr;
+  d->QueryInterface(IID_IFO_Html, reinterpret_cast<void**>(&f));
+  MtaCall call;
+  HRESULT hr = f ? CoMarshalInterThreadInterfaceInStream(IID_IFO_Html, f, &call.stream) : E_NOINTERFACE;
+  check(SUCCEEDED(hr), "IFO_Html marshals to another apartment (0x%08lx)", static_cast<unsigned long>(hr));
+  if (SUCCEEDED(hr)) {
+    HANDLE t = CreateThread(nullptr, 0, mta_thread, &call, 0, nullptr);
+    // The control's apartment serves the calls while the other thread waits.
+    while (MsgWaitForMultipleObjects(1, &t, FALSE, 30000, QS_ALLINPUT) == WAIT_OBJECT_0 + 1) pump();
+    CloseHandle(t);
+    check(SUCCEEDED(call.got), "the multithreaded apartment gets a proxy (0x%08lx)", static_cast<unsigned long>(call.got));
+    check(SUCCEEDED(call.visible) && call.visible_value == VARIANT_TRUE, "Visible through the proxy");
+    check(SUCCEEDED(call.caption) && call.caption_text == L"Set from another apartment", "Caption through the proxy");
+    check(SUCCEEDED(call.dispatch), "IDispatch::Invoke through the proxy");
+    VARIANT v;
+    get_prop(d, -518, v);
+    check(V_VT(&v) == VT_BSTR && std::wstring(V_BSTR(&v)) == L"Set from another apartment",
+          "the control itself has the caption set from the other apartment");
+    VariantClear(&v);
+  }
+  if (f) f->Release();
+  d->Release();
+  return g_failures;
+}
+
+// ------------------------------------------------------------------ registry state
+// Writes every registry entry the deliverables may touch, in both views, to a
+// text file, so that two states can be compared.
+void dump_key(FILE* out, HKEY root, const std::wstring& key, REGSAM view, const char* label) {
+  HKEY h;
+  if (RegOpenKeyExW(root, key.c_str(), 0, KEY_READ | view, &h) != ERROR_SUCCESS) return;
+  std::fprintf(out, "[%s] %s\n", label, utf8(key).c_str());
+  for (DWORD i = 0;; ++i) {
+    wchar_t name[512];
+    DWORD nlen = 512, type = 0;
+    BYTE data[4096];
+    DWORD dlen = sizeof data;
+    if (RegEnumValueW(h, i, name, &nlen, nullptr, &type, data, &dlen) != ERROR_SUCCESS) break;
+    if (type == REG_SZ || type == REG_EXPAND_SZ)
+      std::fprintf(out, "  \"%s\" = %s\n", utf8(name).c_str(),
+                   utf8(std::wstring(reinterpret_cast<wchar_t*>(data), dlen / sizeof(wchar_t)).c_str()).c_str());
+    else
+      std::fprintf(out, "  \"%s\" = (%lu bytes)\n", utf8(name).c_str(), static_cast<unsigned long>(dlen));
+  }
+  std::vector<std::wstring> children;
+  for (DWORD i = 0;; ++i) {
+    wchar_t child[512];
+    DWORD len = 512;
+    if (RegEnumKeyExW(h, i, child, &len, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    children.push_back(child);
+  }
+  RegCloseKey(h);
+  for (const std::wstring& c : children) dump_key(out, root, key + L"\\" + c, view, label);
+}
+
+int cmd_regdump(const std::wstring& file) {
+  FILE* out = _wfopen(file.c_str(), L"w");
+  if (!out) {
+    check(false, "cannot write %s", utf8(file).c_str());
+    return g_failures;
+  }
+  std::vector<std::wstring> keys;
+  for (const Served& s : served()) {
+    keys.push_back(L"CLSID\\" + guid_str(s.clsid));
+    keys.push_back(L"Interface\\" + guid_str(s.iid));
+    keys.push_back(s.progid);
+  }
+  keys.push_back(L"Interface\\" + guid_str(DIID_IFO_HtmlEvents));
+  keys.push_back(L"TypeLib\\" + guid_str(kPozadi));
+  keys.push_back(L"TypeLib\\" + guid_str(LIBID_folioctl));
+  for (const std::wstring& k : keys) {
+    dump_key(out, HKEY_CLASSES_ROOT, k, KEY_WOW64_64KEY, "64");
+    dump_key(out, HKEY_CLASSES_ROOT, k, KEY_WOW64_32KEY, "32");
+    dump_key(out, HKEY_CLASSES_ROOT, L"Wow6432Node\\" + k, KEY_WOW64_64KEY, "64");
+  }
+  std::fclose(out);
+  std::printf("ok: registry state written to %s\n", utf8(file).c_str());
+  return g_failures;
+}
+
+// ------------------------------------------------------------------ load time
+// Writes a long page (about `mb` megabytes of paragraphs, lists, links,
+// preformatted text and small tables) and times each control file in turn:
+// Method1 until the first paint is on the screen. Prints one line per file.
+std::string long_page(int mb) {
+  std::string s = "<html><head><title>Long page</title></head><body>\n";
+  const size_t target = size_t(mb) << 20;
+  char buf[1024];
+  for (int i = 0; s.size() < target; ++i) {
+    std::snprintf(buf, sizeof buf,
+                  "<h2><a name='s%d'>Section %d</a></h2>\n<p>This is paragraph %d of a long page with <b>bold "
+                  "words</b>, <i>italic words</i>, <a href='#s%d'>a link back</a> and <font color=red>coloured "
+                  "text</font> that wraps over several lines when the control is narrow enough; the quick brown "
+                  "fox jumps over the lazy dog again and again.</p>\n<ul><li>first point</li><li>second point "
+                  "with &amp; entity</li></ul>\n",
+                  i, i, i, i > 0 ? i - 1 : 0);
+    s += buf;
+    if (i % 10 == 0)
+      s += "<pre>\ncode line one\n  code line two</pre>\n<table border=1><tr><td>cell a</td><td>cell "
+           "b</td></tr></table>\n";
+  }
+  return s + "</body></html>\n";
+}
+
+int cmd_loadtime(int mb, const std::wstring& file, int argc, wchar_t** ocx) {
+  const std::string page = long_page(mb);
+  check(write_file(file, std::vector<uint8_t>(page.begin(), page.end())), "%d MB page written", mb);
+  LARGE_INTEGER freq;
+  QueryPerformanceFrequency(&freq);
+  for (int i = 0; i < argc; ++i) {
+    HMODULE m = LoadLibraryW(ocx[i]);
+    using GetClass = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
+    auto get = m ? reinterpret_cast<GetClass>(reinterpret_cast<void*>(GetProcAddress(m, "DllGetClassObject"))) : nullptr;
+    IClassFactory* cf = nullptr;
+    IDispatch* d = nullptr;
+    if (!get || FAILED(get(CLSID_FO_Html, IID_IClassFactory, reinterpret_cast<void**>(&cf))) ||
+        FAILED(cf->CreateInstance(nullptr, IID_IDispatch, reinterpret_cast<void**>(&d)))) {
+      check(false, "%s creates the control", utf8(ocx[i]).c_str());
+      if (cf) cf->Release();
+      continue;
+    }
+    cf->Release();
+    HWND w = make_host_window();
+    Site site(w);
+    Hosted h;
+    h.window = w;
+    h.site = &site;
+    h.d = d;
+    d->QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&h.ole));
+    h.ole->SetClientSite(&site);
+    h.activate(OLEIVERB_INPLACEACTIVATE);
+    // Wall time, and the thread's processor time, which other work on a busy
+    // machine does not inflate.
+    auto cpu = [] {
+      FILETIME created, exited, kernel, user;
+      GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
+      auto ticks = [](const FILETIME& f) { return (uint64_t(f.dwHighDateTime) << 32) | f.dwLowDateTime; };
+      return double(ticks(kernel) + ticks(user)) / 1e7;
+    };
+    LARGE_INTEGER t0, t1;
+    const double c0 = cpu();
+    QueryPerformanceCounter(&t0);
+    const HRESULT hr = call_method1(d, file, nullptr);
+    HWND viewer = find_child(w, L"TFrameViewer");
+    if (viewer) UpdateWindow(viewer);
+    QueryPerformanceCounter(&t1);
+    const double c1 = cpu();
+    const double seconds = double(t1.QuadPart - t0.QuadPart) / double(freq.QuadPart);
+    check(hr == S_OK, "%s shows the %d MB page in %.2f s (%.2f s of processor time)", utf8(ocx[i]).c_str(), mb,
+          seconds, c1 - c0);
+    unhost(h);
+  }
+  return g_failures;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   if (argc < 2) {
-    std::printf("usage: folio_host register|resources|properties|method1|events|screenshot|unregister ...\n");
+    std::printf("usage: folio_host register|resources|properties|method1|events|screenshot|unregister|"
+                "resize|images|pagehost|mta|regdump|loadtime ...\n");
     return 2;
   }
   if (FAILED(OleInitialize(nullptr))) {
@@ -1159,6 +1776,12 @@ int wmain(int argc, wchar_t** argv) {
   else if (cmd == L"method1" && argc == 4) rc = cmd_method1(argv[2], argv[3]);
   else if (cmd == L"events" && argc == 3) rc = cmd_events(argv[2]);
   else if (cmd == L"screenshot" && argc == 4) rc = cmd_screenshot(argv[2], argv[3]);
+  else if (cmd == L"resize" && argc == 5) rc = cmd_resize(argv[2], argv[3], argv[4]);
+  else if (cmd == L"images" && argc == 4) rc = cmd_images(argv[2], argv[3]);
+  else if (cmd == L"pagehost") rc = cmd_pagehost();
+  else if (cmd == L"mta") rc = cmd_mta();
+  else if (cmd == L"regdump" && argc == 3) rc = cmd_regdump(argv[2]);
+  else if (cmd == L"loadtime" && argc >= 5) rc = cmd_loadtime(_wtoi(argv[2]), argv[3], argc - 4, argv + 4);
   else std::printf("FAIL: unknown command or arguments\n");
   OleUninitialize();
   std::printf("%s: %d failed check(s)\n", utf8(cmd).c_str(), g_failures);
