@@ -74,4 +74,19 @@ int getwave(int n, int32_t* type, const uint8_t** format, const uint8_t** data, 
 char* loadhelp(const char* name);  // the text followed by a zero byte, or none
 void freehelp(char* block);
 
+// ---- Settings and high score ---------------------------------------------------------
+// "kreel.cfg": musicvolume, effectsvolume, controltype; "hiscore.dat": highscore;
+// little-endian signed 32-bit fields. A short file leaves the fields past its
+// end unchanged; levels outside 0..256 and an unknown controller are brought
+// into range.
+extern int32_t highscore;
+
+void loadsettings();  // "Error Reading Settings" when the file cannot be opened
+void savesettings();  // "Error Saving Settings" when it cannot be written
+void loadhiscore();   // "Error Reading High Score"
+void savehiscore();   // "Error Saving High Score"
+// The readers behind them, on a file image in memory.
+void readsettings(const uint8_t* data, size_t size);
+void readhiscore(const uint8_t* data, size_t size);
+
 }  // namespace kreelor

@@ -14,6 +14,7 @@
 #include "kreelor/engine/screen.h"
 #include "kreelor/engine/task.h"
 #include "kreelor/game/graphics.h"
+#include "kreelor/game/options.h"
 #include "kreelor/game/models.h"
 #include "kreelor/game/setup.h"
 #include "platform/trace.h"
@@ -43,9 +44,11 @@ void startup() {
     loadcharset(name);
   }
   loadtext("kreel.tlb");
+  loadhiscore();
   loadmodels();
   freehelp(helptext);
   helptext = loadhelp("kreel.txt");
+  loadsettings();
   tracegame = tracefields;
 }
 
@@ -225,7 +228,7 @@ void bootscreen() {
   print("%a%s%a", title);
   printmask = gmask;
   setcharset(2);
-  const char* hint = "Press ESC to leave";
+  const char* hint = "Press ESC for options";
   locate(320 - getxlen(hint) / 2, 76);
   if (time & 512) print("%a%s%a", hint);
   unlockwindow(MAINW);
@@ -239,7 +242,7 @@ void bootscreen() {
   showtext(helptext, 8 - (tasktime / 6) % 1200);
   unlockwindow(HELPW);
   wintype[HELPW] |= 0x60;
-  if (bouncekey(1)) exitgame();  // Escape
+  if (bouncekey(KEYESCAPE)) addtask(menu);  // the menu freezes this task while it is open
 }
 
 }  // namespace kreelor

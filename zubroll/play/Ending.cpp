@@ -4,17 +4,10 @@
 #include <typeinfo>
 
 #include "zubroll/play/Devadiv.h"
+#include "zubroll/play/EggKing.h"
+#include "zubroll/play/Kaizyu.h"
 #include "zubroll/play/Score.h"
 #include "zubroll/play/ZubZub.h"
-// The monsters and the EggKing join the ending when their units are part of the game.
-#if __has_include("zubroll/play/Kaizyu.h")
-#include "zubroll/play/Kaizyu.h"
-#define ZUBROLL_ENDING_KAIZYU 1
-#endif
-#if __has_include("zubroll/play/EggKing.h")
-#include "zubroll/play/EggKing.h"
-#define ZUBROLL_ENDING_EGGKING 1
-#endif
 
 namespace zubroll {
 
@@ -83,7 +76,6 @@ void TEndingSprite::SendMoleAndKaizyu() {
     mole = true;
   });
   if (!mole && GameRec) GameRec->MoleArrived = true;  // no mole to wait for
-#if ZUBROLL_ENDING_KAIZYU
   TKaizyuSprite* kaizyu = nullptr;
   int knocked_x = -1;
   ForEachActor<TKaizyuSprite>([&](TKaizyuSprite* m) {
@@ -103,11 +95,6 @@ void TEndingSprite::SendMoleAndKaizyu() {
     if (knocked_x >= 0) kaizyu->X = knocked_x + 100;
   }
   kaizyu->MonsterState = kMonToEndingSpot;
-#else
-  // No monster unit: nobody walks in, and nobody is waited for.
-  (void)e;
-  if (GameRec) GameRec->MonsterArrived = true;
-#endif
 }
 
 void TEndingSprite::EndingMove() {
@@ -160,9 +147,7 @@ void TEndingSprite::EndingMove() {
           break;
         case 540:
           if (EndKind == 2) {
-#if ZUBROLL_ENDING_EGGKING
             ForEachActor<TEKHeadSprite>([](TEKHeadSprite* h) { h->Dead(); });
-#endif
             new TPopHeadSprite(e);
           }
           break;
@@ -254,9 +239,7 @@ void TEPiyoBodySprite::EndingMove() {
         Y0 = Landing * 4096;
         N = 0;
         PlaySound("BPoing", int(X) + 65);
-#if ZUBROLL_ENDING_EGGKING
         ForEachActor<TEggKingSprite>([](TEggKingSprite* k) { k->State = 50; });  // knocked away
-#endif
         Step = 1;
       }
       break;
@@ -292,7 +275,6 @@ void TEPiyoBodySprite::EndingMove() {
         new TBaloonSprite(Engine(), int(X) + 100, int(Y) - 20, Balloon);
       }
       if (N == 200) PlaySound("Ending", 200);
-#if ZUBROLL_ENDING_EGGKING
       if (N == 430)
         ForEachActor<TEKHandSprite>([](TEKHandSprite* h) {
           if (h->Side != 0) return;  // the left hand waves
@@ -300,7 +282,6 @@ void TEPiyoBodySprite::EndingMove() {
           h->Ending = true;
           h->Timer = 80;
         });
-#endif
       break;
     default:
       break;

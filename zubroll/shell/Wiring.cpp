@@ -2,7 +2,10 @@
 #include <memory>
 
 #include "zubroll/play/Editor.h"
+#include "zubroll/play/EggKing.h"
 #include "zubroll/play/Ending.h"
+#include "zubroll/play/GBos.h"
+#include "zubroll/play/Kaizyu.h"
 #include "zubroll/play/Stage.h"
 #include "zubroll/shell/Blind.h"
 #include "zubroll/shell/Main.h"
@@ -41,12 +44,12 @@ class TFormOperations final : public TOperations {
   void GameOverBegins() override { zubroll::GameOverBegins(f_); }
   void WriteRunRecovery() override { zubroll::WriteRunRecovery(); }
 
-  // The monster, boss, ending and editor units take these over as they join.
-  void SpawnMonster(int) override {}
-  void DismissMonsters() override {}
-  void CreateBoss(int, int, int) override {}
-  void BallHitsBoss(TDevadivSprite*, TSprite*) override {}
-  void MoleLostBall() override {}
+  void SpawnMonster(int stage) override { zubroll::SpawnMonster(stage); }
+  void DismissMonsters() override { zubroll::DismissMonsters(); }
+  void CreateBoss(int code, int x, int y) override { zubroll::CreateBoss(code, x, y); }
+  void BallHitsBoss(TDevadivSprite* ball, TSprite* part) override { zubroll::BallHitsBoss(ball, part); }
+  void MoleLostBall() override { zubroll::MoleLostBall(); }
+
   void StartEnding(int difficulty) override { zubroll::StartEnding(difficulty); }
   void FadeMusicOut() override { new TBGMFadeOnlySprite(&f_.DXSpriteEngine); }
   void CreateEndBack(int x, int y) override { zubroll::CreateEndBack(x, y); }

@@ -15,10 +15,7 @@
 #include "zubroll/play/ZubZub.h"
 #include "zubroll/shell/Main.h"
 #include "zubroll/shell/Scene.h"
-#if __has_include("zubroll/play/Kaizyu.h")
 #include "zubroll/play/Kaizyu.h"
-#define ENDING_TEST_KAIZYU 1
-#endif
 
 using namespace zubroll;
 using zubroll::test::TempFolder;
@@ -164,7 +161,6 @@ TEST_F(EndingTest, EveryBallVanishesWhenTheEndingStarts) {
   EXPECT_GT(CountActors<TSparkSprite>(r.e()), 0);
 }
 
-#if ENDING_TEST_KAIZYU
 TEST_F(EndingTest, AKaizyuWalksInEvenWhenTheStagesMonsterIsAnother) {
   EndingRun r(dir());
   r.Frames(2);
@@ -190,4 +186,3 @@ TEST_F(EndingTest, AKaizyuWalksInEvenWhenTheStagesMonsterIsAnother) {
   ASSERT_GT(r.Until([&] { return CountActors<TBackSprite>(r.e()) == 2; }, 200), 0);
   ASSERT_GT(r.Until([&] { return CountActors<TEPiyoBodySprite>(r.e()) == 1; }, 20), 0);
 }
-#endif
