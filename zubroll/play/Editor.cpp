@@ -214,7 +214,7 @@ class TEditorActor : public TPlayActor {
     Collisioned = false;
   }
   void DoMove(int MoveCount) override {
-    if (GameState != 16) {
+    if (GameState != gsEditor) {
       Dead();
       return;
     }
@@ -280,7 +280,7 @@ class THandSprite : public TEditorActor {
 
 void TEditorButton::DoCollision(TSprite* S, bool&) {
   auto* hand = dynamic_cast<THandSprite*>(S);
-  if (!hand || Deaded() || !PanelReady || PanelClosing || BlindActive || GameState != 16) return;
+  if (!hand || Deaded() || !PanelReady || PanelClosing || BlindActive || GameState != gsEditor) return;
   const int px = hand->PointX(), py = hand->PointY();
   if (px < int(X) || px >= int(X) + Width || py < int(Y) || py >= int(Y) + Height) return;
   if (LeftButton) {
@@ -653,7 +653,7 @@ void OpenEditor() {
   TGameRec& g = *GameRec;
   TSpriteEngine* e = Engine();
   if (!LoadStageSet(g.EditSetPath)) {
-    GameState = 31;
+    GameState = gsTitle;
     CloseMainWindow();
     return;
   }
@@ -692,7 +692,7 @@ void OpenEditor() {
   if (g.StageDataInvalid) {
     std::memset(StageSet->Cells, 0, sizeof StageSet->Cells);
     g_built = false;
-    GameState = 31;
+    GameState = gsTitle;
     CloseMainWindow();
   }
 }
@@ -719,7 +719,7 @@ void LeaveEditor() {
   for (TNumber& n : g_counters) n.Alive = false;
   g_built = false;
   PanelReady = PanelClosing = false;
-  GameState = 30;
+  GameState = gsTitleBegins;
   RemoveEditorActors(false);
   g.LastStage[3] = EditStage;
   if (PlayAfterEdit) {
