@@ -240,7 +240,7 @@ struct EditorRun {
     EXPECT_TRUE(platform::parse_options(int(argv.size()), argv.data(), o, err)) << err;
     EXPECT_TRUE(platform::init(o, err)) << err;
     EXPECT_TRUE(platform::display_open({"zubroll", 512, 400, false, 1, false}, err)) << err;
-    ResetLooseGlobals();
+    ResetGameGlobals();
     ResetEditorGlobals();
     form = std::make_unique<TMainZubForm>();
     form->FormCreate({"-W"});
@@ -251,7 +251,7 @@ struct EditorRun {
     platform::clear_answers();
     platform::display_close();
     platform::shutdown();
-    ResetLooseGlobals();  // no editor state for the tests after
+    ResetGameGlobals();  // no editor state for the tests after
     ResetEditorGlobals();
   }
   TMainZubForm& f() { return *form; }
@@ -356,7 +356,7 @@ TEST_F(EditorSession, OpensOnTheLastEditedStageWithPanelButtonsAndCounters) {
   r.f().FormKeyDown(platform::Key::Escape, false, false, false);
   r.Frames(1);
   EXPECT_EQ(GameState, 16);
-  EXPECT_FALSE(r.f().Checked("PauseItem"));
+  EXPECT_FALSE(r.f().PauseItem->checked);
 }
 
 TEST_F(EditorSession, ScriptedSessionIsSavedExactlyAsPlaced) {

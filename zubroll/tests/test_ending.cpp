@@ -35,7 +35,7 @@ struct EndingRun {
     EXPECT_TRUE(platform::parse_options(int(argv.size()), argv.data(), o, err)) << err;
     EXPECT_TRUE(platform::init(o, err)) << err;
     EXPECT_TRUE(platform::display_open({"zubroll", 512, 400, false, 1, false}, err)) << err;
-    ResetLooseGlobals();
+    ResetGameGlobals();
     form = std::make_unique<TMainZubForm>();
     form->FormCreate({"-W"});
   }
@@ -44,7 +44,7 @@ struct EndingRun {
     form.reset();
     platform::display_close();
     platform::shutdown();
-    ResetLooseGlobals();
+    ResetGameGlobals();
   }
   TMainZubForm& f() { return *form; }
   TSpriteEngine& e() { return form->DXSpriteEngine; }
@@ -98,7 +98,7 @@ TEST(EndingBonus, SpareLivesAndTheDifficultysBonus) {
     EXPECT_EQ(NextExtraLife, 1000000000);
   }
   FreeGameRec();
-  ResetLooseGlobals();
+  ResetGameGlobals();
 }
 
 TEST_F(EndingTest, TheDirectorRunsThroughTheCreditPagesToTheEndOfTheGame) {
