@@ -13,6 +13,7 @@
 #include "kreelor/engine/particle.h"
 #include "kreelor/game/camera.h"
 #include "kreelor/game/control.h"
+#include "kreelor/game/models.h"
 #include "kreelor/game/physics.h"
 
 using namespace kreelor;
@@ -423,4 +424,156 @@ TEST_F(Cameras, DeletingTheRiddenObjectKeepsTheCameraValid) {
   camera();
   EXPECT_EQ(viewzp, 2000);
   (void)b;
+}
+
+// ---- Wreckage -------------------------------------------------------------------------------
+
+namespace {
+
+// A flat panel of n x n quadrilaterals, cell size s, in the x-y plane.
+int loadpanel(int n, int s) {
+  std::vector<uint8_t> out;
+  auto put = [&](int v) { out.push_back((uint8_t)(v & 255)), out.push_back((uint8_t)((v >> 8) & 255)); };
+  put((n + 1) * (n + 1));
+  for (int y = 0; y <= n; ++y)
+    for (int x = 0; x <= n; ++x) put((x - n / 2) * s), put((y - n / 2) * s), put(0);
+  put(n * n);
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      const int a = y * (n + 1) + x;
+      put(4), put(a), put(a + 1), put(a + n + 2), put(a + n + 1);
+      for (int k = 0; k < 8; ++k) put(0);
+      put(2), put(0), put(0), put(0x07E0);
+    }
+  const int m = nomodels;
+  loadmodel(ktest::writetemp("panel.3do", out).c_str());
+  return m;
+}
+
+int loadtriangle() {
+  std::vector<uint8_t> out;
+  auto put = [&](int v) { out.push_back((uint8_t)(v & 255)), out.push_back((uint8_t)((v >> 8) & 255)); };
+  put(3);
+  put(0), put(0), put(0), put(100), put(0), put(0), put(0), put(100), put(0);
+  put(1);
+  put(3), put(0), put(1), put(2);
+  for (int k = 0; k < 6; ++k) put(0);
+  put(2), put(0), put(0), put(0x001F);
+  const int m = nomodels;
+  loadmodel(ktest::writetemp("tri.3do", out).c_str());
+  return m;
+}
+
+struct Wreckage : Cameras {
+  // Polygons of the made models from `first` on, and the pieces' objects.
+  int madepolys(int first) {
+    int n = 0;
+    for (int m = first; m < nomodels; ++m) n += modelpolys[m];
+    return n;
+  }
+};
+
+}  // namespace
+
+TEST_F(Wreckage, GroupsGrowAlongSharedEdges) {
+  const int panel = loadpanel(4, 100);
+  std::vector<uint8_t> used(16, 0);
+  std::vector<int32_t> list(17);
+  ASSERT_EQ(connectedpolys(panel, 3, list.data(), used.data()), 0);
+  // The seed 0, then its neighbours to the right (1) and below (4), then 1's right (2).
+  EXPECT_EQ(list[0], 0);
+  EXPECT_EQ(list[1], 1);
+  EXPECT_EQ(list[2], 4);
+  EXPECT_EQ(list[3], 2);
+  EXPECT_EQ(list[4], -1);
+  int groups = 1;
+  while (connectedpolys(panel, 3, list.data(), used.data()) == 0) ++groups;
+  for (auto u : used) EXPECT_EQ(u, 1);
+  EXPECT_GE(groups, 4);
+  EXPECT_EQ(connectedpolys(panel, 3, list.data(), used.data()), 1);
+}
+
+TEST_F(Wreckage, OnePolygonGivesOnePieceOfThatPolygon) {
+  const int tri = loadtriangle();
+  const int o = add(0, 0, 2000, tri);
+  const int models = nomodels;
+  destroy(o, 0, 0, 0, 65536);
+  ASSERT_EQ(nomodels, models + 1);
+  EXPECT_EQ(modelpolys[models], 1);
+  EXPECT_EQ(modelpnts[models], 3);
+  EXPECT_EQ(modelflags[models], 1);
+  EXPECT_EQ(noobjects, 2);
+  EXPECT_TRUE(objflags[o] & OBJDELETE);
+  EXPECT_EQ(objmodel[1], models);
+  // The piece sits where the triangle's points were: its centre, (33, 33, 0) from the object.
+  EXPECT_EQ(objxpos[1], 33);
+  EXPECT_EQ(objypos[1], 33);
+  EXPECT_EQ(objzpos[1], 2000);
+}
+
+TEST_F(Wreckage, DestroyedPiecesCoverTheModelAndFlyApart) {
+  const int panel = loadpanel(8, 60);
+  const int o = add(0, 0, 3000, panel);
+  objzposs[o] = 8000;
+  objwindow[o] = 3;
+  setcamera(4);
+  camtrack[4] = o;
+  const int models = nomodels;
+  destroy(o, 0, 0, 0, 65536);
+  EXPECT_EQ(madepolys(models), 64) << "every polygon is in exactly one piece";
+  checkobjects();  // the broken object goes
+  ASSERT_GT(noobjects, 1);
+  EXPECT_GE(camtrack[4], 0);
+  int biggest = 0;
+  for (int i = 0; i < noobjects; ++i) biggest = std::max(biggest, modelpolys[objmodel[i]]);
+  EXPECT_EQ(modelpolys[objmodel[camtrack[4]]], biggest) << "the camera looks at the largest piece";
+  std::vector<double> before;
+  for (int i = 0; i < noobjects; ++i) {
+    EXPECT_EQ(objwindow[i], 3);
+    EXPECT_TRUE(objflags[i] & OBJTIMERDELETE);
+    EXPECT_TRUE(objcollide[i] & COLNONE);
+    EXPECT_GE(objtimer[i], 384);
+    EXPECT_LT(objtimer[i], 384 + 256);
+    objflags[i] &= ~OBJNEW;  // as if drawn once
+    before.push_back(std::hypot(objxpos[i], objypos[i]));
+  }
+  frames(10);
+  int apart = 0;
+  for (int i = 0; i < noobjects; ++i) {
+    apart += std::hypot(objxpos[i], objypos[i]) > before[i] + 20;
+    EXPECT_GT(objzpos[i], 3000) << "a quarter of the broken object's speed";
+  }
+  EXPECT_GE(apart, noobjects - 1);
+  // Pieces never collide with each other.
+  EXPECT_TRUE(reactions.empty());
+  // The timers run out and the made models go with their pieces.
+  deltatime = 700;
+  checkobjects();
+  checkmodels();
+  EXPECT_EQ(noobjects, 0);
+  EXPECT_EQ(nomodels, models);
+}
+
+TEST_F(Wreckage, ShatterMakesSmallPiecesPushedFromTheCentre) {
+  const int panel = loadpanel(8, 60);
+  const int o = add(0, 0, 3000, panel);
+  objzposs[o] = 4000;
+  const int models = nomodels;
+  shatter(o, 26000);
+  EXPECT_EQ(madepolys(models), 64);
+  for (int m = models; m < nomodels; ++m) EXPECT_LE(modelpolys[m], 9);
+  checkobjects();
+  EXPECT_GT(noobjects, 64 / 9);
+  for (int i = 0; i < noobjects; ++i) {
+    EXPECT_TRUE(objflags[i] & OBJMOVED);
+    EXPECT_GE(objtimer[i], 4096);
+    EXPECT_EQ(objzposs[i], 4000);
+    // Outwards: the push has the sign of the offset.
+    if (std::abs(objxpos[i]) > 60) {
+      EXPECT_EQ(objxposs[i] > 0, objxpos[i] > 0) << i;
+    }
+    if (std::abs(objypos[i]) > 60) {
+      EXPECT_EQ(objyposs[i] > 0, objypos[i] > 0) << i;
+    }
+  }
 }
