@@ -41,15 +41,15 @@ double memsetrate() {
   static double rate = 0;
   if (rate > 0) return rate;
   double best = 1e30;
-  for (int run = 0; run < 5; ++run) {
+  for (int run = 0; run < 60; ++run) {
     const auto t0 = std::chrono::steady_clock::now();
-    for (int k = 0; k < 200; ++k) {
+    for (int k = 0; k < 4; ++k) {
       std::memset(frame.data(), k, frame.size() * 2);
       benchmark::ClobberMemory();
     }
     best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
   }
-  return rate = 200.0 * frame.size() * 2 / best;
+  return rate = 4.0 * frame.size() * 2 / best;  // measured once per run, before the fillers
 }
 
 // The polygon covering the whole window (corners just outside it).
@@ -81,10 +81,26 @@ void setup() {
   solidlight = 20000;
 }
 
-void report(benchmark::State& state, double pixels) {
-  const double bytes = pixels * 2;
-  state.SetBytesProcessed((int64_t)(state.iterations() * bytes));
-  state.counters["of_memset"] = benchmark::Counter(bytes / memsetrate(), benchmark::Counter::kIsIterationInvariantRate);
+// Bytes per second of `fill` over the whole window, best of a few runs, as a
+// fraction of memset's rate for the same bytes measured now (the machine may be
+// busy: the best runs of both are compared).
+template <typename F>
+double ofmemset(F fill, double pixels) {
+  double best = 1e30;
+  for (int run = 0; run < 60; ++run) {
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int k = 0; k < 4; ++k) {
+      fill();
+      benchmark::ClobberMemory();
+    }
+    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  }
+  return 4.0 * pixels * 2 / best / memsetrate();
+}
+
+void report(benchmark::State& state, double pixels, double ratio) {
+  state.SetBytesProcessed((int64_t)(state.iterations() * pixels * 2));
+  state.counters["of_memset"] = ratio;
 }
 
 void BM_Memset(benchmark::State& state) {
@@ -93,29 +109,31 @@ void BM_Memset(benchmark::State& state) {
     std::memset(frame.data(), 7, frame.size() * 2);
     benchmark::ClobberMemory();
   }
-  report(state, (double)W * H);
+  report(state, (double)W * H, 1.0);
 }
 BENCHMARK(BM_Memset);
 
 void BM_SolidPoly(benchmark::State& state) {
   setup();
   wholewindow();
+  const double ratio = ofmemset(solidpoly, (double)W * H);
   for (auto _ : state) {
     solidpoly();
     benchmark::ClobberMemory();
   }
-  report(state, (double)W * H);
+  report(state, (double)W * H, ratio);
 }
 BENCHMARK(BM_SolidPoly);
 
 void BM_TextureWrapped(benchmark::State& state) {
   setup();
   wholewindow();
+  const double ratio = ofmemset(texturewrapped, (double)W * (H - 1));  // the lowest row stays empty
   for (auto _ : state) {
     texturewrapped();
     benchmark::ClobberMemory();
   }
-  report(state, (double)W * (H - 1));  // the lowest row stays empty
+  report(state, (double)W * (H - 1), ratio);
 }
 BENCHMARK(BM_TextureWrapped);
 

@@ -231,13 +231,14 @@ long frame_number() { return detail::state().frame; }
 bool quit_requested() { return detail::state().quit; }
 
 void advance_audio_to(uint32_t ticks_ms) {
-  if (!g_capture.is_open()) return;
+  // Without a capture the mix is still made and dropped: voices end and streams
+  // move on in virtual time as they would on a device.
   uint64_t target = uint64_t(ticks_ms) * uint64_t(mixer().output_rate()) / 1000;
   while (g_audio_frames_done < target) {
     size_t n = size_t(std::min<uint64_t>(target - g_audio_frames_done, 4096));
     g_audio_chunk.resize(n * 2);
     mixer().render(g_audio_chunk.data(), n);
-    g_capture.write(g_audio_chunk.data(), n);
+    if (g_capture.is_open()) g_capture.write(g_audio_chunk.data(), n);
     g_audio_frames_done += n;
   }
 }

@@ -45,7 +45,7 @@ bool end_frame();
 long frame_number();
 bool quit_requested();
 
-// Headless audio: mixes the time the virtual clock moved into the capture.
+// Headless audio: mixes the time the virtual clock moved (into the capture, if any).
 void advance_audio_to(uint32_t ticks_ms);
 
 }  // namespace platform

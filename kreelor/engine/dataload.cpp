@@ -6,7 +6,9 @@
 #include <cstring>
 
 #include "kreelor/engine/directx.h"
+#include "kreelor/engine/input.h"
 #include "kreelor/engine/memory.h"
+#include "kreelor/engine/sound.h"
 #include "platform/files.h"
 
 static_assert(std::endian::native == std::endian::little, "the file images are read in place");
@@ -133,9 +135,14 @@ uint8_t surface[MAXMODELPOLYS];
 uint8_t* texture[MAXMODELPOLYS];
 uint8_t* reflect[MAXMODELPOLYS];
 uint16_t colours[MAXMODELPOLYS];
+uint16_t filecolours[MAXMODELPOLYS];
 uint16_t modelpoints[MAXMODELDEFS];
 int16_t textxoffset[MAXTEXTPOINTS], textyoffset[MAXTEXTPOINTS];
 void (*computenormals)(int model) = nullptr;
+
+void remapmodels() {
+  for (int32_t p = 0; p < nomodelpolys; ++p) colours[p] = modelcolour(filecolours[p]);
+}
 
 void clearmodels() { nomodels = nomodelpoints = nomodelpolys = nodefs = notextpoints = 0; }
 
@@ -203,6 +210,7 @@ void loadmodel(const char* name) {
     surface[poly] = (uint8_t)(rest[0] | 0x80);
     texture[poly] = textures[rest[1] < notext ? rest[1] : 0];
     reflect[poly] = textures[rest[2] < notext ? rest[2] : 0];
+    filecolours[poly] = rest[3];
     colours[poly] = modelcolour(rest[3]);
     ++nomodelpolys;
   }
@@ -306,5 +314,74 @@ char* loadhelp(const char* name) {
 }
 
 void freehelp(char* block) { freememory(block); }
+
+// ---- Settings and high score ---------------------------------------------------------
+
+int32_t highscore = 0;
+
+static constexpr size_t SETTINGSSIZE = 12, HISCORESIZE = 4;
+
+// Whole-file read of a small file: false when it cannot be opened.
+static bool readsmall(const char* name, uint8_t* buffer, size_t max, size_t& got) {
+  std::FILE* f = openread(name);
+  if (!f) return false;
+  got = std::fread(buffer, 1, max, f);
+  fileclose(f);
+  return true;
+}
+
+static void put32(uint8_t* p, int32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = (uint8_t)((uint32_t)v >> (8 * i));
+}
+
+void readsettings(const uint8_t* data, size_t size) {
+  if (!data) return;
+  if (size >= 4) musicvolume = std::clamp((int32_t)le32(data), 0, 256);
+  if (size >= 8) effectsvolume = std::clamp((int32_t)le32(data + 4), 0, 256);
+  if (size >= 12) {
+    const int32_t c = (int32_t)le32(data + 8);
+    controltype = c >= 0 && c <= 2 ? c : 0;
+  }
+}
+
+void readhiscore(const uint8_t* data, size_t size) {
+  if (data && size >= 4) highscore = (int32_t)le32(data);
+}
+
+void loadsettings() {
+  uint8_t b[SETTINGSSIZE];
+  size_t got = 0;
+  if (!readsmall("kreel.cfg", b, sizeof b, got)) {
+    errormessage("Error Reading Settings");
+    return;
+  }
+  readsettings(b, got);
+}
+
+void savesettings() {
+  uint8_t b[SETTINGSSIZE];
+  put32(b, musicvolume);
+  put32(b + 4, effectsvolume);
+  put32(b + 8, controltype);
+  // Written whole to a temporary file and renamed into place: a failed write
+  // leaves the old settings as they were.
+  if (!platform::write_file_atomic("kreel.cfg", b, sizeof b)) errormessage("Error Saving Settings");
+}
+
+void loadhiscore() {
+  uint8_t b[HISCORESIZE];
+  size_t got = 0;
+  if (!readsmall("hiscore.dat", b, sizeof b, got)) {
+    errormessage("Error Reading High Score");
+    return;
+  }
+  readhiscore(b, got);
+}
+
+void savehiscore() {
+  uint8_t b[HISCORESIZE];
+  put32(b, highscore);
+  if (!platform::write_file_atomic("hiscore.dat", b, sizeof b)) errormessage("Error Saving High Score");
+}
 
 }  // namespace kreelor

@@ -49,6 +49,7 @@ extern uint8_t surface[MAXMODELPOLYS];
 extern uint8_t* texture[MAXMODELPOLYS];
 extern uint8_t* reflect[MAXMODELPOLYS];
 extern uint16_t colours[MAXMODELPOLYS];
+extern uint16_t filecolours[MAXMODELPOLYS];  // the file's 5-6-5 colour behind each entry of colours
 extern uint16_t modelpoints[MAXMODELDEFS];
 extern int16_t textxoffset[MAXTEXTPOINTS], textyoffset[MAXTEXTPOINTS];
 // The renderer's normals for a freshly loaded model, once that unit exists.
@@ -56,6 +57,8 @@ extern void (*computenormals)(int model);
 
 void loadmodel(const char* name);
 void clearmodels();
+// Converts every model colour again for the display's pixel format (after a mode change).
+void remapmodels();
 
 // ---- Sounds -----------------------------------------------------------------------
 extern uint8_t* sounds;
@@ -70,5 +73,20 @@ int getwave(int n, int32_t* type, const uint8_t** format, const uint8_t** data, 
 // ---- Help text ---------------------------------------------------------------------
 char* loadhelp(const char* name);  // the text followed by a zero byte, or none
 void freehelp(char* block);
+
+// ---- Settings and high score ---------------------------------------------------------
+// "kreel.cfg": musicvolume, effectsvolume, controltype; "hiscore.dat": highscore;
+// little-endian signed 32-bit fields. A short file leaves the fields past its
+// end unchanged; levels outside 0..256 and an unknown controller are brought
+// into range.
+extern int32_t highscore;
+
+void loadsettings();  // "Error Reading Settings" when the file cannot be opened
+void savesettings();  // "Error Saving Settings" when it cannot be written
+void loadhiscore();   // "Error Reading High Score"
+void savehiscore();   // "Error Saving High Score"
+// The readers behind them, on a file image in memory.
+void readsettings(const uint8_t* data, size_t size);
+void readhiscore(const uint8_t* data, size_t size);
 
 }  // namespace kreelor

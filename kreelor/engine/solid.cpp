@@ -2,6 +2,7 @@
 #include "kreelor/engine/solid.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "kreelor/engine/directx.h"
 #include "kreelor/engine/outline.h"
@@ -20,11 +21,20 @@ static void flatspans(F f) {
   }
 }
 
+// Spans are copied from a row of the colour as wide as the widest span, so
+// that each row is one block copy.
 void solidpoly() {
   if (!screen1) return;
   minmaxyflat();
-  const uint16_t c = (uint16_t)solidcolor;
-  flatspans([c](uint16_t* row, int32_t x0, int32_t x1) { std::fill(row + x0, row + x1, c); });
+  static uint16_t pattern[MAXROWS + 8];
+  int32_t widest = 0;
+  for (int32_t y = miny; y <= maxy; ++y)
+    widest = std::max(widest, std::min<int32_t>(xmax[y], windowxs) - std::max<int32_t>(xmin[y], 0));
+  if (widest <= 0) return;
+  std::fill(pattern, pattern + std::min<int32_t>(widest, MAXROWS), (uint16_t)solidcolor);
+  flatspans([](uint16_t* row, int32_t x0, int32_t x1) {
+    std::memcpy(row + x0, pattern, (size_t)std::min<int32_t>(x1 - x0, MAXROWS) * 2);
+  });
 }
 
 void solidaddition(uint32_t mask) {

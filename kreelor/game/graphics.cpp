@@ -259,8 +259,8 @@ void puttext(int n) {
   shadowtext(x, y, text, (wintype[n] & WINLIT) != 0);
 }
 
+// In the caller's character set (the credits print one line in set 3).
 void printshadow(int32_t x, int32_t y, const char* text) {
-  setcharset(0);
   shadowtext(x, y, text, true);
 }
 
@@ -337,7 +337,7 @@ void graphlength(int n) {
 void scrolltext(int n) {
   if (!wintext[n]) return;
   setcharset(3);
-  showtext(wintext[n], -winyoff[n]);
+  showtext(wintext[n], winyoff[n]);  // a larger offset moves the text down, towards its beginning
 }
 
 // Blue lightning across the window: segments 16 pixels apart wandering by up
@@ -372,7 +372,7 @@ void updatewindow(int n) {
   }
   const int kind = wintype[n] & 31;
   if (kind == WINVIEW || kind == WINSCREEN) {
-    setcurrent(n);
+    drawto(n);
     if (valid(winbackground[n]) && winbackground[n] != n && ddsurface[winbackground[n]]) blitgraphic(n);
     lockwindow(n);
     drawto(n);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kreelor/engine/directx.h"
+#include "kreelor/engine/sound.h"
 #include "platform/files.h"
 #include "platform/host.h"
 #include "platform/trace.h"
@@ -19,7 +20,9 @@ const char* usage =
     "  --fade                the fade intro: a desktop the rule switches to 640 x 480 x 16\n"
     "  --rgb555              16-bit modes in 5-5-5 instead of 5-6-5\n"
     "  --ddfail NAME         make one display call fail (window, create, cooperative, getmode,\n"
-    "                        setmode, primary, back, describe, surface, timer)\n";
+    "                        setmode, primary, back, describe, surface, timer)\n"
+    "  --dsfail NAME         make one sound call fail (create, cooperative, primary, playprimary,\n"
+    "                        buffer, fill, duplicate)\n";
 
 bool parsemode(const std::string& s, int32_t out[3]) {
   int w, h, b;
@@ -36,6 +39,17 @@ uint32_t ddcallbit(const std::string& name) {
       {"getmode", kreelor::DDC_GETMODE}, {"setmode", kreelor::DDC_SETMODE}, {"primary", kreelor::DDC_PRIMARY},
       {"back", kreelor::DDC_BACK},       {"describe", kreelor::DDC_DESCRIBE}, {"surface", kreelor::DDC_SURFACE},
       {"timer", kreelor::DDC_TIMER}};
+  for (auto& c : calls)
+    if (name == c.n) return c.bit;
+  return 0;
+}
+
+uint32_t dscallbit(const std::string& name) {
+  static const struct { const char* n; uint32_t bit; } calls[] = {
+      {"create", kreelor::DSC_CREATE},       {"cooperative", kreelor::DSC_COOPERATIVE},
+      {"primary", kreelor::DSC_PRIMARY},     {"playprimary", kreelor::DSC_PLAYPRIMARY},
+      {"buffer", kreelor::DSC_BUFFER},       {"fill", kreelor::DSC_FILL},
+      {"duplicate", kreelor::DSC_DUPLICATE}};
   for (auto& c : calls)
     if (name == c.n) return c.bit;
   return 0;
@@ -74,6 +88,13 @@ int main(int argc, char** argv) {
         return 2;
       }
       kreelor::ddfailmask |= bit;
+    } else if (a == "--dsfail" && more) {
+      uint32_t bit = dscallbit(opts.rest[++i]);
+      if (!bit) {
+        std::fprintf(stderr, "kreelor: unknown sound call '%s'\n", opts.rest[i].c_str());
+        return 2;
+      }
+      kreelor::dsfailmask |= bit;
     } else {
       std::fprintf(stderr, "kreelor: unknown option '%s'\n%s%s", a.c_str(), usage, platform::options_usage());
       return 2;
@@ -104,6 +125,10 @@ int main(int argc, char** argv) {
     platform::shutdown();
     return 1;
   }
+  kreelor::enginehooks.initsound = kreelor::initsound;
+  kreelor::enginehooks.releasesound = kreelor::releasesound;
+  kreelor::enginehooks.checksounds = kreelor::checksounds;
+  kreelor::enginehooks.updatesounds = kreelor::updatesounds;
   int code = kreelor::WinMain(1, 0, "", 1);
   platform::trace_close();
   platform::shutdown();

@@ -15,6 +15,7 @@
 #include "kreelor/engine/task.h"
 #include "kreelor/game/camera.h"
 #include "kreelor/game/graphics.h"
+#include "kreelor/game/options.h"
 #include "kreelor/game/models.h"
 #include "kreelor/game/physics.h"
 #include "kreelor/game/setup.h"
@@ -35,12 +36,17 @@ void startup() {
   initsqrt();
   initobjects();
   enginehooks.checkmouse = checkmouse;
+  // The game's one light, from the upper left and in front of the viewer.
+  // Corner normals point into the models (the winding the back-face test
+  // draws), so the light is given as the direction its light travels.
+  addlight(6, 10, 8, 20);
   char name[16];
   for (int i = 1; i <= 6; ++i) {
     std::snprintf(name, sizeof name, "kreel%d.chr", i);
     loadcharset(name);
   }
   loadtext("kreel.tlb");
+  loadhiscore();
   loadmodels();
   // The intro's camera and four that ride behind and above what they look at.
   nocameras = 0;
@@ -49,6 +55,7 @@ void startup() {
   enginehooks.camera = camera;
   freehelp(helptext);
   helptext = loadhelp("kreel.txt");
+  loadsettings();
   tracegame = tracefields;
 }
 
@@ -80,6 +87,7 @@ static void handover() {
   gamemode();
   remaptextures();
   remapcharsets();
+  remapmodels();  // loaded in the desktop's format
 }
 
 // The desktop picture breaks into tiles that fall away while it darkens.
@@ -149,6 +157,53 @@ void bootfade() {
 
 static int32_t helpwindow = -1;
 
+// The attract view: the play camera's look, 3500 units above and 5000 behind
+// the ship, pitched down by 4500 angle units, scaled for the view window.
+static void bootview() {
+  setcurrent(mainwindow);
+  const int32_t s = sintable[4500], c = costable[4500];
+  viewxp = viewyp = viewzp = 0;
+  cameraxpos = 0, cameraypos = -3500, camerazpos = -5000;
+  viewxxp = scrxratio, viewyxp = 0, viewzxp = 0;
+  viewxyp = 0, viewyyp = (c * scryratio) >> 14, viewzyp = (-s * scryratio) >> 14;
+  viewxzp = 0, viewyzp = s, viewzzp = c;
+}
+
+// A formation streaming past the player's ship while the help text scrolls.
+constexpr int BOOTSHIPS = 9;
+static int32_t bootships[BOOTSHIPS + 1];
+
+static void bootscene() {
+  noobjects = 0;
+  addobject(playermodel, 0, 0, 1400);
+  objwindow[currentobject] = mainwindow;
+  bootships[0] = currentobject;
+  static const int types[BOOTSHIPS] = {1, 6, 16, 8, 3, 11, 4, 13, 19};
+  for (int k = 0; k < BOOTSHIPS; ++k) {
+    addobject(fightermodel + types[k] - 1, (k % 3 - 1) * 1700, -200 + (k % 2) * 300, 5000 + k / 3 * 4200);
+    objwindow[currentobject] = mainwindow;
+    setangle(0, 32768, 0);
+    bootships[k + 1] = currentobject;
+  }
+}
+
+static void bootmove() {
+  for (int k = 1; k <= BOOTSHIPS && bootships[k] < noobjects; ++k) {
+    const int32_t i = bootships[k];
+    objzpos[i] -= 9 * deltatime;
+    if (objzpos[i] < -1500) objzpos[i] += 12600;
+    objzps[i] = objzpos[i] - viewzp;
+    currentobject = i;
+    setangle(0, 32768 + (k & 1 ? 1 : -1) * (time & 16383) * 4, sintable[(time * 8 + k * 7000) & 65535] >> 2);
+  }
+  if (bootships[0] < noobjects) {
+    currentobject = bootships[0];
+    const int32_t x = sintable[(time * 6) & 65535] / 8;
+    objxpos[currentobject] = objxps[currentobject] = x;
+    setangle(0, 0, -sintable[(time * 6 + 16384) & 65535] / 3);
+  }
+}
+
 void bootscreen() {
   bootstate = 2;
   if (firstcall(bootscreen)) {
@@ -160,8 +215,10 @@ void bootscreen() {
     winvalue[shieldwindow + 1] = 255;
     winvalue[missilewindow + 1] = 4;
     helpwindow = addwindow(WINPANEL | WINSYSMEM);
-    setposition(60, 250);
-    setsize(520, 160);
+    setposition(60, 306);
+    setsize(520, 110);
+    bootview();
+    bootscene();
     windowson();
     mousexp = 320, mouseyp = 240;
     mouseon();
@@ -170,6 +227,7 @@ void bootscreen() {
   }
   const int MAINW = mainwindow, HELPW = helpwindow;
   // The view: the background and the scene, then the banners as the attract screen prints them.
+  bootmove();
   setwindowon(MAINW);
   lockwindow(MAINW);
   windowxs = winxsize[MAINW], windowys = winysize[MAINW];
@@ -183,7 +241,7 @@ void bootscreen() {
   print("%a%s%a", title);
   printmask = gmask;
   setcharset(2);
-  const char* hint = "Press ESC to leave";
+  const char* hint = "Press ESC for options";
   locate(320 - getxlen(hint) / 2, 76);
   if (time & 512) print("%a%s%a", hint);
   unlockwindow(MAINW);
@@ -197,7 +255,7 @@ void bootscreen() {
   showtext(helptext, 8 - (tasktime / 6) % 1200);
   unlockwindow(HELPW);
   wintype[HELPW] |= 0x60;
-  if (bouncekey(1)) exitgame();  // Escape
+  if (bouncekey(KEYESCAPE)) addtask(menu);  // the menu freezes this task while it is open
 }
 
 }  // namespace kreelor

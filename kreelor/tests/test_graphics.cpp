@@ -332,6 +332,10 @@ TEST_F(Windows, DashboardLayout) {
   EXPECT_EQ(wintype[sparkwindow] & 31, 22);
   EXPECT_TRUE(wintype[sparkwindow] & WINNOOUTPUT);
   EXPECT_EQ(winxsize[sparkwindow], 128);
+  // Redrawing the view leaves the setters' window alone.
+  setcurrent(mainwindow + 2);
+  setwindowon(mainwindow);
+  EXPECT_EQ(currentwindow, mainwindow + 2);
   // The view renders through the current window's ratios.
   setcurrent(mainwindow);
   EXPECT_EQ(xcentre, 320);

@@ -92,6 +92,19 @@ TEST(Program, LoaderMessagesOnMissingOrCorruptFiles) {
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.err.find("Error Reading File"), std::string::npos) << r.err;
   }
+  struct {
+    const char* file;
+    const char* message;
+  } needed[] = {{"kreel.slb", "Error Reading Sounds"},
+                {"kreel.cfg", "Error Reading Settings"},
+                {"hiscore.dat", "Error Reading High Score"}};
+  for (auto& n : needed) {
+    const std::string dir = workfolder(std::string("no") + n.file);
+    fs::remove(dir + "/" + n.file);
+    Outcome r = run(dir, "--frames 50");
+    EXPECT_NE(r.status, 0) << n.file;
+    EXPECT_NE(r.err.find(std::string("Kreelor: ") + n.message + note), std::string::npos) << r.err;
+  }
   {
     const std::string dir = workfolder("nochr");  // a missing set is skipped silently
     fs::remove(dir + "/kreel6.chr");
@@ -112,13 +125,19 @@ TEST(Program, DisplayFailuresCloseWithTheirMessage) {
     EXPECT_NE(r.status, 0) << c.call;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   }
+  Outcome nosound = run(dir, "--frames 10 --dsfail create");
+  EXPECT_NE(nosound.status, 0);
+  EXPECT_NE(nosound.err.find("Error Initializing Direct Sound"), std::string::npos) << nosound.err;
   Outcome bad = run(dir, "--desktop 12x");
   EXPECT_EQ(bad.status, 2);
 }
 
+// Escape opens the option menu; Up from "START NEW GAME" selects "EXIT GAME",
+// whose Enter leaves through the close request.
 TEST(Program, EscapeLeavesThroughTheCloseRequest) {
   const std::string dir = workfolder("escape");
-  std::ofstream(dir + "/input.txt") << "90 keydown Escape\n91 keyup Escape\n";
+  std::ofstream(dir + "/input.txt") << "90 keydown Escape\n91 keyup Escape\n100 keydown Up\n101 keyup Up\n"
+                                       "110 keydown Return\n111 keyup Return\n";
   Outcome r = run(dir, "--frames 400 --input " + dir + "/input.txt --trace " + dir + "/trace.txt");
   EXPECT_EQ(r.status, 0) << r.err;
   const std::string trace = readtext(dir + "/trace.txt");
@@ -164,4 +183,89 @@ TEST(Program, DashboardLooksTheSameInEveryIntroFormatAndPage) {
     shots.push_back(page[0]);
   }
   for (size_t k = 1; k < shots.size(); ++k) EXPECT_LE(dashboarddifference(shots[0], shots[k]), 16) << runs[k];
+}
+
+namespace {
+
+std::vector<uint8_t> bytes(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
+}
+
+std::vector<uint8_t> le32s(std::initializer_list<int32_t> v) {
+  std::vector<uint8_t> b;
+  for (int32_t x : v)
+    for (int i = 0; i < 4; ++i) b.push_back((uint8_t)((uint32_t)x >> (8 * i)));
+  return b;
+}
+
+// Share of pixels that differ between two pictures.
+double changed(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+  size_t n = 0;
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i) n += (a[i] & 0xFFFFFF) != (b[i] & 0xFFFFFF);
+  return a.empty() ? 0 : (double)n / (double)a.size();
+}
+
+}  // namespace
+
+// The menu and its four screens by mouse: the controller chosen with the mouse,
+// the music level set by a click and one Right arrow, both written by "OK";
+// the instructions scrolled and left with Escape; the credits; then "EXIT GAME"
+// by the keyboard, which saves the high score. A second run starts with what
+// the first one saved.
+TEST(Program, MenuScreensByMouseAndKeysPersistTheSettings) {
+  const std::string dir = workfolder("menu");
+  {
+    std::ofstream f(dir + "/hiscore.dat", std::ios::binary);
+    const std::vector<uint8_t> h = le32s({4321});
+    f.write((const char*)h.data(), (std::streamsize)h.size());
+  }
+  std::ofstream(dir + "/input.txt") << "90 keydown Escape\n92 keyup Escape\n"
+                                       "100 move 320 190\n105 down left\n107 up left\n"      // CONTROL SETUP
+                                       "120 move 320 225\n125 down left\n127 up left\n"      // Mouse
+                                       "140 move 240 285\n145 down left\n147 up left\n"      // OK
+                                       "160 move 320 228\n165 down left\n167 up left\n"      // SOUND SETUP
+                                       "180 move 330 215\n185 down left\n187 up left\n"      // music slider
+                                       "190 keydown Right\n192 keyup Right\n"
+                                       "205 move 200 275\n210 down left\n212 up left\n"      // OK
+                                       "225 move 320 265\n230 down left\n232 up left\n"      // INSTRUCTIONS
+                                       "245 move 594 300\n250 down left\n300 up left\n"      // hold ">"
+                                       "310 keydown Escape\n312 keyup Escape\n"               // Return
+                                       "320 move 320 300\n325 down left\n327 up left\n"      // CREDITS
+                                       "340 keydown Escape\n342 keyup Escape\n"               // Return
+                                       "350 keydown Up\n352 keyup Up\n360 keydown Return\n362 keyup Return\n";
+  std::string shots;
+  const char* names[] = {"attract", "menu", "control", "sound", "help", "help2", "credits"};
+  const int frames[] = {85, 98, 135, 200, 240, 305, 335};
+  for (int i = 0; i < 7; ++i) shots += " --screenshot " + std::to_string(frames[i]) + ":" + dir + "/" + names[i] + ".png";
+  Outcome r = run(dir, "--frames 500 --input " + dir + "/input.txt --trace " + dir + "/trace.txt" + shots);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string trace = readtext(dir + "/trace.txt");
+  EXPECT_NE(trace.find("frame=362 "), std::string::npos);
+  EXPECT_EQ(trace.find("frame=400 "), std::string::npos);  // "EXIT GAME" closed the program
+  // Music: click 50 pixels right of x + 192 gives 153, Right adds 8; effects untouched; mouse.
+  EXPECT_EQ(bytes(dir + "/kreel.cfg"), le32s({161, 256, 1}));
+  EXPECT_EQ(bytes(dir + "/hiscore.dat"), le32s({4321}));
+  std::vector<std::vector<uint32_t>> px(7);
+  for (int i = 0; i < 7; ++i) {
+    int w = 0, h = 0;
+    ASSERT_TRUE(platform::read_png_rgb(dir + "/" + names[i] + ".png", w, h, px[(size_t)i])) << names[i];
+  }
+  for (int i = 1; i < 7; ++i) EXPECT_GT(changed(px[0], px[(size_t)i]), 0.02) << names[i];
+  EXPECT_GT(changed(px[4], px[5]), 0.02);  // the instructions scrolled
+  // The second run reads the saved levels: the sound screen's music bar shows them.
+  std::ofstream(dir + "/input2.txt") << "90 keydown Escape\n92 keyup Escape\n"
+                                        "160 move 320 228\n165 down left\n167 up left\n"
+                                        "190 keydown Escape\n192 keyup Escape\n";
+  Outcome r2 = run(dir, "--frames 200 --input " + dir + "/input2.txt --screenshot 180:" + dir + "/sound2.png");
+  ASSERT_EQ(r2.status, 0) << r2.err;
+  std::vector<uint32_t> again;
+  int w = 0, h = 0;
+  ASSERT_TRUE(platform::read_png_rgb(dir + "/sound2.png", w, h, again));
+  // Bars of the two sliders, rows 200..260: the same levels as when they were saved.
+  size_t diff = 0;
+  for (int y = 200; y < 260; ++y)
+    for (int x = 280; x < 540; ++x) diff += (px[3][(size_t)y * 640 + x] & 0xFFFFFF) != (again[(size_t)y * 640 + x] & 0xFFFFFF);
+  EXPECT_LT(diff, 400u);
+  EXPECT_EQ(bytes(dir + "/kreel.cfg"), le32s({161, 256, 1}));  // Escape is "Cancel": nothing written
 }

@@ -3,6 +3,8 @@
 #include <unordered_map>
 
 #include "zubroll/play/Egg.h"
+#include "zubroll/play/GBos.h"
+#include "zubroll/play/Kaizyu.h"
 #include "zubroll/play/Piyo.h"
 #include "zubroll/play/Point.h"
 #include "zubroll/play/Devadiv.h"
@@ -126,6 +128,8 @@ void AddPlayTraceFields(platform::TraceLine& t) {
       .add("ChickLampCount", ChickLampCount)
       .add("Speed", b ? b->Speed : 0)
       .add("Heading", b ? b->Heading : 0);
+  const TKaizyuSprite* m = FirstMonster();
+  t.add("MonsterState", m ? m->MonsterState : -1).add("BossHP", BossHitPointsLeft());
 }
 
 void ResetStagePlay() {

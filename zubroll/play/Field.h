@@ -111,7 +111,9 @@ void ResetStagePlay();
 void BuildStageField(int stage);
 
 // The play values of the --trace line: ChickChain, RouletteSlot, RouletteTimer,
-// ExtraLetters, ChickLampCount, and Speed and Heading of the first ball (0 without one).
+// ExtraLetters, ChickLampCount, Speed and Heading of the first ball (0 without one),
+// MonsterState of the stage's monster (-1 without one) and BossHP, the hit points
+// of the first boss head that has some (0 without one).
 void AddPlayTraceFields(platform::TraceLine& t);
 
 // The field operations the scene flow and the editor call.

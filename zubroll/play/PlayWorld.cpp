@@ -7,6 +7,9 @@
 #include "zubroll/play/Autoplay.h"
 #include "zubroll/play/Devadiv.h"
 #include "zubroll/play/Egg.h"
+#include "zubroll/play/EggKing.h"
+#include "zubroll/play/GBos.h"
+#include "zubroll/play/Kaizyu.h"
 #include "zubroll/play/Guide.h"
 #include "zubroll/play/Score.h"
 #include "zubroll/play/Stage.h"
@@ -74,12 +77,13 @@ class TWorldOperations final : public TOperations {
   void SpawnMonster(int s) override {
     if (w_.Probe.SpawnMonster) w_.Probe.SpawnMonster(s);
   }
-  void DismissMonsters() override {}
+  void DismissMonsters() override { zubroll::DismissMonsters(); }
   void CreateBoss(int code, int x, int y) override {
     if (w_.Probe.CreateBoss) w_.Probe.CreateBoss(code, x, y);
+    else zubroll::CreateBoss(code, x, y);
   }
-  void BallHitsBoss(TDevadivSprite*, TSprite*) override {}
-  void MoleLostBall() override {}
+  void BallHitsBoss(TDevadivSprite* ball, TSprite* part) override { zubroll::BallHitsBoss(ball, part); }
+  void MoleLostBall() override { zubroll::MoleLostBall(); }
   void StartEnding(int d) override {
     if (w_.Probe.StartEnding) w_.Probe.StartEnding(d);
   }

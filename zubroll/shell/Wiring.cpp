@@ -1,6 +1,9 @@
 // The one place where shell and play meet: the main form's named operations.
 #include <memory>
 
+#include "zubroll/play/EggKing.h"
+#include "zubroll/play/GBos.h"
+#include "zubroll/play/Kaizyu.h"
 #include "zubroll/play/Stage.h"
 #include "zubroll/shell/Blind.h"
 #include "zubroll/shell/Main.h"
@@ -39,12 +42,13 @@ class TFormOperations final : public TOperations {
   void GameOverBegins() override { zubroll::GameOverBegins(f_); }
   void WriteRunRecovery() override { zubroll::WriteRunRecovery(); }
 
-  // The monster, boss, ending and editor units take these over as they join.
-  void SpawnMonster(int) override {}
-  void DismissMonsters() override {}
-  void CreateBoss(int, int, int) override {}
-  void BallHitsBoss(TDevadivSprite*, TSprite*) override {}
-  void MoleLostBall() override {}
+  void SpawnMonster(int stage) override { zubroll::SpawnMonster(stage); }
+  void DismissMonsters() override { zubroll::DismissMonsters(); }
+  void CreateBoss(int code, int x, int y) override { zubroll::CreateBoss(code, x, y); }
+  void BallHitsBoss(TDevadivSprite* ball, TSprite* part) override { zubroll::BallHitsBoss(ball, part); }
+  void MoleLostBall() override { zubroll::MoleLostBall(); }
+
+  // The ending and editor units take these over as they join.
   void StartEnding(int) override {}
   void CreateEndBack(int, int) override {}
   void OpenEditor() override {}

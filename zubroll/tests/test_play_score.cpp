@@ -52,7 +52,9 @@ TEST_F(PlayScore, DigitsShowTheScoreWithoutLeadingZeros) {
   const int want[8] = {5, 0, 4, 0, 3, -1, -1, -1};
   for (int i = 0; i < 8; ++i) {
     EXPECT_EQ(ScoreDigit(i)->Visible, want[i] >= 0) << i;
-    if (want[i] >= 0) EXPECT_EQ(ScoreDigit(i)->AnimPos, want[i]) << i;
+    if (want[i] >= 0) {
+      EXPECT_EQ(ScoreDigit(i)->AnimPos, want[i]) << i;
+    }
   }
   Score = 0;
   ScoreStep();
@@ -202,7 +204,9 @@ TEST_P(PlayTally, IconsCountTheStage) {
   const auto& p = GetParam().patterns;
   for (int i = 0; i < 10; ++i) {
     EXPECT_EQ(TallyIcon(i)->Visible, i < int(p.size())) << i;
-    if (i < int(p.size())) EXPECT_EQ(TallyIcon(i)->AnimPos, p[size_t(i)]) << i;
+    if (i < int(p.size())) {
+      EXPECT_EQ(TallyIcon(i)->AnimPos, p[size_t(i)]) << i;
+    }
   }
 }
 INSTANTIATE_TEST_SUITE_P(Stages, PlayTally,

@@ -9,7 +9,7 @@ trap 'kill $wmpid $xpid 2>/dev/null; rm -rf "$tmp"' EXIT INT TERM
 wmpid=
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$tmp/display" >/dev/null 2>&1 &
 xpid=$!
-for _ in $(seq 1 100); do [ -s "$tmp/display" ] && break; sleep 0.05; done
+for _ in $(seq 1 600); do [ -s "$tmp/display" ] && break; sleep 0.05; done
 [ -s "$tmp/display" ] || { echo "run_under_x: Xvfb did not start" >&2; exit 1; }
 DISPLAY=:$(cat "$tmp/display")
 export DISPLAY

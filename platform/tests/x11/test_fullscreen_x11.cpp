@@ -54,10 +54,10 @@ class X11Display : public ::testing::Test {
     return r;
   }
   // The server's geometry once it has the size asked for (a busy machine may
-  // take its time), or whatever it has after a few seconds.
+  // take its time), or whatever it has after twenty seconds.
   SDL_Rect real_when(int w, int h) {
     SDL_Rect r{};
-    for (int waited = 0; waited < 5000; waited += 20) {
+    for (int waited = 0; waited < 20000; waited += 20) {
       SDL_PumpEvents();
       r = real();
       if (r.w == w && r.h == h) break;

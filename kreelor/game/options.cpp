@@ -1,0 +1,312 @@
+// The option menu and its screens.
+#include "kreelor/game/options.h"
+
+#include <algorithm>
+
+#include "kreelor/engine/dataload.h"
+#include "kreelor/engine/directx.h"
+#include "kreelor/engine/input.h"
+#include "kreelor/engine/mouse.h"
+#include "kreelor/engine/music.h"
+#include "kreelor/engine/print.h"
+#include "kreelor/engine/sound.h"
+#include "kreelor/engine/task.h"
+#include "kreelor/game/graphics.h"
+
+namespace kreelor {
+
+void (*resetgamehook)() = nullptr;
+int32_t helpoffset = 0;
+int32_t menuscreen = 0;
+
+namespace {
+
+// What every screen keeps while it is open.
+struct screen_t {
+  bool built = false;
+  int32_t savedstart = 0;  // startwindow before the screen
+  int32_t first = 0;       // its first window
+  int selection = 0;       // keyboard selection, relative to the first navigable window
+};
+
+screen_t menustate, controlstate, soundstate, helpstate, creditstate;
+char* helpblock = nullptr;
+
+void openscreen(screen_t& s) {
+  s.savedstart = startwindow;
+  startwindow = nowindows;
+  s.first = nowindows;
+  s.selection = 0;
+  s.built = true;
+}
+
+void closescreen(screen_t& s) {
+  removewindows(s.first);
+  startwindow = s.savedstart;
+  s.built = false;
+  redrawwindows();
+}
+
+// A kind 15 text centred on x = 320.
+void largetext(int32_t type, const char* text, int32_t y, int32_t key) {
+  addwindow(type);
+  settext(text);
+  setsizetext(1);
+  settransparent();
+  setposition(320 - winxsize[currentwindow] / 2, y);
+  setkey(key);
+  setwindowon(currentwindow);
+}
+
+void boxwindow(int32_t type, const char* text, int32_t x, int32_t y, int32_t w, int32_t h, int32_t key) {
+  addwindow(type);
+  settext(text);
+  setposition(x, y);
+  setsize(w, h);
+  setkey(key);
+  setwindowon(currentwindow);
+}
+
+constexpr int32_t MENUTEXT = WINLARGE | WINHOVERLIT | WINHOVER;     // 0x180f
+constexpr int32_t MENUBUTTON = WINBUTTON | WINHOVERLIT | WINHOVER;  // 0x1804
+constexpr int32_t MENUSLIDER = WINSLIDER | WINLEFT | WINHOVERLIT | WINHOVER;  // 0x1c0c
+constexpr int32_t CLICK = KEYCLICK, CLICKESCAPE = KEYCLICK | KEYESCAPE, HOLD = KEYHOLD;
+
+void blip() { addsound(0, 0, 22050, 255); }
+
+}  // namespace
+
+int32_t levelstep(int32_t level, int direction) {
+  if (direction > 0 && level < 256) return std::min(level + 8, 256);
+  if (direction < 0 && level > 128) return std::max(level - 8, 128);
+  return level;
+}
+
+int32_t levelclick(int32_t pointerx, int32_t sliderx) {
+  return std::clamp(((pointerx - (sliderx + 192)) >> 1) + 128, 128, 256);
+}
+
+int keyselect(int first, int selection) {
+  const int last = nowindows - 1 - first;
+  if (last < 0) return selection;
+  int s = selection;
+  if (bouncekey(KEYUP)) s = s > 0 ? s - 1 : last;
+  if (bouncekey(KEYDOWN) || bouncekey(KEYTAB)) s = s < last ? s + 1 : 0;
+  if (s != selection) {
+    setmouse(first + s);
+    blip();
+  }
+  return s;
+}
+
+// ---- The menu ------------------------------------------------------------------------
+
+void menu() {
+  screen_t& s = menustate;
+  if (!s.built) {
+    suspendtasks();
+    redrawwindows();
+    openscreen(s);
+    // Without the game flow there is no new game to start: the entry is dimmed.
+    largetext(resetgamehook ? MENUTEXT : WINLARGE, "START NEW GAME", 105, CLICK);
+    if (!resetgamehook) setlightoff(currentwindow);
+    largetext(MENUTEXT, "CONTINUE GAME", 141, CLICKESCAPE);
+    largetext(MENUTEXT, "CONTROL SETUP", 177, CLICK);
+    largetext(MENUTEXT, "SOUND SETUP", 213, CLICK);
+    largetext(MENUTEXT, "INSTRUCTIONS", 249, CLICK);
+    largetext(MENUTEXT, "CREDITS", 285, CLICK);
+    largetext(MENUTEXT, "EXIT GAME", 321, CLICK);
+  }
+  menuscreen = 1;
+  mouseon();
+  s.selection = keyselect(s.first, s.selection);
+  const int w = s.first;
+  if (checkwindow(w) && resetgamehook) {
+    closescreen(s);
+    menuscreen = 0;
+    resetgamehook();
+    mouseoff();
+    return endtask();
+  }
+  if (checkwindow(w + 1)) {
+    closescreen(s);
+    menuscreen = 0;
+    mouseoff();
+    return endtask();
+  }
+  if (checkwindow(w + 2)) return taskcall(controlsetup);
+  if (checkwindow(w + 3)) return taskcall(soundsetup);
+  if (checkwindow(w + 4)) return taskcall(instructions);
+  if (checkwindow(w + 5)) return taskcall(credits);
+  if (checkwindow(w + 6)) {
+    savehiscore();
+    taskset(exitgame);
+  }
+}
+
+// ---- Controller ------------------------------------------------------------------------
+
+void controlsetup() {
+  screen_t& s = controlstate;
+  if (!s.built) {
+    openscreen(s);
+    boxwindow(WINBUTTON, "Select Controller", 160, 150, 320, 30, 0);
+    boxwindow(MENUBUTTON, "Keyboard", 160, 180, 320, 30, CLICK);
+    boxwindow(MENUBUTTON, "Mouse", 160, 210, 320, 30, CLICK);
+    boxwindow(MENUBUTTON, "Joystick", 160, 240, 320, 30, CLICK);
+    boxwindow(MENUBUTTON, "OK", 160, 270, 160, 30, CLICK);
+    boxwindow(MENUBUTTON, "Cancel", 320, 270, 160, 30, CLICKESCAPE);
+  }
+  menuscreen = 2;
+  const int w = s.first;
+  s.selection = keyselect(w + 1, s.selection);
+  for (int c = 0; c < 3; ++c)
+    if (checkwindow(w + 1 + c)) controltype = c;
+  for (int c = 0; c < 3; ++c) {
+    if (controltype == c)
+      setlighton(w + 1 + c);
+    else
+      setlightoff(w + 1 + c);
+  }
+  if (checkwindow(w + 4)) {
+    savesettings();
+    closescreen(s);
+    return taskreturn();
+  }
+  if (checkwindow(w + 5)) {  // the choice stays in force, the file stays as it was
+    closescreen(s);
+    return taskreturn();
+  }
+}
+
+// ---- Sound levels -------------------------------------------------------------------------
+
+void soundsetup() {
+  screen_t& s = soundstate;
+  if (!s.built) {
+    openscreen(s);
+    boxwindow(WINBUTTON, "Sound Setup", 88, 170, 464, 30, 0);
+    boxwindow(MENUSLIDER, "Music level:", 88, 200, 464, 30, CLICK);
+    boxwindow(MENUSLIDER, "Effects level:", 88, 230, 464, 30, CLICK);
+    boxwindow(MENUBUTTON, "OK", 88, 260, 232, 30, CLICK);
+    boxwindow(MENUBUTTON, "Cancel", 320, 260, 232, 30, CLICKESCAPE);
+  }
+  menuscreen = 3;
+  const int w = s.first, music = w + 1, effects = w + 2;
+  s.selection = keyselect(music, s.selection);
+  const int dir = (bouncekey(KEYRIGHT) ? 1 : 0) - (bouncekey(KEYLEFT) ? 1 : 0);
+  if (dir && windowabove == music) {
+    const int32_t v = levelstep(musicvolume, dir);
+    if (v != musicvolume) {
+      musicvolume = v;
+      blip();
+      setmusicvolume();
+    }
+  }
+  if (dir && windowabove == effects) {
+    const int32_t v = levelstep(effectsvolume, dir);
+    if (v != effectsvolume) {
+      effectsvolume = v;
+      blip();  // heard at the new level
+    }
+  }
+  if (checkwindow(music)) {
+    musicvolume = levelclick(mousexp, winxpos[music]);
+    blip();
+    setmusicvolume();
+  }
+  if (checkwindow(effects)) {
+    effectsvolume = levelclick(mousexp, winxpos[effects]);
+    blip();
+  }
+  storevalue(music, musicvolume);
+  storevalue(effects, effectsvolume);
+  if (checkwindow(w + 4)) {  // the new levels stay in force, the file stays as it was
+    closescreen(s);
+    return taskreturn();
+  }
+  if (checkwindow(w + 3)) {
+    savesettings();
+    closescreen(s);
+    return taskreturn();
+  }
+}
+
+// ---- Instructions ---------------------------------------------------------------------------
+
+void instructions() {
+  screen_t& s = helpstate;
+  if (!s.built) {
+    helpblock = loadhelp("kreel.txt");
+    if (!helpblock) return;  // the fatal box is up and the program is closing
+    openscreen(s);
+    boxwindow(WINSCROLL, helpblock, 30, 82, 548, 320, 0);
+    setscale(548 - 30, 320);  // the line width the text is justified to
+    setoffset(0, helpoffset);
+    boxwindow(WINBUTTON, "Kreelor Instructions", 30, 50, 580, 32, 0);
+    boxwindow(MENUBUTTON, "Return", 30, 402, 580, 32, CLICKESCAPE);
+    boxwindow(MENUBUTTON, "<", 578, 82, 32, 160, HOLD);
+    boxwindow(MENUBUTTON, ">", 578, 242, 32, 160, HOLD);
+    setwindowon(s.first);
+  }
+  menuscreen = 4;
+  const int w = s.first;
+  s.selection = keyselect(w + 2, s.selection);
+  const int32_t before = helpoffset;
+  if (checkwindow(w + 3) && helpoffset < 20) helpoffset += deltatime / 2;  // towards the beginning
+  if (checkwindow(w + 4) && helpoffset > -3800) helpoffset -= deltatime / 2;
+  if (helpoffset != before) {
+    winyoff[w] = helpoffset;
+    setwindowon(w);
+  }
+  if (checkwindow(w + 2)) {
+    closescreen(s);
+    freehelp(helpblock);
+    helpblock = nullptr;
+    return taskreturn();
+  }
+}
+
+// ---- Credits -------------------------------------------------------------------------------------
+
+void credits() {
+  screen_t& s = creditstate;
+  if (!s.built) {
+    openscreen(s);
+    boxwindow(WINPANEL, "", 30, 107, 580, 270, 0);
+    boxwindow(WINBUTTON, "Kreelor Credits", 30, 75, 580, 32, 0);
+    boxwindow(MENUBUTTON, "Return", 30, 377, 580, 32, CLICKESCAPE);
+    const int panel = s.first;
+    setwindowon(panel);
+    setcurrent(panel);
+    lockwindow(panel);
+    if (screen1) {
+      static const char* const roles[3][2] = {
+          {"Sound FX:", "Mira Castellan"}, {"Graphics:", "Oskar Lindqvist"}, {"Programming:", "Dev Raman"}};
+      setcharset(0);
+      for (int r = 0; r < 3; ++r) {
+        printshadow(40, 15 + 25 * r, roles[r][0]);
+        printshadow(325, 15 + 25 * r, roles[r][1]);
+      }
+      auto centred = [](int set, int32_t y, const char* text) {
+        setcharset(set);
+        printshadow((580 - getxlen(text)) / 2, y, text);
+      };
+      centred(0, 105, "Kreelor");
+      centred(0, 130, "A three-dimensional space shooter");
+      centred(0, 155, "drawn by its own software renderer");
+      centred(3, 185, "Copyright (c) 2026 The Kreelor Project");
+      centred(0, 215, "Free to copy and share");
+    }
+    unlockwindow(panel);
+  }
+  menuscreen = 5;
+  const int w = s.first;
+  s.selection = keyselect(w + 2, s.selection);
+  if (checkwindow(w + 2)) {
+    closescreen(s);
+    return taskreturn();
+  }
+}
+
+}  // namespace kreelor

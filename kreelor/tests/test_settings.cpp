@@ -1,0 +1,131 @@
+// The settings file "kreel.cfg" and the high score file "hiscore.dat".
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "common.h"
+#include "kreelor/art/slbfile.h"
+#include "kreelor/engine/dataload.h"
+#include "kreelor/engine/directx.h"
+#include "kreelor/engine/input.h"
+#include "kreelor/engine/sound.h"
+#include "platform/files.h"
+
+using namespace kreelor;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Settings : testing::Test {
+  std::string olddir, dir;
+  void SetUp() override {
+    char buf[4096];
+    olddir = getcwd(buf, sizeof buf) ? buf : "/";
+    dir = ktest::tempdir() + "/settings";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    EXPECT_EQ(chdir(dir.c_str()), 0);
+    ktest::resetboxes();
+    fatalerror = 0;
+    musicvolume = effectsvolume = controltype = highscore = 7;
+  }
+  void TearDown() override {
+    fatalerror = 0;
+    musicvolume = effectsvolume = 0;
+    controltype = 0;
+    EXPECT_EQ(chdir(olddir.c_str()), 0);
+  }
+  static std::vector<uint8_t> file(const char* name) {
+    std::vector<uint8_t> v;
+    platform::read_file(name, v);
+    return v;
+  }
+  static void put(const char* name, const std::vector<uint8_t>& v) { ASSERT_TRUE(platform::write_file_atomic(name, v)); }
+};
+
+}  // namespace
+
+TEST_F(Settings, ReadersTakeWholeFieldsAndBringValuesIntoRange) {
+  struct Case {
+    std::vector<uint8_t> bytes;
+    int music, effects, control;
+  } cases[] = {
+      {kreelorart::encode_cfg(200, 136, 2), 200, 136, 2},
+      {kreelorart::encode_cfg(256, 128, 1), 256, 128, 1},
+      {{}, 7, 7, 7},                                              // empty: nothing changes
+      {{0x80, 0, 0, 0, 0x90, 0}, 128, 7, 7},                       // a half field stays as it was
+      {kreelorart::encode_cfg(-5, 100000, 3), 0, 256, 0},          // out of range
+      {kreelorart::encode_cfg(0, 0, -1), 0, 0, 0},
+  };
+  for (auto& c : cases) {
+    musicvolume = effectsvolume = controltype = 7;
+    readsettings(c.bytes.data(), c.bytes.size());
+    EXPECT_EQ(musicvolume, c.music);
+    EXPECT_EQ(effectsvolume, c.effects);
+    EXPECT_EQ(controltype, c.control);
+  }
+  readhiscore(kreelorart::encode_hiscore(-12345).data(), 4);
+  EXPECT_EQ(highscore, -12345);
+  const uint8_t three[] = {1, 2, 3};
+  readhiscore(three, 3);
+  EXPECT_EQ(highscore, -12345);
+  readsettings(nullptr, 12);
+  readhiscore(nullptr, 4);
+}
+
+TEST_F(Settings, RoundTripsWholeFiles) {
+  musicvolume = 184, effectsvolume = 240, controltype = 1, highscore = 987650;
+  savesettings();
+  savehiscore();
+  EXPECT_EQ(file("kreel.cfg"), kreelorart::encode_cfg(184, 240, 1));
+  EXPECT_EQ(file("hiscore.dat"), kreelorart::encode_hiscore(987650));
+  musicvolume = effectsvolume = controltype = highscore = 0;
+  loadsettings();
+  loadhiscore();
+  EXPECT_EQ(musicvolume, 184);
+  EXPECT_EQ(effectsvolume, 240);
+  EXPECT_EQ(controltype, 1);
+  EXPECT_EQ(highscore, 987650);
+  EXPECT_EQ(ktest::boxes.size(), 0u);
+  for (auto& e : fs::directory_iterator(dir))  // no temporary file is left behind
+    EXPECT_TRUE(e.path().filename() == "kreel.cfg" || e.path().filename() == "hiscore.dat") << e.path();
+}
+
+TEST_F(Settings, TruncatedFilesKeepTheMissingFields) {
+  put("kreel.cfg", {0xB8, 0, 0, 0, 0xF0, 0, 0});
+  put("hiscore.dat", {1, 2});
+  loadsettings();
+  loadhiscore();
+  EXPECT_EQ(musicvolume, 184);
+  EXPECT_EQ(effectsvolume, 7);
+  EXPECT_EQ(controltype, 7);
+  EXPECT_EQ(highscore, 7);
+  EXPECT_EQ(ktest::boxes.size(), 0u);
+}
+
+TEST_F(Settings, MissingFilesAreFatal) {
+  const char* note = "\n\nThis Program Requires DirectX 7 Or Higher|stop";
+  loadsettings();
+  EXPECT_EQ(ktest::onebox(), std::string("Kreelor|Error Reading Settings") + note);
+  ktest::resetboxes();
+  loadhiscore();
+  EXPECT_EQ(ktest::onebox(), std::string("Kreelor|Error Reading High Score") + note);
+  EXPECT_EQ(musicvolume, 7);
+  EXPECT_EQ(highscore, 7);
+}
+
+// A file that cannot be replaced gives the error and keeps what was there.
+TEST_F(Settings, FailedWritesKeepTheOldFiles) {
+  const char* note = "\n\nThis Program Requires DirectX 7 Or Higher|stop";
+  fs::create_directories("kreel.cfg/keep");
+  fs::create_directories("hiscore.dat/keep");
+  savesettings();
+  EXPECT_EQ(ktest::onebox(), std::string("Kreelor|Error Saving Settings") + note);
+  ktest::resetboxes();
+  savehiscore();
+  EXPECT_EQ(ktest::onebox(), std::string("Kreelor|Error Saving High Score") + note);
+  EXPECT_TRUE(fs::exists("kreel.cfg/keep"));
+  EXPECT_TRUE(fs::exists("hiscore.dat/keep"));
+}

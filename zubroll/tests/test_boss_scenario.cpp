@@ -1,0 +1,143 @@
+// Scenarios: the main form's own frame loop, headless, with the demo player: each
+// boss stage of the shipped sets is opened through the stage selection, the
+// boss is beaten and the stage is cleared.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "fixtures.h"
+#include "platform/display.h"
+#include "platform/files.h"
+#include "platform/host.h"
+#include "zubroll/play/Autoplay.h"
+#include "zubroll/play/EggKing.h"
+#include "zubroll/play/GBos.h"
+#include "zubroll/play/Kaizyu.h"
+#include "zubroll/play/QBos.h"
+#include "zubroll/play/Stage.h"
+#include "zubroll/play/bbos.h"
+#include "zubroll/shell/Main.h"
+#include "zubroll/shell/Selector.h"
+
+using namespace zubroll;
+using zubroll::test::TempFolder;
+
+namespace {
+
+struct BossRun {
+  std::unique_ptr<TMainZubForm> form;
+  explicit BossRun(const std::string& dir) {
+    platform::set_program_folder(dir);
+    EXPECT_TRUE(test::WriteFile(dir + "in.txt", ""));
+    std::vector<std::string> a = {"zubroll", "--headless", "--input", dir + "in.txt"};
+    std::vector<const char*> argv;
+    for (auto& s : a) argv.push_back(s.c_str());
+    platform::Options o;
+    std::string err;
+    EXPECT_TRUE(platform::parse_options(int(argv.size()), argv.data(), o, err)) << err;
+    EXPECT_TRUE(platform::init(o, err)) << err;
+    EXPECT_TRUE(platform::display_open({"zubroll", 512, 400, false, 1, false}, err)) << err;
+    ResetLooseGlobals();
+    form = std::make_unique<TMainZubForm>();
+    form->FormCreate({"-W"});
+  }
+  ~BossRun() {
+    AutoplayEnabled = false;
+    if (form && !form->Closed) form->FormClose();
+    form.reset();
+    platform::display_close();
+    platform::shutdown();
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n && !form->Closed; ++i) form->RunOneLoopPass();
+  }
+  int Until(const std::function<bool()>& done, int limit) {
+    for (int i = 1; i <= limit && !form->Closed; ++i) {
+      form->RunOneLoopPass();
+      if (done()) return i;
+    }
+    return -1;
+  }
+};
+
+// Leaves the boss head `hp` hit points; true when a head was found.
+bool SetBossHitPoints(int hp) {
+  bool found = false;
+  ForEachActor<TBossActor>([&](TBossActor* a) {
+    if (a->BossHitPoints() <= 0) return;
+    found = true;
+    if (auto* h = dynamic_cast<TGHeadSprite*>(a)) h->HitPoints = hp;
+    if (auto* h = dynamic_cast<TBBosSprite*>(a)) h->HitPoints = hp;
+    if (auto* h = dynamic_cast<TQHeadSprite*>(a)) h->HitPoints = hp;
+    if (auto* h = dynamic_cast<TEKHeadSprite*>(a)) h->HitPoints = hp;
+  });
+  return found;
+}
+
+struct BossCase {
+  const char* set;
+  int difficulty, stage, boss_kind;
+};
+
+std::string BossName(const ::testing::TestParamInfo<BossCase>& info) {
+  static const char* const kNames[] = {"None", "GBos", "BBos", "QBos", "EggKing"};
+  return kNames[info.param.boss_kind];
+}
+
+class BossScenario : public ::testing::TestWithParam<BossCase> {
+ protected:
+  TempFolder tmp;
+  void SetUp() override {
+    const std::string dir = tmp.path();
+    ASSERT_TRUE(test::WriteFixtureData(dir));
+    ASSERT_TRUE(platform::make_folder(dir + "ZRStage"));
+    for (const char* n : {"EASY.EGS", "NORMAL.EGS", "HARD.EGS"}) {
+      std::vector<uint8_t> bytes;
+      ASSERT_TRUE(platform::read_file(std::string(ZUBROLL_STAGE_DIR) + "/" + n, bytes)) << n;
+      ASSERT_TRUE(platform::write_file_atomic(dir + "ZRStage/" + n, bytes));
+    }
+  }
+};
+
+TEST_P(BossScenario, TheDemoPlayerBeatsTheBossAndClearsTheStage) {
+  const BossCase c = GetParam();
+  BossRun r(tmp.path());
+  AutoplayEnabled = true;
+  r.Frames(2);
+  GameRec->BestStage[c.difficulty] = 31;
+  GameRec->LastStage[c.difficulty] = c.stage;
+  r.form->StartStageSelect(c.difficulty);
+  ASSERT_EQ(GameState, 21);
+  ASSERT_GT(r.Until([] { return !BlindActive; }, 300), 0);
+  ASSERT_EQ(SelectStageNo, c.stage);
+  platform::cursor_warp(kSelBtnX[1] + 10, kSelBtnY + 10);  // "play"
+  LeftButton = true;
+  r.Frames(1);
+  LeftButton = false;
+  ASSERT_EQ(StageNo, c.stage);
+  ASSERT_EQ(StageBossKind(c.stage), c.boss_kind);
+  // The boss stands on the field once the stage is laid out; a short fight.
+  ASSERT_GT(r.Until([] { return (GameState == 3 || GameState == 4) && BossHitPointsLeft() > 0; }, 600), 0);
+  ASSERT_TRUE(SetBossHitPoints(3));
+  int lowest = 3;
+  const int frames = r.Until(
+      [&] {
+        lowest = std::min(lowest, BossHitPointsLeft());
+        return StageNo != c.stage || (GameState == 4 && SceneStep == 999) || GameState >= 40;
+      },
+      20000);
+  ASSERT_GT(frames, 0) << "hit points " << BossHitPointsLeft() << " eggs left " << GameRec->EggsLeft;
+  EXPECT_LT(GameState, 40) << "the run was lost";
+  EXPECT_EQ(lowest, 0);
+  EXPECT_EQ(BossHitPointsLeft(), 0);
+  // Cleared: the next stage (or, after the set's last stage, the ending).
+  EXPECT_TRUE(StageNo == c.stage + 1 || (GameState == 4 && SceneStep == 999));
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedSets, BossScenario,
+                         ::testing::Values(BossCase{"EASY.EGS", 0, 7, 1}, BossCase{"HARD.EGS", 2, 15, 2},
+                                           BossCase{"HARD.EGS", 2, 23, 3}, BossCase{"HARD.EGS", 2, 31, 4}),
+                         BossName);
+
+}  // namespace
