@@ -566,7 +566,7 @@ TEST_F(Wreckage, ShatterMakesSmallPiecesPushedFromTheCentre) {
   EXPECT_GT(noobjects, 64 / 9);
   for (int i = 0; i < noobjects; ++i) {
     EXPECT_TRUE(objflags[i] & OBJMOVED);
-    EXPECT_GE(objtimer[i], 4096);
+    EXPECT_GE(objtimer[i] + deltatime, 4096);  // checkobjects counted one step
     EXPECT_EQ(objzposs[i], 4000);
     // Outwards: the push has the sign of the offset.
     if (std::abs(objxpos[i]) > 60) {
