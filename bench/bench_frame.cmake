@@ -1,2 +1,2 @@
-# The egg game's frame step runs on the play world (play actors, sprite engine, shell state).
-target_link_libraries(bench_frame PRIVATE zubroll_play_world)
+# The egg game's frame step: the real main form, headless, with the test fixtures' play world.
+target_link_libraries(bench_frame PRIVATE zubroll_test_support)

@@ -1,14 +1,16 @@
-// The egg game's whole frame step (move, collisions, removal, score and roulette
-// steps, draw, play rules) on a busy stage: a full grid of eggs, three balls in
-// flight, a coin rain and the demo player on the mole. One iteration is one frame;
-// the aggregates report the median time per frame (budget: 33 ms).
+// The egg game's whole frame step, the main form's own (pointer, move, collisions,
+// removal, score and roulette steps, draw, scene step), headless, on a busy stage:
+// a full grid of eggs, three balls in flight, a coin rain and the demo player on
+// the mole. The frame is not presented (that is the display's work, not the
+// game's). One iteration is one frame; the aggregates report the median time per
+// frame (budget: 33 ms).
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
 
 #include "zubroll/play/Devadiv.h"
-#include "zubroll/play/PlayWorld.h"
+#include "PlayWorld.h"
 #include "zubroll/play/Score.h"
 #include "zubroll/play/ZubZub.h"
 
@@ -51,6 +53,7 @@ void TopUp(TPlayWorld& w) {
 
 void BM_FrameBusyStage(benchmark::State& state) {
   TPlayWorld w;
+  w.Form.DXDraw.PresentToPlatform = false;
   for (int s = 0; s < 32; ++s) TPlayWorld::PutStage(*StageSet, s, FullGrid());
   w.Autoplay = true;
   w.StartRun(0);

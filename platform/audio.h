@@ -10,14 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/codec.h"
+
 namespace platform {
 
-struct WaveFormat {
-  int rate = 22050;    // samples per second
-  int channels = 1;    // 1 or 2
-  int bits = 8;        // 8 (unsigned) or 16 (signed)
-  int block_align() const { return channels * bits / 8; }
-};
 
 // Volume in hundredths of a decibel: 0 loudest, -10000 silent.
 constexpr int kVolumeMax = 0;

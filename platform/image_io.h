@@ -18,13 +18,7 @@ bool write_png_indexed(const std::string& path, int w, int h, const uint8_t* pix
 bool read_png_rgb(const std::string& path, int& w, int& h, std::vector<uint32_t>& pixels,
                   std::string* error = nullptr);
 
-struct WavData {
-  WaveFormat format;
-  std::vector<uint8_t> data;
-};
-// Parses a RIFF WAVE image with PCM 8/16-bit data ("fmt " and "data" in any order).
-bool parse_wav(const uint8_t* bytes, size_t size, WavData& out, std::string& error);
-std::vector<uint8_t> make_wav(const WaveFormat& fmt, const void* data, size_t bytes);
+// parse_wav and make_wav: platform/codec.h.
 
 // Streams 16-bit stereo PCM to a WAV file; the header is completed on close().
 class WavWriter {

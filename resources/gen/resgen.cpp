@@ -20,6 +20,8 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+
+#include "platform/codec.h"
 #include <vector>
 
 namespace {
@@ -257,49 +259,10 @@ bool write_whole(const std::string& path, const std::vector<uint8_t>& bytes) {
   return true;
 }
 
-void put16(std::vector<uint8_t>& v, uint32_t x) {
-  v.push_back(uint8_t(x));
-  v.push_back(uint8_t(x >> 8));
-}
-void put32(std::vector<uint8_t>& v, uint32_t x) {
-  put16(v, x & 0xFFFF);
-  put16(v, x >> 16);
-}
-
 std::vector<uint8_t> bmp_from_surface(cairo_surface_t* s) {
   cairo_surface_flush(s);
-  const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
-  const int stride = cairo_image_surface_get_stride(s);
-  const uint8_t* px = cairo_image_surface_get_data(s);
-  const uint32_t row = (uint32_t(w) * 3 + 3) & ~3u;
-  const uint32_t image = row * uint32_t(h);
-  std::vector<uint8_t> v;
-  v.push_back('B');
-  v.push_back('M');
-  put32(v, 14 + 40 + image);
-  put32(v, 0);
-  put32(v, 14 + 40);
-  put32(v, 40);  // BITMAPINFOHEADER
-  put32(v, uint32_t(w));
-  put32(v, uint32_t(h));  // positive: bottom-up
-  put16(v, 1);
-  put16(v, 24);
-  put32(v, 0);  // BI_RGB
-  put32(v, image);
-  put32(v, 2835);
-  put32(v, 2835);
-  put32(v, 0);
-  put32(v, 0);
-  for (int y = h - 1; y >= 0; --y) {
-    const uint32_t* line = reinterpret_cast<const uint32_t*>(px + size_t(y) * stride);
-    for (int x = 0; x < w; ++x) {
-      v.push_back(uint8_t(line[x]));
-      v.push_back(uint8_t(line[x] >> 8));
-      v.push_back(uint8_t(line[x] >> 16));
-    }
-    for (uint32_t pad = uint32_t(w) * 3; pad < row; ++pad) v.push_back(0);
-  }
-  return v;
+  return platform::encode_bmp24(cairo_image_surface_get_width(s), cairo_image_surface_get_height(s),
+                                cairo_image_surface_get_data(s), size_t(cairo_image_surface_get_stride(s)));
 }
 
 struct Item {

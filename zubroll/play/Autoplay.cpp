@@ -191,13 +191,13 @@ void AutoplayReset() {
 
 TAutoplayMove AutoplayDecide() {
   TAutoplayMove m;
-  if (GameState >= 15) return m;
+  if (GameState >= gsEditorOpens) return m;
   TZubZubSprite* mole = Mole.get();
   if (!mole) return m;
   m.steer = true;
   m.x = int(mole->X) + 43;  // stay put by default (pointer = paddle's left edge + 32 + 11)
-  if (mole->PaddleState == 2 || mole->PaddleState == 0) g_served_this_life = false;
-  if (mole->PaddleState == 1) {
+  if (mole->PaddleState == psWalkingIn || mole->PaddleState == psNewLife) g_served_this_life = false;
+  if (mole->PaddleState == psCountdown) {
     TDevadivSprite* b = Ball.get();
     const int want = kServe[g_serves % 5];
     const bool aimed = b && std::abs(b->Heading - want) <= 2 && mole->Countdown < 150;
@@ -208,13 +208,13 @@ TAutoplayMove AutoplayDecide() {
     }
     return m;
   }
-  if (mole->PaddleState != 3) return m;
+  if (mole->PaddleState != psPlaying) return m;
 
   // The ball that comes down first, and the lowest chick on its way down.
   TDevadivSprite* target = nullptr;
   int best_y = -1000;
   ForEachActor<TDevadivSprite>([&](TDevadivSprite* b) {
-    if (b->BallState != 2) return;
+    if (b->BallState != bsFlying) return;
     const bool down = SinOf(b->Heading) > 0;
     const int score = int(b->Y) + (down ? 400 : 0);
     if (score > best_y) {

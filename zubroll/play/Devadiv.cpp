@@ -10,7 +10,6 @@
 
 namespace zubroll {
 
-int SwingAnchorX = 0, SwingAnchorY = 0, FlashCooldown = 0;
 
 void BallsInPlayUp() {
   if (!GameRec) return;
@@ -107,7 +106,7 @@ void TDevadivSprite::DoMove(int) {
     Dead();
     return;
   }
-  if (GameState == 5) {
+  if (GameState == gsStageCleared) {
     Dead();
     counted_ = false;
     if (GameRec) {
@@ -124,7 +123,7 @@ void TDevadivSprite::DoMove(int) {
   }
   if (HyperTrigger) HyperTime += 600;
   if (HyperTime > 0) {
-    if (random(6) < 2 && GameState != 4 && GameState != 7) {
+    if (random(6) < 2 && GameState != gsServe && GameState != gsMissWait) {
       const int dx = random(24) - 8;
       const int dy = random(24) - 8;
       new TSparkSprite(Engine(), int(X) + dx, int(Y) + dy, 0);
@@ -147,13 +146,13 @@ void TDevadivSprite::DoMove(int) {
     Held = false;
   }
   switch (BallState) {
-    case 0:
+    case bsHeld:
       X -= 4;
       SetFixedFromXY();
       SwingAnchorX = int(X);
       SwingAnchorY = int(Y) + 40;
       break;
-    case 1:
+    case bsAiming:
       Heading += 4 * SwingDir;
       if (Heading > 320) {
         Heading = 320;
@@ -167,7 +166,7 @@ void TDevadivSprite::DoMove(int) {
       X = FixedX / 4096.0;
       Y = FixedY / 4096.0;
       break;
-    case 3: {
+    case bsLost: {
       const int k = Speed / 32 + 1;
       const int64_t fx = int64_t(k) * CosOf(Heading) * FallFrame + FallX0;
       const int64_t fy = 2000LL * FallFrame * FallFrame + FallY0 - 50000LL * FallFrame;
@@ -183,11 +182,11 @@ void TDevadivSprite::DoMove(int) {
       }
       break;
     }
-    case 2:
+    case bsFlying:
       if (Held) break;
       if (FlightStep()) {
         BallsInPlayDown();
-        BallState = 3;
+        BallState = bsLost;
         FallX0 = FixedX;
         FallY0 = FixedY;
         FallFrame = 0;
@@ -373,12 +372,12 @@ int AimFrom(int d, int f, int q, int lo, int hi, int up) {
 }  // namespace
 
 void TDevadivSprite::DoCollision(TSprite* S, bool&) {
-  if (BallState != 2 || Deaded()) return;
+  if (BallState != bsFlying || Deaded()) return;
   const int g = S->CollisionGroup;
   const int bx = int(X), sx = int(S->X);
   if (g == 2) {
     auto* mole = dynamic_cast<TZubZubSprite*>(S);
-    if (!mole || mole->PaddleState != 3 || BounceLock != 0) return;
+    if (!mole || mole->PaddleState != psPlaying || BounceLock != 0) return;
     Heading = AimFrom((bx + 12) - (sx + 32), 4, 5, 210, 330, 275);
     Speed += 4;
     PlaySound("HitZub", bx);

@@ -4,11 +4,18 @@
 
 namespace zubroll {
 
+// The pig ball's states (BallState), in the order of its life.
+enum TBallState : int {
+  bsHeld = 0,    // on the mole, before the countdown
+  bsAiming = 1,  // on the mole during the countdown
+  bsFlying = 2,
+  bsLost = 3,    // below the field, arcing away
+};
+
 class TSlowSprite;
 class TEggSprite;
 
 // The aiming ball's swing anchor and the hyper flash cooldown (counted down by the play state).
-extern int SwingAnchorX, SwingAnchorY, FlashCooldown;
 
 // BallsInPlay changes, each followed by the music's re-tuning.
 void BallsInPlayUp();
@@ -18,7 +25,7 @@ class TDevadivSprite : public TPlayActor {
  public:
   TDevadivSprite(TSpriteEngine* e, int x, int y, int state);
   ~TDevadivSprite() override;
-  int BallState = 0;  // 0 held, 1 aiming, 2 flying, 3 lost
+  int BallState = bsHeld;  // TBallState
   int Speed = 512;
   int Heading = 270;
   int SwingDir = -1;

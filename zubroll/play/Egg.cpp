@@ -8,7 +8,6 @@
 
 namespace zubroll {
 
-int SingleNoteStep = 0, MultiNoteStep = 0, HardNoteStep = 0;
 
 namespace {
 
@@ -252,7 +251,7 @@ void TBlockEggSprite::DoMove(int) {
     Go();
     return;
   }
-  if (GameState == 16) return;
+  if (GameState == gsEditor) return;
   // Grace counts every frame since the block's own last egg contact, resting or
   // not: a block that has been on the field for 7 frames falls as soon as its
   // support goes.

@@ -6,7 +6,6 @@
 namespace zubroll {
 
 // Note counters of a stage (set to 0 by LayOutStage).
-extern int SingleNoteStep, MultiNoteStep, HardNoteStep;
 
 class TBlockEggSprite;
 

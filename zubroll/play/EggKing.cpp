@@ -102,7 +102,7 @@ void TEggKingSprite::Step() {
     if (l == 11) PlaySound("WahaKing", int(X));
   }
   const int s = State;
-  if (GameState != 3 || !head || head->Counter != 0) {
+  if (GameState != gsPlaying || !head || head->Counter != 0) {
     AttackCount = 0;
   } else if (s == 0) {
     if (++AttackCount > 100) Attack();
@@ -226,7 +226,7 @@ void TEKHeadSprite::DoCollision(TSprite* S, bool&) {
   Guard = 8;
   Counter = 20;
   auto* ball = dynamic_cast<TDevadivSprite*>(S);
-  if (!ball || ball->BallState != 2) return;
+  if (!ball || ball->BallState != bsFlying) return;
   const int hits_before = 30 - HitPoints;
   --HitPoints;
   if (HitPoints <= 0) {
@@ -458,7 +458,7 @@ void TBigBombSprite::Step() {
   if (Collisioned && Y > 320) {
     StunMonsters();
     if (TZubZubSprite* m = Mole.get())
-      if (m->PaddleState == 3) m->StunTime = 140;
+      if (m->PaddleState == psPlaying) m->StunTime = 140;
     FoldSignboards();
     if (TEggSprite* r = Rider.get()) r->Dead();
     BigStarBurst(int(X) + 24, int(Y) + 40);

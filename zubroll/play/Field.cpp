@@ -9,6 +9,7 @@
 #include "zubroll/play/Point.h"
 #include "zubroll/play/Devadiv.h"
 #include "zubroll/play/Score.h"
+#include "zubroll/play/Stage.h"
 
 namespace zubroll {
 
@@ -52,22 +53,22 @@ int CosOf(int degrees) {
 
 void LayOutStage(TStageSet& set, int stage) {
   TSpriteEngine* e = PlayEngine();
-  if (GameState == 41 || !e || stage < 0 || stage >= kStageCount) return;
+  if (GameState == gsGameOverLetters || !e || stage < 0 || stage >= kStageCount) return;
   SingleNoteStep = MultiNoteStep = HardNoteStep = 0;
   for (int r = 0; r < kStageRows; ++r)
     for (int c = 0; c < kStageCols; ++c) {
       const int code = set.Cell(stage, r, c);
       const int x = 13 * c - 7, y = 31 * r - 30;
-      if (code >= 1 && code <= 8) {
+      if (code >= kCellFirstEgg && code <= kCellBomb) {
         auto* egg = new TEggSprite(e, code + 9);
         egg->X = x;
         egg->Y = y;
         egg->AnimPos = code - 1;
         if (egg->Kind == 16) egg->CollisionRect = TRect{0, -1, 25, 31};
         if (egg->Kind == 17) egg->CollisionRect = TRect{1, 1, 24, 30};
-      } else if (code == 9) {
+      } else if (code == kCellBlock) {
         new TBlockEggSprite(e, x, y);
-      } else if (code >= 10 && code <= 13) {
+      } else if (code >= kCellGBos && code <= kCellEggKing) {
         Ops->CreateBoss(code, x, y);
       }
     }
@@ -114,11 +115,6 @@ void BurstAllEggs() {
   });
 }
 
-void ResetFieldGlobals() {
-  SingleNoteStep = MultiNoteStep = HardNoteStep = 0;
-  SwingAnchorX = SwingAnchorY = FlashCooldown = 0;
-}
-
 void AddPlayTraceFields(platform::TraceLine& t) {
   const TDevadivSprite* b = FirstBall();
   t.add("ChickChain", GameRec ? GameRec->ChickChain : 0)
@@ -149,39 +145,39 @@ void PlayStateStep() {
   if (!GameRec || !Ops) return;
   TGameRec& g = *GameRec;
   switch (GameState) {
-    case 3:
+    case gsPlaying:
       if (FlashCooldown > 0) --FlashCooldown;
       g.HitsThisFrame = 0;
       if (g.EggsLeft == 0) {
         if (StageNo == LastStageOf(g.Difficulty) && g.Difficulty <= 2) {
           if (SceneStep != 999) Ops->StartEnding(g.Difficulty);
-          GameState = 4;
+          GameState = gsServe;
           SceneStep = 999;
           return;
         }
         PlaySound("ClearStage", 200);
         StageClearBonus();
         Ops->DismissMonsters();
-        GameState = 5;
+        GameState = gsStageCleared;
         StageNo = StageNo >= 31 && g.Difficulty != 2 ? 0 : StageNo + 1;
         ResetStagePlay();
         SceneStep = 1;
       } else if (g.BallSprites == 0 && g.ChicksAlive == 0 && g.BlastsAlive == 0) {
         if (g.Lives < 1) {
-          GameState = 40;
+          GameState = gsGameOver;
         } else {
           g.ChickChain = 0;
-          GameState = 6;
+          GameState = gsMiss;
           if (StageSet && StageNo >= 0 && StageNo < kStageCount)
             g.MonsterReturnDelay = StageSet->MonsterReturnDelay[StageNo];
         }
       }
       break;
-    case 5:
+    case gsStageCleared:
       if (SceneStep == 1) {
         Ops->WriteRunRecovery();
       } else if (SceneStep == 0) {
-        GameState = 4;
+        GameState = gsServe;
         // Past the last stage of a set the run wraps to its first stage.
         if (StageNo < 0 || StageNo >= kStageCount) StageNo = 0;
         g.EggsLeft = StageSet ? StageSet->ClearCount[StageNo] : 0;
@@ -195,12 +191,12 @@ void PlayStateStep() {
       }
       --SceneStep;
       break;
-    case 40:
+    case gsGameOver:
       Ops->GameOverBegins();
       ResetStagePlay();
       break;
-    case 41:
-      if (--SceneStep < 1) GameState = 42;
+    case gsGameOverLetters:
+      if (--SceneStep < 1) GameState = gsAfterGame;
       break;
     default:
       break;

@@ -1,15 +1,12 @@
-// The play field's common ground: the services the play actors use from the
-// main form (engine, images, tables, sounds, the serve button, the cursor),
-// the hooks through which later units (stage sets, monsters, bosses, music,
-// replays, ending) plug in, safe references between actors, and the field
-// operations the scene flow calls.
+// The play field's common ground: the form's engine and sounds as the actors
+// reach them through the named operations (Operations.h), safe references
+// between actors, and the field operations the scene flow calls.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <type_traits>
 
 #include "platform/trace.h"
-#include "zubroll/shell/Lkuptabl.h"
 #include "zubroll/shell/Operations.h"
 #include "zubroll/shell/gamestate.h"
 #include "zubroll/sprite/sprite.h"
@@ -102,9 +99,6 @@ void ForEachActor(F&& f) {
 // hit is left, a miss when no ball, chick or blast is left), 5 (stage change),
 // 40 and 41 (game over). Other states are left alone.
 void PlayStateStep();
-// Program start: the play units' own globals (note counters, aiming anchor, flash
-// cooldown) back to their start values.
-void ResetFieldGlobals();
 // Signboards folded, coin rain, chick chain, chick and blast counters cleared.
 void ResetStagePlay();
 // Clears the field and lays out `stage` of the current set with its tally.

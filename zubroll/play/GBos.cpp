@@ -37,7 +37,7 @@ void TBossActor::DenDen() {
 }
 
 void DyingFlash(int x, int y) {
-  if (GameState == 4 || GameState == 7) return;
+  if (GameState == gsServe || GameState == gsMissWait) return;
   CreateFlash(x, y, false);
 }
 
@@ -210,7 +210,7 @@ void TGBosSprite::Swallow() {
 }
 
 void TGBosSprite::BallAtMouth(TDevadivSprite* ball) {
-  if (Beaten || !ball || ball->BallState != 2) return;
+  if (Beaten || !ball || ball->BallState != bsFlying) return;
   ball->GhostTime = 5;
   if (HeldBall.live()) return;
   ball->GhostTime = 32;
@@ -356,7 +356,7 @@ void TGHeadSprite::Step() {
 
 void TGHeadSprite::DoCollision(TSprite* S, bool&) {
   auto* ball = dynamic_cast<TDevadivSprite*>(S);
-  if (!ball || ball->BallState != 2 || HitPoints <= 0 || Guard > 0 || Deaded()) return;
+  if (!ball || ball->BallState != bsFlying || HitPoints <= 0 || Guard > 0 || Deaded()) return;
   Guard = 4;
   --HitPoints;
   TGBosSprite* body = Body.get();

@@ -16,7 +16,7 @@ void TGuideSprite::DoMove(int) {
   const int px = Ops ? Ops->PaddleX() : 0;
   X = std::min(std::max(px, 0), 331) + 8;
   Y = 388;
-  Visible = GameState < 31;
+  Visible = GameState < gsTitle;
 }
 
 }  // namespace zubroll

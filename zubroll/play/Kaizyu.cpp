@@ -12,7 +12,7 @@ namespace zubroll {
 
 namespace {
 constexpr int kEntryX = 376;
-bool LostOrCleared() { return GameState == 6 || GameState == 5; }
+bool LostOrCleared() { return GameState == gsMiss || GameState == gsStageCleared; }
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -83,8 +83,8 @@ void TKaizyuSprite::KnockOut() {
 
 void TKaizyuSprite::DoMove(int) {
   // Gone with the field, and once the run is over (game over, back to the title).
-  if (FieldReset || GameState == 41 || GameState == 42 || GameState == 30 || GameState == 31 ||
-      GameState == 33) {
+  if (FieldReset || GameState == gsGameOverLetters || GameState == gsAfterGame || GameState == gsTitleBegins || GameState == gsTitle ||
+      GameState == gsBackToTitle) {
     Dead();
     return;
   }
@@ -95,7 +95,7 @@ void TKaizyuSprite::DoMove(int) {
   if (LostOrCleared() && !hidden && MonsterState != kMonKnockedOut && MonsterState != kMonLeaving &&
       MonsterState < kMonToEndingSpot && !LeavesByItself())
     MonsterState = kMonLeaving;
-  if (GameState == 5 && !FirstWait) GoAtClear = true;
+  if (GameState == gsStageCleared && !FirstWait) GoAtClear = true;
 
   if (OwnState()) return;
   switch (MonsterState) {
@@ -182,7 +182,7 @@ void TKaizyuSprite::DoMove(int) {
       AnimPos = holding_base_ + (Frame / 2) % 2;
       // The mole got away (its grab ended, or it is gone): back to standing.
       const TZubZubSprite* m = Mole.get();
-      if (!m || m->GrabbedBy.get() != this || m->PaddleState != 5) MonsterRelease(20);
+      if (!m || m->GrabbedBy.get() != this || m->PaddleState != psHeld) MonsterRelease(20);
       break;
     }
     case kMonToEndingSpot: {
@@ -235,7 +235,7 @@ void TKaizyuSprite::DoCollision(TSprite* S, bool&) {
         KnockOut();
       } else if (MonsterState == kMonStanding) {
         TZubZubSprite* m = Mole.get();
-        if (m && m->GrabbedBy.get() == this && m->PaddleState == 5) MonsterState = kMonHolding;
+        if (m && m->GrabbedBy.get() == this && m->PaddleState == psHeld) MonsterState = kMonHolding;
       } else if (MonsterState == kMonWalkLeft || MonsterState == kMonWalkRight) {
         MonsterState = kMonStanding;
         MonsterTimer = 20 + random(50);
@@ -245,7 +245,7 @@ void TKaizyuSprite::DoCollision(TSprite* S, bool&) {
       break;
     case -3: {
       auto* b = dynamic_cast<TDevadivSprite*>(S);
-      if (b && b->BallState == 2) Stun(GameRec ? GameRec->MonsterStunTime : 0);
+      if (b && b->BallState == bsFlying) Stun(GameRec ? GameRec->MonsterStunTime : 0);
       break;
     }
     case 10:

@@ -68,13 +68,13 @@ void TQBosSprite::Step() {
     return;
   }
   if (Dying) {
-    if (GameState == 3) AttackTimer = AttackTimer > 0 ? AttackTimer - 1 : Reload;
+    if (GameState == gsPlaying) AttackTimer = AttackTimer > 0 ? AttackTimer - 1 : Reload;
     const int a = Anim;
     if (a > 100) {
       AnimPos = 3;
       const int fx = int(X) - 50 + random(150), fy = int(Y) - 50 + random(100);
       DyingFlash(fx, fy);
-      if (GameState == 3 && AttackTimer % 8 == 0) {
+      if (GameState == gsPlaying && AttackTimer % 8 == 0) {
         PlaySound("Bomb2", fx);
         StarBurst(fx, fy);
       }
@@ -89,7 +89,7 @@ void TQBosSprite::Step() {
     if (Anim > 0) --Anim;
     return;
   }
-  if (GameState != 3) {
+  if (GameState != gsPlaying) {
     AttackTimer = Reload;
   } else {
     if (AttackTimer == 0 && Anim == 0) Attack();
@@ -141,7 +141,7 @@ TQHeadSprite::TQHeadSprite(TSpriteEngine* e, TQBosSprite* body) : TBossActor(e),
 }
 
 void TQHeadSprite::CreateRings(int anchor_x, int anchor_y) {
-  if (GameState == 15 || GameState == 16 || GameState == 21) return;
+  if (GameState == gsEditorOpens || GameState == gsEditor || GameState == gsStageSelect) return;
   const bool hard = HardSetLoaded();
   static const int kEasyRadius[4] = {2000, 1750, 1500, 1250};
   static const int kEasyCode[4] = {7, 5, 4, 2};
@@ -208,7 +208,7 @@ void TQHeadSprite::DoCollision(TSprite* S, bool&) {
   }
   Counter = 16;
   auto* ball = dynamic_cast<TDevadivSprite*>(S);
-  if (!ball || ball->BallState != 2) return;
+  if (!ball || ball->BallState != bsFlying) return;
   --HitPoints;
   if (HitPoints > 0) {
     Guard = 16;

@@ -8,11 +8,6 @@
 
 namespace zubroll {
 
-int ChickLampCount = 0, RoulettePending = 0, RouletteTimer = 0, RouletteSlot = 0, RouletteFlash = 0;
-int ExtraLetters = 0, CoinRainTime = 0, BigTime = 0;
-bool SlowTrigger = false, HyperTrigger = false;
-TBonusState RouletteSnapshot, SavedBonusState;
-bool RouletteRestore = false;
 
 namespace {
 TScoreSprite* g_digits[8] = {};
@@ -54,14 +49,6 @@ void SetLiveBonusState(const TBonusState& s) {
   ChickLampCount = s.ChickLampCount;
   RouletteTimer = s.RouletteTimer;
   RoulettePending = s.RoulettePending;
-}
-
-void ResetBonusGlobals() {
-  SetLiveBonusState(TBonusState{});
-  RouletteFlash = CoinRainTime = BigTime = 0;
-  SlowTrigger = HyperTrigger = false;
-  RouletteSnapshot = SavedBonusState = TBonusState{};
-  RouletteRestore = false;
 }
 
 TScoreSprite::TScoreSprite(TSpriteEngine* e, int digit) : TPlayActor(e), Digit(digit) {
@@ -234,7 +221,7 @@ void TurnOffChickLamps() {
 }
 
 void LightChickLamp() {
-  if (GameState >= 40) return;
+  if (GameState >= gsGameOver) return;
   if (ChickLampCount < 11) {
     if (g_lamps[ChickLampCount]) g_lamps[ChickLampCount]->LampState = 10;
     ++ChickLampCount;
@@ -307,7 +294,7 @@ void PayPrize(int slot) {
 }
 
 void RouletteStep() {
-  if (GameState >= 40 || GameState == 31) {
+  if (GameState >= gsGameOver || GameState == gsTitle) {
     RouletteTimer = 0;
     RoulettePending = 0;
     return;
@@ -334,7 +321,7 @@ void RouletteStep() {
     }
   } else if (RouletteTimer == 2) {
     RouletteTimer = 1;
-    if (GameState != 3) {
+    if (GameState != gsPlaying) {
       RouletteTimer = 25;
       return;
     }
@@ -420,7 +407,7 @@ void TKanbanSprite::DoMove(int) {
     Dead();
     return;
   }
-  if (GameState == 40 && BoardState > 6) BoardState = 6;
+  if (GameState == gsGameOver && BoardState > 6) BoardState = 6;
   int& b = BoardState;
   const int shown = b / 2;
   if (shown == 0) {
@@ -442,7 +429,7 @@ void TKanbanSprite::DoMove(int) {
 
 void TKanbanSprite::DoCollision(TSprite* S, bool&) {
   bool hit = S->CollisionGroup == 24;
-  if (auto* ball = dynamic_cast<TDevadivSprite*>(S)) hit = ball->BallState == 2;
+  if (auto* ball = dynamic_cast<TDevadivSprite*>(S)) hit = ball->BallState == bsFlying;
   if (hit && BoardState > 6) {
     PlaySound("HitKanban", int(X));
     BoardState = 6;

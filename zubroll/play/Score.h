@@ -5,22 +5,9 @@
 
 namespace zubroll {
 
-// The five bonus values, in the order they are stored together.
-struct TBonusState {
-  int RouletteSlot = 0, ExtraLetters = 0, ChickLampCount = 0, RouletteTimer = 0, RoulettePending = 0;
-  bool operator==(const TBonusState&) const = default;
-};
-
-extern int ChickLampCount, RoulettePending, RouletteTimer, RouletteSlot, RouletteFlash;
-extern int ExtraLetters, CoinRainTime, BigTime;
-extern bool SlowTrigger, HyperTrigger;
-extern TBonusState RouletteSnapshot, SavedBonusState;
-extern bool RouletteRestore;
 
 TBonusState LiveBonusState();
 void SetLiveBonusState(const TBonusState& s);
-// Program start: every bonus value, copy and flag back to 0.
-void ResetBonusGlobals();
 
 // Creates the status panel actors (once, when the main form starts).
 void CreateStatusPanel();

@@ -7,6 +7,7 @@
 
 #include "platform/files.h"
 #include "platform/msgbox.h"
+#include "zubroll/shell/Operations.h"
 
 namespace zubroll {
 
@@ -30,11 +31,6 @@ inline int8_t AsSigned(uint8_t b) { return int8_t(b); }
 inline int CellCode(uint8_t b) { return b > kHighestCellCode ? 0 : b; }
 
 }  // namespace
-
-TStageHooks& StageHooks() {
-  static TStageHooks hooks;
-  return hooks;
-}
 
 int32_t StageByteSum(const TStageSet& set) {
   uint32_t sum = 0;
@@ -132,8 +128,7 @@ bool VerifyStageSetAs(TStageSet& set, bool editor_open, int difficulty) {
 
 bool VerifyStageSet(TStageSet& set) {
   if (set.Version.str() == kPlainStageVersion) return true;
-  const TStageHooks& hooks = StageHooks();
-  const bool editor = hooks.EditorOpen ? hooks.EditorOpen() : GameState == 16;
+  const bool editor = GameState == gsEditor;
   const int difficulty = GameRec ? GameRec->Difficulty : 3;
   const bool valid = VerifyStageSetAs(set, editor, difficulty);
   if (GameRec) GameRec->StageDataInvalid = !valid;
@@ -172,7 +167,7 @@ int32_t StageClearCount(const TStageSet& set, int s) {
   int32_t n = 0;
   for (int i = 0; i < kStageCells; ++i) {
     const int code = CellCode(set.Cells[s * kStageCells + i]);
-    if (code >= 1 && code <= 5) n += 1;
+    if (code >= kCellFirstEgg && code <= kCellLastPlainEgg) n += 1;
     else if (code == kCellGBos) n += 5;
     else if (code == kCellBBos) n += 10;
     else if (code == kCellQBos) n += hard ? 56 : 44;
@@ -197,14 +192,11 @@ std::string StageFileName(const std::string& path) {
 namespace {
 
 std::string CurrentOwnerName() {
-  const TStageHooks& hooks = StageHooks();
-  if (hooks.OwnerName) return hooks.OwnerName();
   return SettingRec ? SettingRec->OwnerName.str() : std::string();
 }
 
 void ClearField() {
-  const TStageHooks& hooks = StageHooks();
-  if (hooks.ClearFieldActors) hooks.ClearFieldActors();
+  if (Ops) Ops->ClearFieldActors();
 }
 
 bool FailLoad(const char* text) {
@@ -302,7 +294,7 @@ int StageBossKind(const TStageSet& set, int stage) {
 int StageBossKind(int stage) { return StageSet ? StageBossKind(*StageSet, stage) : kBossNone; }
 
 void ApplyStageParameters(int stage) {
-  if (InputMode == 3 || !GameRec || !StageSet || stage < 0 || stage >= kStageCount) return;
+  if (InputMode == imReplayLoaded || !GameRec || !StageSet || stage < 0 || stage >= kStageCount) return;
   const TStageSet& set = *StageSet;
   GameRec->BallSpeed = set.BallSpeed[stage];
   GameRec->BallSpeedCap = set.BallSpeedCap[stage];

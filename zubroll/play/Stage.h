@@ -4,7 +4,6 @@
 // record.
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "zubroll/shell/gamestate.h"
@@ -22,6 +21,8 @@ constexpr int kHighestCellCode = 120;  // above this a cell is invalid in the sc
 // Cell codes.
 enum : int {
   kCellEmpty = 0,
+  kCellFirstEgg = 1,  // 1 .. 5: the plain eggs, kinds 10 .. 14
+  kCellLastPlainEgg = 5,
   kCellRainbow = 6,   // kind 15
   kCellHard = 7,      // kind 16
   kCellBomb = 8,      // kind 17
@@ -38,18 +39,6 @@ enum : int {
 
 // Boss kinds of StageBossKind.
 enum : int { kBossNone = 0, kBossGBos = 1, kBossBBos = 2, kBossQBos = 3, kBossEggKing = 4 };
-
-// What the stage unit needs from the rest of the game. The main form sets these;
-// the defaults keep the unit usable on its own (tools, tests).
-struct TStageHooks {
-  // True while the stage editor is open (default: GameState is 16).
-  std::function<bool()> EditorOpen;
-  // Removes every egg and boss actor from the field (after a failed load).
-  std::function<void()> ClearFieldActors;
-  // The settings' user name written into OwnerName (default: the settings record's).
-  std::function<std::string()> OwnerName;
-};
-TStageHooks& StageHooks();
 
 // Offset added to the code of cell (s, r, c) when scrambled (columns 0..32).
 inline int ScrambleOffset(int s, int r, int c) { return (s + r + c) % 16; }
@@ -74,7 +63,7 @@ void SealStageSet(TStageSet& set);
 // editor is open a set carrying the shipped signature is invalid; otherwise, for
 // difficulty 0..2, a set without it is invalid. Does not touch the game record.
 bool VerifyStageSetAs(TStageSet& set, bool editor_open, int difficulty);
-// The game's check: the situation comes from the hooks and GameRec->Difficulty, and
+// The game's check: the situation comes from GameState (the editor) and GameRec->Difficulty, and
 // GameRec->StageDataInvalid records the verdict (except for the plain format "1000").
 bool VerifyStageSet(TStageSet& set);
 

@@ -13,7 +13,6 @@ namespace zubroll {
 
 TRef<TZubZubSprite> Mole;
 TRef<TDevadivSprite> Ball;
-bool OhNoSaid = false, BallLaunched = false;
 
 namespace {
 const TRect kSmallRect{16, 4, 50, 40};
@@ -54,11 +53,11 @@ void TZubZubSprite::SayOhNo() {
 }
 
 void TZubZubSprite::Launch() {
-  if (TDevadivSprite* b = Ball.get()) b->BallState = 2;
+  if (TDevadivSprite* b = Ball.get()) b->BallState = bsFlying;
   PlaySound("ShootButa", 200);
-  PaddleState = 3;
+  PaddleState = psPlaying;
   CursorTo(int(X) + 40, PadY());
-  GameState = 3;
+  GameState = gsPlaying;
   BallLaunched = true;
   TitleLocked = false;
 }
@@ -116,15 +115,15 @@ void TZubZubSprite::DoMove(int) {
   const bool big = BigTime > 0;
   CollisionRect = big ? kBigRect : kSmallRect;
   Visible = !big;
-  if ((GameState == 6 || GameState == 5) && PaddleState != 4) {
+  if ((GameState == gsMiss || GameState == gsStageCleared) && PaddleState != psWalkingOut) {
     if (GameRec && GameRec->BallsInPlay <= 0) SayOhNo();
-    PaddleState = 4;
+    PaddleState = psWalkingOut;
   }
   if (TArrowSprite* a = Arrow.get()) a->ArrowTime = ReverseTime;
 
   switch (PaddleState) {
-    case 0:
-      PaddleState = 2;
+    case psNewLife:
+      PaddleState = psWalkingIn;
       Visible = true;
       X = 488;
       BigTime = 0;
@@ -136,14 +135,14 @@ void TZubZubSprite::DoMove(int) {
       ShowStageTally(StageNo);
       if (GameRec && GameRec->Lives > 0) --GameRec->Lives;
       ShowLives();
-      if (GameState == 4) {
+      if (GameState == gsServe) {
         Ops->ApplyStageParameters(StageNo);
         Ops->SpawnMonster(StageNo);
       }
       WalkInCount = 0;
       Ops->StartRecording();
       break;
-    case 2:
+    case psWalkingIn:
       X -= 4;
       ++WalkInCount;
       StepPhase = (StepPhase + 1) % 16;
@@ -151,11 +150,11 @@ void TZubZubSprite::DoMove(int) {
       if (X <= 155) {
         ++WalkInCount;
         X = 155;
-        PaddleState = 1;
-        if (TDevadivSprite* b = Ball.get()) b->BallState = 1;
+        PaddleState = psCountdown;
+        if (TDevadivSprite* b = Ball.get()) b->BallState = bsAiming;
       }
       break;
-    case 1: {
+    case psCountdown: {
       --Countdown;
       StepPhase = (StepPhase + 1) % 16;
       AnimPos = StepPhase / 4 + 16;
@@ -168,7 +167,7 @@ void TZubZubSprite::DoMove(int) {
       if (go || pressed) Launch();
       break;
     }
-    case 3:
+    case psPlaying:
       if (StunTime > 0) {
         --StunTime;
         if (StunTime > 100) AnimPos = 21 + (StunTime % 2);
@@ -178,7 +177,7 @@ void TZubZubSprite::DoMove(int) {
         Steer();
       }
       break;
-    case 4:
+    case psWalkingOut:
       Visible = true;
       BallLaunched = false;
       X += 4;
@@ -187,15 +186,15 @@ void TZubZubSprite::DoMove(int) {
       AnimPos = StepPhase / 2 + 8;
       if (X > 312) TitleLocked = true;
       if (X >= 376) {
-        if (GameState == 41) {
+        if (GameState == gsGameOverLetters) {
           Go();
           return;
         }
-        PaddleState = 0;
-        if (GameState == 4) Ops->SaveReplay();
+        PaddleState = psNewLife;
+        if (GameState == gsServe) Ops->SaveReplay();
       }
       break;
-    case 5: {
+    case psHeld: {
       TMonsterActor* m = GrabbedBy.get();
       if (m && m->MonsterGrabbing() && StunTime > 0) {
         Visible = false;
@@ -204,15 +203,15 @@ void TZubZubSprite::DoMove(int) {
         ReverseTime = 0;
       } else if (m && m->MonsterGrabbing()) {
         Visible = true;
-        PaddleState = 3;
+        PaddleState = psPlaying;
         m->MonsterRelease(20);
       } else {
         Visible = true;
-        PaddleState = 3;
+        PaddleState = psPlaying;
       }
       break;
     }
-    case 10: {
+    case psToEndingSpot: {
       Visible = true;
       BallLaunched = false;
       BigTime = 0;
@@ -223,12 +222,12 @@ void TZubZubSprite::DoMove(int) {
       AnimPos = StepPhase / 2 + (dir > 0 ? 8 : 0);
       if ((dir > 0 && X >= 177) || (dir < 0 && X <= 177)) {
         X = 177;
-        PaddleState = 11;
+        PaddleState = psEndingBack;
         if (GameRec) GameRec->MoleArrived = true;
       }
       break;
     }
-    case 11:
+    case psEndingBack:
       Ops->CreateEndBack(179, int(Y) - 8);
       Go();
       return;
@@ -236,11 +235,11 @@ void TZubZubSprite::DoMove(int) {
       break;
   }
   // While big the double shows the mole.
-  if (BigTime > 0 && PaddleState != 5) Visible = false;
+  if (BigTime > 0 && PaddleState != psHeld) Visible = false;
 }
 
 void TZubZubSprite::DoCollision(TSprite* S, bool&) {
-  if (PaddleState != 3 && PaddleState != 5) return;
+  if (PaddleState != psPlaying && PaddleState != psHeld) return;
   const int g = S->CollisionGroup;
   switch (g) {
     case 10:
@@ -266,7 +265,7 @@ void TZubZubSprite::DoCollision(TSprite* S, bool&) {
       Score += 5;
       break;
     case 24:
-      if (PaddleState != 5) StunTime = 130;
+      if (PaddleState != psHeld) StunTime = 130;
       break;
     case 81:
       StunTime = 22;
@@ -278,7 +277,7 @@ void TZubZubSprite::DoCollision(TSprite* S, bool&) {
       break;
     case -3: {
       auto* b = dynamic_cast<TDevadivSprite*>(S);
-      if (b && b->BallState == 2) StunTime = 8;
+      if (b && b->BallState == bsFlying) StunTime = 8;
       break;
     }
     case -4:
@@ -289,7 +288,7 @@ void TZubZubSprite::DoCollision(TSprite* S, bool&) {
       ++TouchCount;
       if (TouchCount >= 5 && StunTime == 0) {
         m->MonsterGrab();
-        PaddleState = 5;
+        PaddleState = psHeld;
         TouchCount = -40;
         StunTime = 30;
         PlaySound("CatchKaizyu", int(X));
@@ -336,7 +335,7 @@ void TBigZubSprite::DoMove(int) {
   X = m->X - 7;
   Y = 310;
   AnimPos = m->AnimPos;
-  Visible = BigTime > 0 && m->PaddleState != 5;
+  Visible = BigTime > 0 && m->PaddleState != psHeld;
 }
 
 TArrowSprite::TArrowSprite(TSpriteEngine* e) : TPlayActor(e) {

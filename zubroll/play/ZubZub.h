@@ -8,12 +8,23 @@ class TDevadivSprite;
 class TBigZubSprite;
 class TArrowSprite;
 
+// The mole's states (PaddleState), in the order of a life.
+enum TPaddleState : int {
+  psNewLife = 0,
+  psWalkingIn = 2,
+  psCountdown = 1,      // the serve countdown
+  psPlaying = 3,
+  psHeld = 5,           // grabbed by a monster
+  psWalkingOut = 4,
+  psToEndingSpot = 10,  // walking to the ending spot
+  psEndingBack = 11,    // the ending's back view
+};
+
 class TZubZubSprite : public TPlayActor {
  public:
   explicit TZubZubSprite(TSpriteEngine* e);  // creates its double and its arrow
   ~TZubZubSprite() override;
-  int PaddleState = 0;  // 0 new life, 1 countdown, 2 walking in, 3 playing, 4 walking out,
-                        // 5 held, 10 walking to the ending spot, 11 ending back view
+  int PaddleState = psNewLife;  // TPaddleState
   int Countdown = 165;
   int StepPhase = 0;
   int StunTime = 0;
@@ -39,7 +50,6 @@ class TZubZubSprite : public TPlayActor {
 extern TRef<TZubZubSprite> Mole;
 // The ball of the current life, whether a ball was launched this life, "OhNo" said.
 extern TRef<TDevadivSprite> Ball;
-extern bool OhNoSaid, BallLaunched;
 
 class TBigZubSprite : public TPlayActor {
  public:

@@ -1,5 +1,5 @@
 # The play actors: field, eggs, chicks, the pig ball, the mole, score and bonuses,
-# the demo player, and the stand-in frame loop that tests and benchmarks drive.
+# the demo player.
 set(ZUBROLL_ACTOR_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Field.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Egg.cpp
@@ -18,6 +18,3 @@ set(ZUBROLL_ACTOR_SOURCES
 add_library(zubroll_play STATIC ${ZUBROLL_ACTOR_SOURCES})
 target_include_directories(zubroll_play PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(zubroll_play PUBLIC zubroll_shell zubroll_sprite platform)
-
-add_library(zubroll_play_world STATIC ${CMAKE_CURRENT_LIST_DIR}/PlayWorld.cpp)
-target_link_libraries(zubroll_play_world PUBLIC zubroll_play)

@@ -12,7 +12,7 @@
 namespace zubroll {
 
 namespace {
-bool EditorShown() { return GameState == 15 || GameState == 16; }
+bool EditorShown() { return GameState == gsEditorOpens || GameState == gsEditor; }
 
 // A hidden hard egg riding on its carrier: the ball bounces off the carrier.
 class TRidingEggSprite : public TEggSprite {
@@ -84,7 +84,7 @@ void TBBosSprite::Step() {
   }
   if (FanTimer > 0) --FanTimer;
 
-  const bool in_play = GameState == 3 || (GameState == 4 && HitPoints <= 0);
+  const bool in_play = GameState == gsPlaying || (GameState == gsServe && HitPoints <= 0);
   if (!Bouncing && in_play) {
     if (HitPoints >= 1 && HitPoints <= 9) {
       Bouncing = true;
@@ -111,7 +111,7 @@ void TBBosSprite::Step() {
       BaseY = Home;
       Rising = false;
       Power = 2;
-      if (GameState != 3) Bouncing = false;
+      if (GameState != gsPlaying) Bouncing = false;
     }
     if (BaseY > 270 && Visible) {
       BaseY = 270;
@@ -121,7 +121,7 @@ void TBBosSprite::Step() {
     }
   }
   Y = BaseY - Raise;
-  if (Visible && GameState == 3 && BodyHits > 4) {
+  if (Visible && GameState == gsPlaying && BodyHits > 4) {
     BodyHits = 0;
     FanTimer = 50;
     PlaySound("Paan", int(X) + 35);
@@ -176,7 +176,7 @@ void TBBosSprite::Die(TSprite* ball) {
 
 void TBBosSprite::DoCollision(TSprite* S, bool&) {
   auto* ball = dynamic_cast<TDevadivSprite*>(S);
-  if (!ball || ball->BallState != 2 || HitPoints <= 0 || Guard > 0 || EditorShown() || Deaded()) return;
+  if (!ball || ball->BallState != bsFlying || HitPoints <= 0 || Guard > 0 || EditorShown() || Deaded()) return;
   --HitPoints;
   Guard = 16;
   Rising = true;

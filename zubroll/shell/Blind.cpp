@@ -9,7 +9,6 @@
 
 namespace zubroll {
 
-int BlindSpeed = 0;
 
 TBlindSprite::TBlindSprite(TSpriteEngine* e, int side, int order, int target, bool leader)
     : TImageSprite(e), Direction(side == 0 ? 1 : -1), Count(-4 * order), Target(target), Leader(leader) {
@@ -27,7 +26,7 @@ void TBlindSprite::DoMove(int MoveCount) {
   // must not count on, or a leader of the old blind would rebuild the scene or set
   // the speed of the blind that replaced it.
   if (Deaded()) return;
-  if (GameState == 33) {
+  if (GameState == gsBackToTitle) {
     Remove();
     return;
   }
@@ -45,7 +44,7 @@ void TBlindSprite::DoMove(int MoveCount) {
 
 void TBlindSprite::LeaderStep() {
   TMainZubForm& f = *MainZubForm;
-  const bool title = GameState == 30 || GameState == 31;
+  const bool title = GameState == gsTitleBegins || GameState == gsTitle;
   switch (Count) {
     case kBlindClosedCount:
       ClearFieldActors();
@@ -67,7 +66,7 @@ void TBlindSprite::LeaderStep() {
         RemoveTitleActors(f);
         RemoveTitleAndSelectionButtons(f);
         BuildStageField(Target);
-        if (GameState == 21) CreateSelectionButtons(f);
+        if (GameState == gsStageSelect) CreateSelectionButtons(f);
         TGameRec& g = *GameRec;
         g.BackgroundNo = (g.BackgroundNo + 1) % 16;
         const int boss = StageBossKind(Target);

@@ -22,7 +22,6 @@ class TBlindSprite : public TImageSprite {
   void Remove();
 };
 
-extern int BlindSpeed;  // pixels a frame of every strip, times its direction
 
 // Leader counts at which the blind acts.
 constexpr int kBlindClosedCount = 25;   // the field is cleared, the fader told

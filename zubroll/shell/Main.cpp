@@ -63,86 +63,102 @@ TMainZubForm::~TMainZubForm() {
 // ---------------------------------------------------------------------------
 // Menu
 
-MenuItem& TMainZubForm::Item(const char* name) {
-  MenuItem* it = MainMenu.find(name);
-  if (!it) throw std::runtime_error(std::string("menu item ") + name + " missing");
-  return *it;
-}
-bool TMainZubForm::Checked(const char* name) { return Item(name).checked; }
-void TMainZubForm::SetChecked(const char* name, bool on) { Item(name).checked = on; }
-void TMainZubForm::SetEnabled(const char* name, bool on) { Item(name).enabled = on; }
-
 void TMainZubForm::BuildMenu() {
   auto sc = [](Key k, bool shift = false, bool ctrl = false) { return Shortcut{k, shift, ctrl, false}; };
-  auto on = [this](MenuItem& it, void (TMainZubForm::*fn)()) { it.on_click = [this, fn] { (this->*fn)(); }; };
+  auto on = [this](MenuItem* it, void (TMainZubForm::*fn)()) { it->on_click = [this, fn] { (this->*fn)(); }; };
 
-  MenuItem& file = MainMenu.add("FileMenu", "&File");
-  MenuItem& start = file.add("GameStart", "&New Game");
-  on(start.add("ContinuItem", "&Continue", sc(Key::F4)), &TMainZubForm::ContinueGame);
-  start.add_separator();
-  start.add("EasyItem", "&Easy", sc(Key::F1)).on_click = [this] { StartGame(0); };
-  start.add("NormalItem", "&Normal", sc(Key::F2)).on_click = [this] { StartGame(1); };
-  start.add("HardItem", "&Hard", sc(Key::F3)).on_click = [this] { StartGame(2); };
-  MenuItem& sel = file.add("SelectStart", "&Select Stage");
-  sel.add("EasySelItem", "&Easy", sc(Key::F1, true)).on_click = [this] { StartStageSelect(0); };
-  sel.add("NormalSelItem", "&Normal", sc(Key::F2, true)).on_click = [this] { StartStageSelect(1); };
-  sel.add("HardSelItem", "&Hard", sc(Key::F3, true)).on_click = [this] { StartStageSelect(2); };
-  on(file.add("EditStage", "&Edit Stage", sc(Key::F8)), &TMainZubForm::EditStageClick);
-  on(file.add("ReplayItem", "Open &Replay File...", sc(Key::F5)), &TMainZubForm::ReplayItemClick);
-  file.add_separator();
-  on(file.add("PauseItem", "&Pause"), &TMainZubForm::PauseItemClick);
-  file.add_separator();
-  on(file.add("ExitItem", "E&xit"), &TMainZubForm::ExitItemClick);
+  FileMenu = &MainMenu.add("FileMenu", "&File");
+  GameStart = &FileMenu->add("GameStart", "&New Game");
+  ContinuItem = &GameStart->add("ContinuItem", "&Continue", sc(Key::F4));
+  on(ContinuItem, &TMainZubForm::ContinueGame);
+  GameStart->add_separator();
+  EasyItem = &GameStart->add("EasyItem", "&Easy", sc(Key::F1));
+  EasyItem->on_click = [this] { StartGame(0); };
+  NormalItem = &GameStart->add("NormalItem", "&Normal", sc(Key::F2));
+  NormalItem->on_click = [this] { StartGame(1); };
+  HardItem = &GameStart->add("HardItem", "&Hard", sc(Key::F3));
+  HardItem->on_click = [this] { StartGame(2); };
+  SelectStart = &FileMenu->add("SelectStart", "&Select Stage");
+  EasySelItem = &SelectStart->add("EasySelItem", "&Easy", sc(Key::F1, true));
+  EasySelItem->on_click = [this] { StartStageSelect(0); };
+  NormalSelItem = &SelectStart->add("NormalSelItem", "&Normal", sc(Key::F2, true));
+  NormalSelItem->on_click = [this] { StartStageSelect(1); };
+  HardSelItem = &SelectStart->add("HardSelItem", "&Hard", sc(Key::F3, true));
+  HardSelItem->on_click = [this] { StartStageSelect(2); };
+  EditStage = &FileMenu->add("EditStage", "&Edit Stage", sc(Key::F8));
+  on(EditStage, &TMainZubForm::EditStageClick);
+  ReplayItem = &FileMenu->add("ReplayItem", "Open &Replay File...", sc(Key::F5));
+  on(ReplayItem, &TMainZubForm::ReplayItemClick);
+  FileMenu->add_separator();
+  PauseItem = &FileMenu->add("PauseItem", "&Pause");
+  on(PauseItem, &TMainZubForm::PauseItemClick);
+  FileMenu->add_separator();
+  ExitItem = &FileMenu->add("ExitItem", "E&xit");
+  on(ExitItem, &TMainZubForm::ExitItemClick);
 
-  MenuItem& opt = MainMenu.add("OptionMenu", "&Option");
-  on(opt.add("MaxScreenItem", "&Full Screen", sc(Key::F10)), &TMainZubForm::MaxScreenItemClick);
-  on(opt.add("SFXOptionItem", "&Sound Effects"), &TMainZubForm::SFXOptionItemClick);
-  on(opt.add("BGMOptionItem", "BG&M"), &TMainZubForm::BGMOptionItemClick);
-  on(opt.add("SoundVolume", "&Volume..."), &TMainZubForm::SoundVolumeClick);
-  on(opt.add("RecReplayItem", "Save &Replay Files"), &TMainZubForm::RecReplayItemClick);
-  MenuItem& adv = opt.add("N6", "&Advanced Option");
-  on(adv.add("UseVRAMItem", "&Use VRAM"), &TMainZubForm::UseVRAMItemClick);
-  on(adv.add("WaitVblItem", "&Wait VBL"), &TMainZubForm::WaitVblItemClick);
-  on(adv.add("NoTimerItem", "Don't use MMTimer"), &TMainZubForm::NoTimerItemClick);
-  adv.add_separator();
-  on(adv.add("DispFrameItem", "&Display FPS Rate"), &TMainZubForm::DispFrameItemClick);
-  on(adv.add("NoWaitItem", "&No Wait"), &TMainZubForm::NoWaitItemClick);
-  MenuItem& bt = adv.add("Btitem", "???", sc(Key::B, false, true));
-  bt.visible = false;
-  on(bt, &TMainZubForm::BtitemClick);
-  opt.add_separator();
-  MenuItem& del = opt.add("DelHiItem", "&Erase High Score");
-  del.add("DelEasyHiItem", "&Easy...").on_click = [this] { DelHiItemClick(0); };
-  del.add("DelNormalHiItem", "&Normal...").on_click = [this] { DelHiItemClick(1); };
-  del.add("DelHardHiItem", "&Hard...").on_click = [this] { DelHiItemClick(2); };
+  OptionMenu = &MainMenu.add("OptionMenu", "&Option");
+  MaxScreenItem = &OptionMenu->add("MaxScreenItem", "&Full Screen", sc(Key::F10));
+  on(MaxScreenItem, &TMainZubForm::MaxScreenItemClick);
+  SFXOptionItem = &OptionMenu->add("SFXOptionItem", "&Sound Effects");
+  on(SFXOptionItem, &TMainZubForm::SFXOptionItemClick);
+  BGMOptionItem = &OptionMenu->add("BGMOptionItem", "BG&M");
+  on(BGMOptionItem, &TMainZubForm::BGMOptionItemClick);
+  SoundVolume = &OptionMenu->add("SoundVolume", "&Volume...");
+  on(SoundVolume, &TMainZubForm::SoundVolumeClick);
+  RecReplayItem = &OptionMenu->add("RecReplayItem", "Save &Replay Files");
+  on(RecReplayItem, &TMainZubForm::RecReplayItemClick);
+  N6 = &OptionMenu->add("N6", "&Advanced Option");
+  UseVRAMItem = &N6->add("UseVRAMItem", "&Use VRAM");
+  on(UseVRAMItem, &TMainZubForm::UseVRAMItemClick);
+  WaitVblItem = &N6->add("WaitVblItem", "&Wait VBL");
+  on(WaitVblItem, &TMainZubForm::WaitVblItemClick);
+  NoTimerItem = &N6->add("NoTimerItem", "Don't use MMTimer");
+  on(NoTimerItem, &TMainZubForm::NoTimerItemClick);
+  N6->add_separator();
+  DispFrameItem = &N6->add("DispFrameItem", "&Display FPS Rate");
+  on(DispFrameItem, &TMainZubForm::DispFrameItemClick);
+  NoWaitItem = &N6->add("NoWaitItem", "&No Wait");
+  on(NoWaitItem, &TMainZubForm::NoWaitItemClick);
+  Btitem = &N6->add("Btitem", "???", sc(Key::B, false, true));
+  Btitem->visible = false;
+  on(Btitem, &TMainZubForm::BtitemClick);
+  OptionMenu->add_separator();
+  DelHiItem = &OptionMenu->add("DelHiItem", "&Erase High Score");
+  DelEasyHiItem = &DelHiItem->add("DelEasyHiItem", "&Easy...");
+  DelEasyHiItem->on_click = [this] { DelHiItemClick(0); };
+  DelNormalHiItem = &DelHiItem->add("DelNormalHiItem", "&Normal...");
+  DelNormalHiItem->on_click = [this] { DelHiItemClick(1); };
+  DelHardHiItem = &DelHiItem->add("DelHardHiItem", "&Hard...");
+  DelHardHiItem->on_click = [this] { DelHiItemClick(2); };
 
-  MenuItem& help = MainMenu.add("HelpMenu", "&Help");
-  on(help.add("AboutZubroll", "&About Zubroll DX for Windows..."), &TMainZubForm::AboutZubrollClick);
+  HelpMenu = &MainMenu.add("HelpMenu", "&Help");
+  AboutZubroll = &HelpMenu->add("AboutZubroll", "&About Zubroll DX for Windows...");
+  on(AboutZubroll, &TMainZubForm::AboutZubrollClick);
 
-  for (const char* n : {"SFXOptionItem", "BGMOptionItem", "RecReplayItem", "UseVRAMItem", "WaitVblItem", "NoTimerItem"})
-    SetChecked(n, true);
+  for (MenuItem* it : {SFXOptionItem, BGMOptionItem, RecReplayItem, UseVRAMItem, WaitVblItem, NoTimerItem})
+    it->checked = true;
 }
 
 TOptionChecks TMainZubForm::CurrentChecks() {
   TOptionChecks c;
-  c.MaxScreen = Checked("MaxScreenItem");
-  c.SFX = Checked("SFXOptionItem");
-  c.BGM = Checked("BGMOptionItem");
-  c.RecReplay = Checked("RecReplayItem");
-  c.UseVRAM = Checked("UseVRAMItem");
-  c.WaitVbl = Checked("WaitVblItem");
-  c.NoTimer = Checked("NoTimerItem");
+  c.MaxScreen = MaxScreenItem->checked;
+  c.SFX = SFXOptionItem->checked;
+  c.BGM = BGMOptionItem->checked;
+  c.RecReplay = RecReplayItem->checked;
+  c.UseVRAM = UseVRAMItem->checked;
+  c.WaitVbl = WaitVblItem->checked;
+  c.NoTimer = NoTimerItem->checked;
   return c;
 }
 
 void TMainZubForm::ApplyChecks(const TOptionChecks& c) {
-  SetChecked("MaxScreenItem", c.MaxScreen);
-  SetChecked("SFXOptionItem", c.SFX);
-  SetChecked("BGMOptionItem", c.BGM);
-  SetChecked("RecReplayItem", c.RecReplay);
-  SetChecked("UseVRAMItem", c.UseVRAM);
-  SetChecked("WaitVblItem", c.WaitVbl);
-  SetChecked("NoTimerItem", c.NoTimer);
+  MaxScreenItem->checked = c.MaxScreen;
+  SFXOptionItem->checked = c.SFX;
+  BGMOptionItem->checked = c.BGM;
+  RecReplayItem->checked = c.RecReplay;
+  UseVRAMItem->checked = c.UseVRAM;
+  WaitVblItem->checked = c.WaitVbl;
+  NoTimerItem->checked = c.NoTimer;
   if (c.WaitVbl)
     DXDraw.Options |= doWaitVBlank;
   else
@@ -249,6 +265,7 @@ void TMainZubForm::FormCreate(const std::vector<std::string>& args) {
     }
   }
   // 1.
+  ResetGameGlobals();
   IdleLoopActive = true;
   BgmAvailable = false;
   ReleaseCursorClip();
@@ -321,10 +338,10 @@ void TMainZubForm::InitGameStaff() {
   // 4.
   if (!Args.empty() && (Args[0] == "-W" || Args[0] == "-w")) {
     SettingRec->FullScreen = 0;
-    SetChecked("MaxScreenItem", false);
+    MaxScreenItem->checked = false;
   }
   // 5. The splash: a black frame covers the desktop while the mode changes.
-  if (Checked("MaxScreenItem")) {
+  if (MaxScreenItem->checked) {
     DXDraw.Surface.Fill(0);
   }
   // 6.
@@ -343,12 +360,12 @@ void TMainZubForm::InitGameStaff() {
   ShowExtraLetters(ExtraLetters);
   ShowChickLamps(ChickLampCount);
   // 9.
-  GameState = 30;
+  GameState = gsTitleBegins;
   StageNo = 0;
   GameRec->Lives = 3;
   GameRec->Difficulty = 0;
-  InputMode = 0;
-  GameRec->ReplayState = 0;
+  InputMode = imFree;
+  GameRec->ReplayState = rsNone;
   GameRec->HighScoreToBeat = 99999999;
   GameRec->StartStage = 0;
   GameRec->ContinueStage = 0;
@@ -379,11 +396,11 @@ void TMainZubForm::InitGameStaff() {
     BgmSetup(*this);
   } else {
     // No music: the sound device is never set up and the sound items stay off.
-    SetChecked("SFXOptionItem", false);
-    SetChecked("BGMOptionItem", false);
-    SetEnabled("SFXOptionItem", false);
-    SetEnabled("BGMOptionItem", false);
-    SetEnabled("SoundVolume", false);
+    SFXOptionItem->checked = false;
+    BGMOptionItem->checked = false;
+    SFXOptionItem->enabled = false;
+    BGMOptionItem->enabled = false;
+    SoundVolume->enabled = false;
   }
   // 13.
   SaveEggDilg.InitialDir = OpenEggDilg.InitialDir = stage_folder;
@@ -412,7 +429,7 @@ void TMainZubForm::FormDestroy() {
 void TMainZubForm::FinalizeLocalStuff() {
   if (!GameRec) return;  // once
   DXDraw.Surface.Fill(0);
-  if (GameState == 16) SaveStageSet(GameRec->EditSetPath);
+  if (GameState == gsEditor) SaveStageSet(GameRec->EditSetPath);
   SaveHighScores();
   std::string error;
   TOptionChecks checks = CurrentChecks();
@@ -504,7 +521,7 @@ void TMainZubForm::RunOneLoopPass() {
   if (timer_runs) {
     platform::wait_until(DXTimer.NextDue());
     waited = true;
-  } else if (IdleLoopActive && !Checked("NoWaitItem")) {
+  } else if (IdleLoopActive && !NoWaitItem->checked) {
     const uint32_t due = LastFrameTime + uint32_t(FramePeriod);
     if (int32_t(due - platform::ticks()) > 0) platform::wait_until(due);
     waited = true;
@@ -542,7 +559,7 @@ bool TMainZubForm::IdleFrame() {
   if (DXTimer.Enabled()) return false;
   const uint32_t now = platform::ticks();
   FrameTime = now - LastFrameTime;
-  if (!Checked("NoWaitItem") && FrameTime < uint32_t(FramePeriod)) {
+  if (!NoWaitItem->checked && FrameTime < uint32_t(FramePeriod)) {
     // Run() has waited for the frame period; a frame that is still early waits again.
     platform::wait_until(LastFrameTime + uint32_t(FramePeriod));
     if (!IdleLoopActive) {
@@ -553,7 +570,7 @@ bool TMainZubForm::IdleFrame() {
   }
   const uint32_t measured = platform::ticks();
   FrameTime = measured - LastFrameTime;
-  if (!FrameStep(Checked("PauseItem") ? 4 : 16)) return false;
+  if (!FrameStep(PauseItem->checked ? 4 : 16)) return false;
   if (FrameTime < 1) FrameTime = 1;
   FpsAverage = (FpsAverage + int(1000 / FrameTime) + 1) / 2;
   LastFrameTime = measured;
@@ -569,7 +586,7 @@ bool TMainZubForm::FrameStep(int D) {
   AutoplayStep(SurfaceLeft, SurfaceTop);
   GetMousePos();
   if (!DXDraw.CanDraw()) return false;
-  if (Checked("PauseItem")) {
+  if (PauseItem->checked) {
     for (int i = 0; i < DXSpriteEngine.Count(); ++i) {
       TSprite* s = DXSpriteEngine.Items(i);
       if (dynamic_cast<THand2Sprite*>(s) || dynamic_cast<TPauseSprite*>(s)) s->Move(D);
@@ -588,25 +605,25 @@ bool TMainZubForm::FrameStep(int D) {
 }
 
 void TMainZubForm::GetMousePos() {
-  const bool paused = Checked("PauseItem");
-  if (InputMode == 0 || InputMode == 1 || InputMode == 3) {
+  const bool paused = PauseItem->checked;
+  if (InputMode == imFree || InputMode == imRecording || InputMode == imReplayLoaded) {
     int fx = 0, fy = 0;
     platform::pointer_position(fx, fy);
     const int x = fx - SurfaceLeft, y = fy - SurfaceTop;
     PaddleX = x - 32;
     PaddleY = y;
-    if (InputMode == 1 && !paused) {
+    if (InputMode == imRecording && !paused) {
       ReplayRec->Slots[ReplayFrame] = int16_t(x);
       if (ReplayFrame < kReplayFrameLimit) ++ReplayFrame;
     }
-  } else if (InputMode == 2 && !paused) {
+  } else if (InputMode == imPlayback && !paused) {
     const int x = ReplayRec->Slots[ReplayFrame];
-    const bool cut = GameState == 31 && SceneTimer > 30;
+    const bool cut = GameState == gsTitle && SceneTimer > 30;
     if (cut || x == kReplayEnd) {
-      GameState = 40;
-      if (cut) GameRec->ReplayState = 30;
-      SetChecked("PauseItem", false);
-      InputMode = 0;
+      GameState = gsGameOver;
+      if (cut) GameRec->ReplayState = rsAttractCut;
+      PauseItem->checked = false;
+      InputMode = imFree;
       RestoreAfterReplay(*this, true);
       ShowLives();
       ShowStageTally(StageNo);
@@ -619,15 +636,15 @@ void TMainZubForm::GetMousePos() {
     if (ReplayFrame < kReplayFrameLimit) ++ReplayFrame;
     PaddleX = x - 32;
     PaddleY = 378;
-  } else if (InputMode == 2) {
+  } else if (InputMode == imPlayback) {
     // A paused replay keeps its paddle point: adding 32 again every paused frame
     // would walk the point off the surface.
     return;
   }
-  if (GameState < 15 && !paused) {
+  if (GameState < gsEditorOpens && !paused) {
     PaddleX = std::clamp(PaddleX, -32, 372);
     PaddleY = 378;
-    if (InputMode >= 1 && InputMode <= 3) SetCursorToPaddle(PaddleX + 32, 378);
+    if (InputMode >= imRecording && InputMode <= imReplayLoaded) SetCursorToPaddle(PaddleX + 32, 378);
   } else {
     PaddleX += 32;
   }
@@ -651,7 +668,7 @@ void TMainZubForm::WriteTrace() {
       .add("InputMode", InputMode)
       .add("ReplayFrame", ReplayFrame)
       .add("PaddleX", PaddleX)
-      .add("Paused", Checked("PauseItem") ? 1 : 0)
+      .add("Paused", PauseItem->checked ? 1 : 0)
       .add("BlindActive", BlindActive ? 1 : 0)
       .add("TitleLocked", TitleLocked ? 1 : 0)
       .add("SelectStageNo", SelectStageNo)
@@ -679,8 +696,8 @@ void TMainZubForm::DXDrawInitializing() {
 
 void TMainZubForm::DXDrawInitialize() {
   DXDraw.SurfaceCursorNone = true;
-  DXTimer.SetEnabled(!Checked("NoTimerItem"), platform::ticks());
-  IdleLoopActive = Checked("NoTimerItem");
+  DXTimer.SetEnabled(!NoTimerItem->checked, platform::ticks());
+  IdleLoopActive = NoTimerItem->checked;
 }
 
 void TMainZubForm::DXDrawFinalize() {
@@ -692,7 +709,7 @@ void TMainZubForm::DXSoundInitialize() { DXSound.Options &= ~unsigned(soGlobalFo
 
 void TMainZubForm::ChangeScreenMode() {
   DXDraw.Finalize();
-  if (Checked("MaxScreenItem")) {
+  if (MaxScreenItem->checked) {
     WasFullScreen = true;
     DXDraw.Options |= doFullScreen;
     DXDraw.DisplayWidth = 640;
@@ -718,7 +735,7 @@ void TMainZubForm::ChangeScreenMode() {
 }
 
 void TMainZubForm::MaxScreenItemClick() {
-  SetChecked("MaxScreenItem", !Checked("MaxScreenItem"));
+  MaxScreenItem->checked = !MaxScreenItem->checked;
   ChangeScreenMode();
 }
 
@@ -726,7 +743,7 @@ void TMainZubForm::MaxScreenItemClick() {
 // Operations
 
 void TMainZubForm::PlaySound(const std::string& Name, int X, bool Wait) {
-  if (!Checked("SFXOptionItem") || !GameRec || GameRec->ReplayState == 1) return;
+  if (!SFXOptionItem->checked || !GameRec || GameRec->ReplayState == rsAttract) return;
   TWaveCollectionItem* w = DXWaveList.Find(Name);
   if (!DXSound.Initialized()) return;
   w->SetVolume(SfxVolume);
@@ -735,18 +752,18 @@ void TMainZubForm::PlaySound(const std::string& Name, int X, bool Wait) {
 }
 
 bool TMainZubForm::ButtonPressed() {
-  if (Checked("PauseItem") || GameState == 33) return false;
+  if (PauseItem->checked || GameState == gsBackToTitle) return false;
   const bool left = (platform::mouse_buttons() & platform::MouseLeft) != 0 || AutoplayButtonDown();
   switch (InputMode) {
-    case 0:
-    case 3:
+    case imFree:
+    case imReplayLoaded:
       return left;
-    case 1:
+    case imRecording:
       if (!left) return false;
       ReplayRec->Slots[ReplayFrame] = kReplayButton;
       if (ReplayFrame < kReplayFrameLimit) ++ReplayFrame;
       return true;
-    case 2:
+    case imPlayback:
       if (ReplayRec->Slots[ReplayFrame] != kReplayButton) return false;
       if (ReplayFrame < kReplayFrameLimit) ++ReplayFrame;
       return true;
@@ -756,11 +773,10 @@ bool TMainZubForm::ButtonPressed() {
 }
 
 void TMainZubForm::UpdateMenus() {
-  const bool running = GameState <= 15;
-  for (const char* n : {"GameStart", "SelectStart", "EditStage", "ReplayItem", "AboutZubroll"})
-    SetEnabled(n, !running);
-  SetEnabled("PauseItem", GameState < 15);
-  SetEnabled("ContinuItem", GameRec && GameRec->ContinueAvailable);
+  const bool running = GameState <= gsEditorOpens;
+  for (MenuItem* it : {GameStart, SelectStart, EditStage, ReplayItem, AboutZubroll}) it->enabled = !running;
+  PauseItem->enabled = GameState < gsEditorOpens;
+  ContinuItem->enabled = GameRec && GameRec->ContinueAvailable;
 }
 
 void TMainZubForm::ClipCursorToSurface() {
@@ -786,14 +802,14 @@ void TMainZubForm::ShowCursor() { ++CursorShowCount; }
 void TMainZubForm::QuitToTitle() {
   // A replay quit with Esc or Q gives back what the player had before it.
   if (GameRec->Difficulty == 99) RestoreAfterReplay(*this, true);
-  SetChecked("PauseItem", false);
+  PauseItem->checked = false;
   SetupPauseTitle();  // a stage quit while paused must not leave "[Pause]" in the caption
   StopRecording();
-  InputMode = 0;
+  InputMode = imFree;
   ReplayFrame = 0;
   TitleLocked = false;
-  GameRec->ReplayState = 0;
-  GameState = 33;
+  GameRec->ReplayState = rsNone;
+  GameState = gsBackToTitle;
   RemoveTitleAndSelectionButtons(*this);
   BgmStop(*this);
   ReleaseCursorClip();
@@ -861,7 +877,7 @@ void TMainZubForm::BeginGame() {
   ShowLives();
   ShowScoreDigits(Score);
   CancelBlind(*this);
-  GameState = 1;
+  GameState = gsRunBegins;
   UpdateMenus();
   HideCursor();
   ClipCursorToSurface();
@@ -880,7 +896,7 @@ void TMainZubForm::StopFrameDrivers() {
 }
 
 void TMainZubForm::RestoreFrameDriver() {
-  if (Checked("NoTimerItem")) {
+  if (NoTimerItem->checked) {
     DXTimer.SetEnabled(false, platform::ticks());
     IdleLoopActive = true;
   } else {
@@ -903,7 +919,7 @@ TPauseSprite::TPauseSprite(TSpriteEngine* e) : TImageSprite(e) {
 }
 
 void TPauseSprite::DoMove(int MoveCount) {
-  if (MainZubForm->Checked("PauseItem")) {
+  if (MainZubForm->PauseItem->checked) {
     Visible = Count < 20;
     ++Count;
     if (Count > 40) Count = 0;
@@ -925,7 +941,7 @@ THand2Sprite::THand2Sprite(TSpriteEngine* e) : TImageSprite(e) {
 
 void THand2Sprite::DoMove(int MoveCount) {
   TMainZubForm& f = *MainZubForm;
-  if (f.Checked("PauseItem") || GameState == 31) {
+  if (f.PauseItem->checked || GameState == gsTitle) {
     X = f.PaddleX;
     Y = f.PaddleY;
     const bool inside = f.PaddleX >= 0 && f.PaddleX <= 512 && f.PaddleY >= 0 && f.PaddleY <= 400;

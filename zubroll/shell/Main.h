@@ -71,11 +71,18 @@ class TMainZubForm {
   // Score values kept when a replay is loaded, restored when it ends.
   int ReplaySavedScore = 0, ReplaySavedShownScore = -1, ReplaySavedNextExtraLife = 100000;
 
-  // Menu items (all owned by MainMenu).
-  platform::forms::MenuItem& Item(const char* name);
-  bool Checked(const char* name);
-  void SetChecked(const char* name, bool on);
-  void SetEnabled(const char* name, bool on);
+  // Menu items (all owned by MainMenu, set by BuildMenu), named as their components.
+  using MenuItem = platform::forms::MenuItem;
+  MenuItem *FileMenu = nullptr, *GameStart = nullptr, *ContinuItem = nullptr, *EasyItem = nullptr,
+           *NormalItem = nullptr, *HardItem = nullptr, *SelectStart = nullptr, *EasySelItem = nullptr,
+           *NormalSelItem = nullptr, *HardSelItem = nullptr, *EditStage = nullptr, *ReplayItem = nullptr,
+           *PauseItem = nullptr, *ExitItem = nullptr;
+  MenuItem *OptionMenu = nullptr, *MaxScreenItem = nullptr, *SFXOptionItem = nullptr, *BGMOptionItem = nullptr,
+           *SoundVolume = nullptr, *RecReplayItem = nullptr, *N6 = nullptr, *UseVRAMItem = nullptr,
+           *WaitVblItem = nullptr, *NoTimerItem = nullptr, *DispFrameItem = nullptr, *NoWaitItem = nullptr,
+           *Btitem = nullptr, *DelHiItem = nullptr, *DelEasyHiItem = nullptr, *DelNormalHiItem = nullptr,
+           *DelHardHiItem = nullptr;
+  MenuItem *HelpMenu = nullptr, *AboutZubroll = nullptr;
 
   // The one place where shell and play meet: installs the form's named operations
   // (Ops) with its engine, image list and tables. The constructor calls it, the

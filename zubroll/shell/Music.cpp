@@ -14,7 +14,7 @@ namespace zubroll {
 namespace {
 bool HasMusic(TMainZubForm& f) { return f.BgmItem && f.BgmItem->HasWave() && BgmAvailable; }
 // The operations that act only while "BG&M" is checked.
-bool MusicOn(TMainZubForm& f) { return HasMusic(f) && f.Checked("BGMOptionItem"); }
+bool MusicOn(TMainZubForm& f) { return HasMusic(f) && f.BGMOptionItem->checked; }
 
 bool ReadMusic(const std::string& path, platform::WavData& wav) {
   std::vector<uint8_t> bytes;
@@ -42,17 +42,17 @@ void BgmSetup(TMainZubForm& f) {
     BgmAvailable = true;
   } else {
     f.DXSound.Finalize();
-    f.SetChecked("SFXOptionItem", false);
-    f.SetChecked("BGMOptionItem", false);
-    f.SetEnabled("SFXOptionItem", false);
-    f.SetEnabled("BGMOptionItem", false);
-    f.SetEnabled("SoundVolume", false);
+    f.SFXOptionItem->checked = false;
+    f.BGMOptionItem->checked = false;
+    f.SFXOptionItem->enabled = false;
+    f.BGMOptionItem->enabled = false;
+    f.SoundVolume->enabled = false;
     BgmAvailable = false;
   }
 }
 
 void BgmPlay(TMainZubForm& f) {
-  if (!MusicOn(f) || GameRec->ReplayState == 1 || !f.DXSound.Initialized()) return;
+  if (!MusicOn(f) || GameRec->ReplayState == rsAttract || !f.DXSound.Initialized()) return;
   BgmPlaying = true;
   f.BgmItem->Play(false);
 }
@@ -92,7 +92,7 @@ void BgmUnload(TMainZubForm& f) {
 
 void BgmReload(TMainZubForm& f) {
   // The item may hold no wave here (unloaded before): only the item and the switch count.
-  if (!f.BgmItem || !BgmAvailable || !f.Checked("BGMOptionItem")) return;
+  if (!f.BgmItem || !BgmAvailable || !f.BGMOptionItem->checked) return;
   f.BgmItem->ClearWave();
   platform::WavData wav;
   if (!ReadMusic(GameRec->BgmPath, wav)) return;  // silent until the next good reload
@@ -122,7 +122,7 @@ int BgmCurrentFrequency(TMainZubForm& f) {
 }
 
 void ChooseBlindMusic(TMainZubForm& f, int stage) {
-  if (!GameRec || GameState > 15) return;
+  if (!GameRec || GameState > gsEditorOpens) return;
   const int n = StageSet ? StageBossKind(stage) : 0;
   if (n == GameRec->BgmNumber) return;
   SelectBgm(n);
@@ -150,7 +150,7 @@ TBGMFaderSprite::TBGMFaderSprite(TSpriteEngine* e, int target) : TImageSprite(e)
 
 void TBGMFaderSprite::DoMove(int MoveCount) {
   TMainZubForm& f = *MainZubForm;
-  if (GameState > 15 || GameRec->ReplayState == 1) {
+  if (GameState > gsEditorOpens || GameRec->ReplayState == rsAttract) {
     BgmStop(f);
     BgmRestoreVolume(f);
     Dead();
@@ -175,13 +175,13 @@ void TBGMFaderSprite::DoMove(int MoveCount) {
       BgmMute(f);
       Delay = 9;
       Level = 40;
-      if (GameState == 31) {
+      if (GameState == gsTitle) {
         BgmRestoreVolume(f);
         Dead();
         return;
       }
     }
-    if (GameState == 33) {
+    if (GameState == gsBackToTitle) {
       BgmRestoreVolume(f);
       BgmStop(f);
       Dead();

@@ -33,7 +33,7 @@ int BgmCurrentVolume(TMainZubForm& form);
 int BgmCurrentFrequency(TMainZubForm& form);
 
 // A blind towards `stage` starts: a stage of another music kind gets a fader
-// (only while a run is being played, GameState <= 15).
+// (only while a run is being played, GameState <= gsEditorOpens).
 void ChooseBlindMusic(TMainZubForm& form, int stage);
 // The blind has closed over the field: the faders switch to the new music.
 void BgmBlindClosed();

@@ -7,11 +7,12 @@
 #pragma once
 #include <string>
 
+#include "zubroll/shell/Lkuptabl.h"
+
 namespace zubroll {
 
 class TSpriteEngine;
 class TDXImageList;
-class TLookupTable;
 class TSprite;
 class TDevadivSprite;
 
@@ -31,8 +32,10 @@ class TOperations {
   virtual int PaddleX() const = 0;   // the pointer as the game sees it
   virtual int PaddleY() const = 0;
 
-  // Stage sets: the stage's five parameters into the game record.
+  // Stage sets: the stage's five parameters into the game record; the field
+  // emptied after a failed load.
   virtual void ApplyStageParameters(int stage) = 0;
+  virtual void ClearFieldActors() = 0;
 
   // Replays and music.
   virtual void StartRecording() = 0;

@@ -64,22 +64,22 @@ int main(int argc, char** argv) {
     TMainZubForm form;
     form.FormCreate({"-W"});
     if (form.StartFailed) return Fail("the game did not start");
-    form.SetChecked("RecReplayItem", true);
+    form.RecReplayItem->checked = true;
     // What the stage selection's play button does.
     GameRec->StageSetPath = FolderPath(GameRec->StageFolder) + set_file;
     StageNo = GameRec->StartStage = stage;
     form.ResetRun();
     GameRec->Difficulty = set_file == "EASY.EGS" ? 0 : set_file == "NORMAL.EGS" ? 1 : 2;
     form.BeginGame();
-    if (GameState != 1) return Fail("the stage set did not load");
+    if (GameState != gsRunBegins) return Fail("the stage set did not load");
     AutoplayReset();
     bool recorded = false;
     for (int frame = 0; frame < 20000 && !form.Closed; ++frame) {
       form.RunOneLoopPass();
-      if (InputMode == 1) recorded = true;
-      if (recorded && InputMode == 0) break;  // saved: cleared, or game over
+      if (InputMode == imRecording) recorded = true;
+      if (recorded && InputMode == imFree) break;  // saved: cleared, or game over
     }
-    if (InputMode == 1) SaveReplay(form);  // the limit: the end marker at the last slot
+    if (InputMode == imRecording) SaveReplay(form);  // the limit: the end marker at the last slot
     if (!recorded) rc = Fail("the stage was never served");
     saved = ReplayFileName(GameRec->StageSetPath, stage);
     form.FormClose();

@@ -50,7 +50,7 @@ void StageDataError(TMainZubForm& form) {
   platform::message_box("STAGE DATA ERROR", "Can't find stage data", platform::MsgButtons::Ok,
                         platform::MsgIcon::Error);
   form.RestoreFrameDriver();
-  GameRec->ReplayState = 0;
+  GameRec->ReplayState = rsNone;
 }
 
 // A set name from a file: a plain file name, nothing that leaves the stage folder.
@@ -64,9 +64,9 @@ bool PlainFileName(const std::string& name) {
 void StartRecording(TMainZubForm& form) {
   (void)form;
   if (!GameRec || !ReplayRec) return;
-  if (InputMode == 0 && GameRec->Difficulty <= 3) {
+  if (InputMode == imFree && GameRec->Difficulty <= 3) {
     TReplayRec& r = *ReplayRec;
-    InputMode = 1;
+    InputMode = imRecording;
     ReplayFrame = 0;
     r.Header.set(kReplayHeaderText);
     r.SetFile.set(StageFileName(GameRec->StageSetPath));
@@ -89,11 +89,11 @@ void StartRecording(TMainZubForm& form) {
     std::memset(r.Reserved, 0, sizeof r.Reserved);
     RandomizeFrom(platform::time_of_day_ms());
     r.Seed = int32_t(RandSeed);
-  } else if (InputMode == 3) {
+  } else if (InputMode == imReplayLoaded) {
     // Playback starts where the recording started: the same roulette values and,
     // after them, the same seed (the stage start before this serve may have drawn
     // from the generator for a different number of frames than the live run did).
-    InputMode = 2;
+    InputMode = imPlayback;
     ReplayFrame = 0;
     RestoreRouletteFrom(HeaderBonusState(*ReplayRec));
     RandSeed = uint32_t(ReplayRec->Seed);
@@ -101,7 +101,7 @@ void StartRecording(TMainZubForm& form) {
 }
 
 void StopRecording() {
-  InputMode = 0;
+  InputMode = imFree;
   if (ReplayRec) ReplayRec->Slots[0] = kReplayEnd;
   ReplayFrame = 0;
 }
@@ -115,11 +115,11 @@ std::string ReplayFileName(const std::string& stage_set_path, int start_stage) {
 }
 
 void SaveReplay(TMainZubForm& f) {
-  if (InputMode == 0 || InputMode == 2 || !ReplayRec || !GameRec) return;
-  InputMode = 0;
+  if (InputMode == imFree || InputMode == imPlayback || !ReplayRec || !GameRec) return;
+  InputMode = imFree;
   if (ReplayFrame > kReplayFrameLimit - 1) ReplayFrame = kReplayCutFrame;
   ReplayRec->Slots[ReplayFrame] = kReplayEnd;
-  if (!f.Checked("RecReplayItem")) return;
+  if (!f.RecReplayItem->checked) return;
   const std::string path =
       platform::resolve_path(FolderPath(GameRec->ReplayFolder) + ReplayFileName(GameRec->StageSetPath, ReplayRec->StartStage));
   if (!platform::write_file_atomic(path, ReplayRec, sizeof(TReplayRec)))
@@ -172,19 +172,19 @@ bool LoadReplay(TMainZubForm& form, const std::string& path) {
   GameRec->MonsterReturnDelay = rec.StageParams[3];
   GameRec->MonsterStunTime = rec.StageParams[4];
   // 5.
-  if (GameRec->ReplayState == 1) {
+  if (GameRec->ReplayState == rsAttract) {
     ReplayRec->Slots[kAttractReplayFrames] = kReplayEnd;
     ReplayRec->Slots[kAttractReplayFrames + 1] = kReplayEnd;
   }
   // 6.
-  InputMode = 3;
+  InputMode = imReplayLoaded;
   GameRec->Difficulty = 99;
   RandSeed = uint32_t(rec.Seed);
   form.BeginGame();
-  if (GameState == 1) return true;
+  if (GameState == gsRunBegins) return true;
   // The set could not be loaded (its loader has said why): no run, the player's state back.
-  InputMode = 0;
-  GameRec->ReplayState = 0;
+  InputMode = imFree;
+  GameRec->ReplayState = rsNone;
   GameRec->StageSetPath = old_set_path;
   GameRec->Difficulty = old_difficulty;
   GameRec->Lives = old_lives;

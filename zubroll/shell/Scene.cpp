@@ -68,11 +68,11 @@ void DrawCreditPage(TCanvas& canvas, int state) {
 void GameOverBegins(TMainZubForm& form) {
   SaveReplay(form);
   BgmStop(form);
-  if (GameRec->ReplayState != 0) {
-    GameState = 32;
+  if (GameRec->ReplayState != rsNone) {
+    GameState = gsRunEnded;
   } else {
     form.PlaySound("GameOver", 200, false);
-    GameState = 41;
+    GameState = gsGameOverLetters;
     SceneStep = 100;
     CreateGameOverLetters(form);
   }
@@ -98,7 +98,7 @@ void TitleStep(TMainZubForm& form) {
   switch (SceneStep) {
     case 0:
       ++SceneTimer;
-      if (!BlindActive) g.ReplayState = 0;
+      if (!BlindActive) g.ReplayState = rsNone;
       if (SceneTimer > 240) {
         SceneStep = 1;
         SceneTimer = 0;
@@ -120,7 +120,7 @@ void TitleStep(TMainZubForm& form) {
       break;
     }
     case 4: {
-      g.ReplayState = 1;
+      g.ReplayState = rsAttract;
       const int i = std::clamp(g.AttractIndex, 0, 7);
       const std::string path = platform::resolve_path(FolderPath(g.ReplayFolder) + kAttractReplays[i]);
       if (platform::file_exists(path)) {
@@ -154,7 +154,7 @@ void AfterGame(TMainZubForm& form) {
     g.ContinueSetPath = g.StageSetPath;
   }
   FieldReset = false;
-  GameState = 30;
+  GameState = gsTitleBegins;
   SceneTimer = 0;
   TitleLocked = true;
   StartBlind(form, 0);
@@ -172,14 +172,14 @@ void EnterAbout(TMainZubForm& form) {
   CancelBlind(form);  // strips frozen over the about page would never leave
   SceneTimer = 0;
   FieldReset = true;
-  form.SetChecked("PauseItem", false);
+  form.PauseItem->checked = false;
   StopRecording();
-  InputMode = 0;
+  InputMode = imFree;
   ReplayFrame = 0;
   TitleLocked = false;
-  g.ReplayState = 0;
+  g.ReplayState = rsNone;
   BgmStop(form);
-  GameState = 71;
+  GameState = gsAboutFirst;
   SceneStep = 0;
   new TAboutSprite(&form.DXSpriteEngine);
   new THand4Sprite(&form.DXSpriteEngine);
@@ -196,7 +196,7 @@ void RunSceneStep(TMainZubForm& form) {
   // cleared stage lasts only a frame or two, and a mole that never saw it would not
   // walk out, leaving the run waiting for a serve that never comes. The credit
   // pages are still drawn over the standing ending.
-  if (GameState < 15 && form.Checked("PauseItem")) {
+  if (GameState < gsEditorOpens && form.PauseItem->checked) {
     if (CreditPage(GameState)) {
       TCanvas canvas = form.DXDraw.Canvas();
       DrawCreditPage(canvas, GameState);
@@ -204,14 +204,14 @@ void RunSceneStep(TMainZubForm& form) {
     return;
   }
   switch (GameState) {
-    case 1:
-      GameState = 2;
+    case gsRunBegins:
+      GameState = gsStageStarts;
       SceneStep = 2;
       break;
-    case 2:
+    case gsStageStarts:
       if (SceneStep == 2) {
         FieldReset = true;
-        if (InputMode != 3) ApplyStageParameters(StageNo);
+        if (InputMode != imReplayLoaded) ApplyStageParameters(StageNo);
       } else if (SceneStep == 1) {
         FieldReset = false;
         TitleLocked = true;
@@ -220,66 +220,66 @@ void RunSceneStep(TMainZubForm& form) {
         g.ChicksAlive = 0;
         g.BlastsAlive = 0;
       } else if (SceneStep == 0) {
-        GameState = 4;
+        GameState = gsServe;
         new TZubZubSprite(&form.DXSpriteEngine);
       }
       --SceneStep;
       break;
-    case 3:
-    case 5:
-    case 40:
-    case 41:
-      // The stage rules, the stage change and game over (with the hooks above).
+    case gsPlaying:
+    case gsStageCleared:
+    case gsGameOver:
+    case gsGameOverLetters:
+      // The stage rules, the stage change and game over (GameOverBegins above).
       PlayStateStep();
       break;
-    case 6:
-      GameState = 7;
+    case gsMiss:
+      GameState = gsMissWait;
       break;
-    case 8:
-    case 9:
-    case 10:
-    case 11: {
+    case gsCredit1:
+    case gsCredit2:
+    case gsCredit3:
+    case gsCredit4: {
       TCanvas canvas = form.DXDraw.Canvas();
       DrawCreditPage(canvas, GameState);
       break;
     }
-    case 15:
+    case gsEditorOpens:
       SceneTimer = 0;
       SceneStep = 1;
       BgmStop(form);
-      GameState = 16;
+      GameState = gsEditor;
       break;
-    case 16:
+    case gsEditor:
       if (SceneStep == 1) {
         if (Ops) Ops->OpenEditor();
         SceneStep = 0;
       }
       break;
-    case 30:
+    case gsTitleBegins:
       SceneStep = 0;
       SceneTimer = 0;
-      GameState = 31;
+      GameState = gsTitle;
       form.ShowCursor();
       FieldReset = false;
       break;
-    case 31:
+    case gsTitle:
       TitleStep(form);
       break;
-    case 32:
+    case gsRunEnded:
       FieldReset = false;
-      GameState = 42;
+      GameState = gsAfterGame;
       SceneTimer = 0;
       g.Lives = 3;
       form.UpdateMenus();
       break;
-    case 33:
+    case gsBackToTitle:
       SceneTimer = 0;
       BgmStop(form);
-      GameState = 30;
+      GameState = gsTitleBegins;
       FieldReset = true;
       g.Lives = 3;
       TitleLocked = false;
-      g.ReplayState = 0;
+      g.ReplayState = rsNone;
       ResetStagePlay();
       RemoveTitleActors(form);
       RemoveTitleAndSelectionButtons(form);  // never two sets of buttons
@@ -290,24 +290,24 @@ void RunSceneStep(TMainZubForm& form) {
       form.UpdateMenus();
       form.ShowCursor();
       break;
-    case 42:
+    case gsAfterGame:
       AfterGame(form);
       break;
-    case 50:
+    case gsEndingDone:
       SaveReplay(form);
       BgmStop(form);
       form.ReleaseCursorClip();
-      GameState = 32;
+      GameState = gsRunEnded;
       ++StageNo;
       ResetStagePlay();
       break;
-    case 70:
+    case gsAboutBegins:
       EnterAbout(form);
       break;
-    case 71: {
+    case gsAboutFirst: {
       if (LeftButton) {
         form.PlaySound("FaceSo", 200, false);
-        GameState = 72;
+        GameState = gsAboutSecond;
         LeftButton = false;
       }
       TFontSpec f;
@@ -317,10 +317,10 @@ void RunSceneStep(TMainZubForm& form) {
       form.DXDraw.Canvas().TextOut(250, 122, kVersionText, f);
       break;
     }
-    case 72:
+    case gsAboutSecond:
       if (LeftButton) {
         form.PlaySound("FaceDo", 200, false);
-        GameState = 33;
+        GameState = gsBackToTitle;
         LeftButton = false;
         SetBackgroundPattern(form, 0);
       }

@@ -13,8 +13,6 @@
 
 namespace zubroll {
 
-int SelectStageNo = 0;
-int SecretPresses = 0;
 
 namespace {
 bool ShiftHeld() { return platform::key_down(platform::Key::LShift) || platform::key_down(platform::Key::RShift); }
@@ -35,7 +33,7 @@ THand3Sprite::THand3Sprite(TSpriteEngine* e) : TImageSprite(e) {
 }
 
 void THand3Sprite::DoMove(int MoveCount) {
-  if (GameState != 21) {
+  if (GameState != gsStageSelect) {
     Dead();
     return;
   }
@@ -81,7 +79,7 @@ void TSelBtnSprite::DoMove(int MoveCount) {
 
 void TSelBtnSprite::DoCollision(TSprite* Sprite, bool&) {
   auto* hand = dynamic_cast<THand3Sprite*>(Sprite);
-  if (!hand || BlindActive || Deaded() || GameState != 21) return;
+  if (!hand || BlindActive || Deaded() || GameState != gsStageSelect) return;
   TMainZubForm& f = *MainZubForm;
   TGameRec& g = *GameRec;
   if (Pattern() != Index && RightButton && ShiftHeld()) {
@@ -119,7 +117,7 @@ void TSelBtnSprite::DoCollision(TSprite* Sprite, bool&) {
         break;
       case 3:
         f.PlaySound("TimeCount", f.PaddleX, false);
-        GameState = 30;
+        GameState = gsTitleBegins;
         f.UpdateMenus();
         TitleLocked = true;
         StartBlind(f, 0);
@@ -143,7 +141,7 @@ TSecretBtnSprite::TSecretBtnSprite(TSpriteEngine* e, int seq) : TImageSprite(e),
 }
 
 void TSecretBtnSprite::DoMove(int MoveCount) {
-  if (GameState != 21) {
+  if (GameState != gsStageSelect) {
     Dead();
     return;
   }
@@ -182,12 +180,12 @@ void OpenStageSelection(TMainZubForm& form) {
   TGameRec& g = *GameRec;
   // 1.
   if (!LoadStageSet(g.SelectSetPath)) {
-    GameState = 31;
+    GameState = gsTitle;
     return;
   }
   // 2. (Opened again from the menu, or while the title's blind still runs: one hand,
   // and a fresh blind towards the stage shown.)
-  GameState = 21;
+  GameState = gsStageSelect;
   CancelBlind(form);
   KillActors<THand3Sprite>(form.DXSpriteEngine);
   new THand3Sprite(&form.DXSpriteEngine);

@@ -8,7 +8,6 @@ namespace zubroll {
 
 class TMainZubForm;
 
-extern int SelectStageNo;  // the stage shown
 
 class THand3Sprite : public TImageSprite {
  public:
@@ -48,7 +47,6 @@ constexpr int kSecretBtnX[4] = {0, 344, 0, 344};
 constexpr int kSecretBtnY[4] = {0, 352, 352, 0};
 
 // Correct corner presses so far (0 .. 4).
-extern int SecretPresses;
 
 // Pattern a selection button shows this frame.
 int SelBtnPattern(int index, int press_count);

@@ -88,7 +88,7 @@ void TStartBtnSprite::DoCollision(TSprite* Sprite, bool&) {
   if (TitleLocked) return;
   if (TouchCount == 0) {
     f.PlaySound(kFaceSounds[Index], f.PaddleX, false);
-    if (GameState == 31 && SceneStep >= 1 && SceneStep <= 3 && Index <= 2) {
+    if (GameState == gsTitle && SceneStep >= 1 && SceneStep <= 3 && Index <= 2) {
       SceneStep = Index + 1;
       SetTitleTable(f, Index);
     }
@@ -113,11 +113,11 @@ TAboutSprite::TAboutSprite(TSpriteEngine* e) : TImageSprite(e) {
 }
 
 void TAboutSprite::DoMove(int MoveCount) {
-  if (GameState < 70 || GameState > 72) {
+  if (GameState < gsAboutBegins || GameState > gsAboutSecond) {
     Dead();
     return;
   }
-  AnimStart = GameState == 71 ? 0 : 1;
+  AnimStart = GameState == gsAboutFirst ? 0 : 1;
   AnimPos = 0;
   TImageSprite::DoMove(MoveCount);
 }
@@ -131,7 +131,7 @@ THand4Sprite::THand4Sprite(TSpriteEngine* e) : TImageSprite(e) {
 }
 
 void THand4Sprite::DoMove(int MoveCount) {
-  if (GameState < 70 || GameState > 72) {
+  if (GameState < gsAboutBegins || GameState > gsAboutSecond) {
     Dead();
     return;
   }

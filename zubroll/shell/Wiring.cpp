@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "zubroll/play/EggKing.h"
+#include "zubroll/play/Field.h"
 #include "zubroll/play/GBos.h"
 #include "zubroll/play/Kaizyu.h"
 #include "zubroll/play/Stage.h"
@@ -31,6 +32,7 @@ class TFormOperations final : public TOperations {
   int PaddleY() const override { return f_.PaddleY; }
 
   void ApplyStageParameters(int stage) override { zubroll::ApplyStageParameters(stage); }
+  void ClearFieldActors() override { zubroll::ClearFieldActors(); }
 
   void StartRecording() override { zubroll::StartRecording(f_); }
   void SaveReplay() override { zubroll::SaveReplay(f_); }

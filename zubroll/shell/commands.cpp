@@ -24,14 +24,14 @@ void TMainZubForm::FormKeyDown(Key key, bool shift, bool ctrl, bool alt) {
   (void)ctrl;
   if (!GameRec) return;
   if (key == Key::Escape || key == Key::Q) {
-    if (GameState == 3 || GameState == 4 || GameState == 7) QuitToTitle();
+    if (GameState == gsPlaying || GameState == gsServe || GameState == gsMissWait) QuitToTitle();
     return;
   }
   if (key == Key::P) {
-    if (GameState < 15 && GameRec->ReplayState != 1) {
-      SetChecked("PauseItem", !Checked("PauseItem"));
+    if (GameState < gsEditorOpens && GameRec->ReplayState != rsAttract) {
+      PauseItem->checked = !PauseItem->checked;
       SetupPauseTitle();
-      if (Checked("PauseItem")) {
+      if (PauseItem->checked) {
         BgmStop(*this);
         ShowCursor();
         ReleaseCursorClip();
@@ -44,23 +44,23 @@ void TMainZubForm::FormKeyDown(Key key, bool shift, bool ctrl, bool alt) {
     return;
   }
   if (key == Key::S && !alt) {
-    if (Item("SFXOptionItem").enabled) SFXOptionItemClick();
+    if (SFXOptionItem->enabled) SFXOptionItemClick();
     return;
   }
   if (key == Key::M) {
-    if (Item("BGMOptionItem").enabled) BGMOptionItemClick();
+    if (BGMOptionItem->enabled) BGMOptionItemClick();
     return;
   }
   if (key == Key::C) {
-    if (GameState == 16) Operations->EditorCopyStage();
+    if (GameState == gsEditor) Operations->EditorCopyStage();
     return;
   }
   if (key == Key::V) {
-    if (GameState == 16) Operations->EditorPasteStage();
+    if (GameState == gsEditor) Operations->EditorPasteStage();
     return;
   }
   if ((key == Key::Return || key == Key::KPEnter) && alt) {
-    SetChecked("MaxScreenItem", !Checked("MaxScreenItem"));
+    MaxScreenItem->checked = !MaxScreenItem->checked;
     ChangeScreenMode();
   }
 }
@@ -69,30 +69,30 @@ void TMainZubForm::DXDrawMouseDown(uint8_t button, int X, int Y) {
   if (!GameRec) return;
   LeftButton = button == platform::MouseLeft;
   RightButton = button == platform::MouseRight;
-  if (GameState == 31) {
+  if (GameState == gsTitle) {
     if (X > 390 && X < 500 && Y > 260 && Y < 390) {
       if (!BlindActive) {
-        GameState = 15;
+        GameState = gsEditorOpens;
         UpdateMenus();
       }
     } else if (SceneStep == 0 && !TitleLocked) {
       SceneTimer = 300;
     }
   }
-  if (GameRec->ReplayState == 1 && GameState < 70) {
-    GameState = 33;
-    SetChecked("PauseItem", false);
-    InputMode = 0;
+  if (GameRec->ReplayState == rsAttract && GameState < gsAboutBegins) {
+    GameState = gsBackToTitle;
+    PauseItem->checked = false;
+    InputMode = imFree;
     ReplayFrame = 0;
-    GameRec->ReplayState = 0;
+    GameRec->ReplayState = rsNone;
     ReleaseCursorClip();
     RestoreAfterReplay(*this, true);
   }
-  if (Checked("PauseItem")) ResumeFromPause();
+  if (PauseItem->checked) ResumeFromPause();
 }
 
 void TMainZubForm::ResumeFromPause() {
-  SetChecked("PauseItem", false);
+  PauseItem->checked = false;
   SetupPauseTitle();
   BgmPlay(*this);
   HideCursor();
@@ -105,12 +105,12 @@ void TMainZubForm::DXDrawMouseUp() {
 }
 
 void TMainZubForm::SetupPauseTitle() {
-  platform::display_set_title(Checked("PauseItem") ? AppTitle + " " + PauseTitleText : AppTitle);
+  platform::display_set_title(PauseItem->checked ? AppTitle + " " + PauseTitleText : AppTitle);
 }
 
 void TMainZubForm::PauseItemClick() {
-  SetChecked("PauseItem", !Checked("PauseItem"));
-  if (Checked("PauseItem")) {
+  PauseItem->checked = !PauseItem->checked;
+  if (PauseItem->checked) {
     ReleaseCursorClip();
   } else {
     BgmPlay(*this);
@@ -120,16 +120,16 @@ void TMainZubForm::PauseItemClick() {
 
 void TMainZubForm::DXTimerActivate() {
   if (!GameRec) return;
-  if (Checked("PauseItem")) {
+  if (PauseItem->checked) {
     platform::display_set_title(AppTitle + " " + PauseTitleText);
     BgmStop(*this);
   } else {
     platform::display_set_title(AppTitle);
-    if (GameState > 0 && GameState < 8) BgmPlay(*this);
+    if (GameState > 0 && GameState < gsCredit1) BgmPlay(*this);
   }
   DXDraw.SurfaceCursorNone = true;
-  if (Checked("NoTimerItem")) IdleLoopActive = true;
-  if (GameState <= 7 && !Checked("PauseItem")) {
+  if (NoTimerItem->checked) IdleLoopActive = true;
+  if (GameState <= gsMissWait && !PauseItem->checked) {
     HideCursor();
     ClipCursorToSurface();
   }
@@ -145,12 +145,12 @@ void TMainZubForm::DXTimerDeactivate() {
   BgmStop(*this);
 }
 
-void TMainZubForm::SFXOptionItemClick() { SetChecked("SFXOptionItem", !Checked("SFXOptionItem")); }
+void TMainZubForm::SFXOptionItemClick() { SFXOptionItem->checked = !SFXOptionItem->checked; }
 
 void TMainZubForm::BGMOptionItemClick() {
-  SetChecked("BGMOptionItem", !Checked("BGMOptionItem"));
-  if (GameState < 15) {
-    if (Checked("BGMOptionItem")) {
+  BGMOptionItem->checked = !BGMOptionItem->checked;
+  if (GameState < gsEditorOpens) {
+    if (BGMOptionItem->checked) {
       BgmUnload(*this);
       BgmReload(*this);
       BgmRestoreVolume(*this);
@@ -174,27 +174,27 @@ void TMainZubForm::SoundVolumeClick() {
   }
 }
 
-void TMainZubForm::RecReplayItemClick() { SetChecked("RecReplayItem", !Checked("RecReplayItem")); }
+void TMainZubForm::RecReplayItemClick() { RecReplayItem->checked = !RecReplayItem->checked; }
 
 void TMainZubForm::UseVRAMItemClick() {
-  SetChecked("UseVRAMItem", !Checked("UseVRAMItem"));
-  if (Checked("UseVRAMItem"))
+  UseVRAMItem->checked = !UseVRAMItem->checked;
+  if (UseVRAMItem->checked)
     DXDraw.Options &= ~unsigned(doSystemMemory);
   else
     DXDraw.Options |= doSystemMemory;
 }
 
 void TMainZubForm::WaitVblItemClick() {
-  SetChecked("WaitVblItem", !Checked("WaitVblItem"));
-  if (Checked("WaitVblItem"))
+  WaitVblItem->checked = !WaitVblItem->checked;
+  if (WaitVblItem->checked)
     DXDraw.Options |= doWaitVBlank;
   else
     DXDraw.Options &= ~unsigned(doWaitVBlank);
 }
 
 void TMainZubForm::NoTimerItemClick() {
-  SetChecked("NoTimerItem", !Checked("NoTimerItem"));
-  if (Checked("NoTimerItem")) {
+  NoTimerItem->checked = !NoTimerItem->checked;
+  if (NoTimerItem->checked) {
     DXTimer.SetEnabled(false, platform::ticks());
     IdleLoopActive = true;
     LastFrameTime = platform::ticks();
@@ -205,13 +205,13 @@ void TMainZubForm::NoTimerItemClick() {
 }
 
 void TMainZubForm::NoWaitItemClick() {
-  SetChecked("NoWaitItem", !Checked("NoWaitItem"));
-  DXTimer.Interval = Checked("NoWaitItem") ? 0 : 33;
+  NoWaitItem->checked = !NoWaitItem->checked;
+  DXTimer.Interval = NoWaitItem->checked ? 0 : 33;
 }
 
 void TMainZubForm::DispFrameItemClick() {
-  SetChecked("DispFrameItem", !Checked("DispFrameItem"));
-  if (Checked("DispFrameItem")) {
+  DispFrameItem->checked = !DispFrameItem->checked;
+  if (DispFrameItem->checked) {
     TPictureCollectionItem* point = DXImageList.Find("Point");
     for (int i = 0; i < 3; ++i) new TFPSSprite(&DXSpriteEngine, point, i);
   } else {
@@ -221,7 +221,7 @@ void TMainZubForm::DispFrameItemClick() {
 }
 
 void TMainZubForm::BtitemClick() {
-  if (GameState <= 14 && GameRec->ReplayState != 1 && SecretUnlocked) {
+  if (GameState < gsEditorOpens && GameRec->ReplayState != rsAttract && SecretUnlocked) {
     GameRec->Lives = 5;
     ShowLives();
     PlaySound("Special", 400, false);
@@ -229,7 +229,7 @@ void TMainZubForm::BtitemClick() {
 }
 
 void TMainZubForm::EditStageClick() {
-  GameState = 15;
+  GameState = gsEditorOpens;
   UpdateMenus();
 }
 
@@ -241,10 +241,10 @@ void TMainZubForm::ReplayItemClick() {
     if (dialog.Execute()) path = dialog.FileName;
   }
   RestoreFrameDriver();
-  if (!path.empty() && LoadReplay(*this, path)) GameRec->ReplayState = 2;
+  if (!path.empty() && LoadReplay(*this, path)) GameRec->ReplayState = rsBrowser;
 }
 
-void TMainZubForm::AboutZubrollClick() { GameState = 70; }
+void TMainZubForm::AboutZubrollClick() { GameState = gsAboutBegins; }
 
 void TMainZubForm::DelHiItemClick(int difficulty) {
   const TEraseTexts t = LoadEraseTexts(ProgramFolder(), difficulty);

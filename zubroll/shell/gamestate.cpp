@@ -29,8 +29,18 @@ int FpsAverage = 30;
 bool ScreenSaverWasActive = false;
 std::string PauseTitleText = "[Pause]";
 uint32_t RandSeed = 0;
+int ChickLampCount = 0, RoulettePending = 0, RouletteTimer = 0, RouletteSlot = 0, RouletteFlash = 0;
+int ExtraLetters = 0, CoinRainTime = 0, BigTime = 0;
+bool SlowTrigger = false, HyperTrigger = false;
+TBonusState RouletteSnapshot, SavedBonusState;
+bool RouletteRestore = false;
+int SingleNoteStep = 0, MultiNoteStep = 0, HardNoteStep = 0;
+int SwingAnchorX = 0, SwingAnchorY = 0, FlashCooldown = 0;
+bool OhNoSaid = false, BallLaunched = false;
+int BlindSpeed = 0;
+int SelectStageNo = 0, SecretPresses = 0;
 
-void ResetLooseGlobals() {
+void ResetGameGlobals() {
   GameState = 30;
   SceneStep = SceneTimer = StageNo = InputMode = ReplayFrame = 0;
   LeftButton = RightButton = FieldReset = TitleLocked = BlindActive = SecretUnlocked = false;
@@ -46,6 +56,17 @@ void ResetLooseGlobals() {
   FpsAverage = 30;
   ScreenSaverWasActive = false;
   PauseTitleText = "[Pause]";
+  RandSeed = 0;
+  ChickLampCount = RoulettePending = RouletteTimer = RouletteSlot = RouletteFlash = 0;
+  ExtraLetters = CoinRainTime = BigTime = 0;
+  SlowTrigger = HyperTrigger = false;
+  RouletteSnapshot = SavedBonusState = TBonusState{};
+  RouletteRestore = false;
+  SingleNoteStep = MultiNoteStep = HardNoteStep = 0;
+  SwingAnchorX = SwingAnchorY = FlashCooldown = 0;
+  OhNoSaid = BallLaunched = false;
+  BlindSpeed = 0;
+  SelectStageNo = SecretPresses = 0;
 }
 
 bool AllocateGameRec() {

@@ -170,7 +170,7 @@ struct TGameRec {
   int BallSpeedCap = 0;
   int Lives = 3;
   int BackgroundNo = 0;
-  int ReplayState = 0;   // 0 none, 1 attract replay, 2 browser replay, 30 attract cut off
+  int ReplayState = 0;   // TReplayState
   int Difficulty = 0;    // 0 Easy, 1 Normal, 2 Hard, 3 edit set, 99 replay
   int HighScoreToBeat = 99999999;
   int StartStage = 0;
@@ -213,6 +213,52 @@ bool AllocateSharedBlocks(); // all five or none
 void FreeSharedBlocks();
 void FreeGameRec();
 
+// Scene states, the values of GameState (the trace prints the numbers), in the
+// order a session meets them.
+enum TSceneState : int {
+  gsTitleBegins = 30,      // the title is set up
+  gsTitle = 31,            // logo, high score tables, attract replays
+  gsStageSelect = 21,
+  gsRunBegins = 1,
+  gsStageStarts = 2,
+  gsServe = 4,             // the mole walks in and waits for the serve
+  gsPlaying = 3,
+  gsStageCleared = 5,
+  gsMiss = 6,
+  gsMissWait = 7,          // the mole walks out after a miss
+  gsGameOver = 40,         // game over begins
+  gsGameOverLetters = 41,
+  gsAfterGame = 42,
+  gsRunEnded = 32,         // the end of a replay or of an ending
+  gsEndingDone = 50,
+  gsCredit1 = 8,           // the credit pages over the ending
+  gsCredit2 = 9,
+  gsCredit3 = 10,
+  gsCredit4 = 11,
+  gsBackToTitle = 33,
+  gsEditorOpens = 15,      // the states of a run are the ones below
+  gsEditor = 16,
+  gsAboutBegins = 70,
+  gsAboutFirst = 71,
+  gsAboutSecond = 72,
+};
+
+// Where the pointer and the serve button come from (InputMode).
+enum TInputMode : int {
+  imFree = 0,          // the mouse
+  imReplayLoaded = 3,  // a replay loaded, waiting for its first serve
+  imRecording = 1,     // the mouse, recorded into the replay
+  imPlayback = 2,      // the replay
+};
+
+// What kind of replay runs (GameRec->ReplayState).
+enum TReplayState : int {
+  rsNone = 0,
+  rsAttract = 1,       // the title's attract replay
+  rsBrowser = 2,       // a replay opened from the browser
+  rsAttractCut = 30,   // an attract replay cut off by the player
+};
+
 // Loose globals of the shell.
 extern int GameState, SceneStep, SceneTimer, StageNo, InputMode, ReplayFrame;
 extern bool LeftButton, RightButton, FieldReset, TitleLocked, BlindActive, SecretUnlocked;
@@ -227,8 +273,28 @@ extern int FpsAverage;
 extern bool ScreenSaverWasActive;
 extern std::string PauseTitleText;
 
-// Puts every loose global back to its start value (program start and tests).
-void ResetLooseGlobals();
+// Play values shared by the field, the ball, the mole, the score panel and
+// the scene units.
+// The five bonus values, in the order they are stored together.
+struct TBonusState {
+  int RouletteSlot = 0, ExtraLetters = 0, ChickLampCount = 0, RouletteTimer = 0, RoulettePending = 0;
+  bool operator==(const TBonusState&) const = default;
+};
+extern int ChickLampCount, RoulettePending, RouletteTimer, RouletteSlot, RouletteFlash;
+extern int ExtraLetters, CoinRainTime, BigTime;
+extern bool SlowTrigger, HyperTrigger;
+extern TBonusState RouletteSnapshot, SavedBonusState;
+extern bool RouletteRestore;
+extern int SingleNoteStep, MultiNoteStep, HardNoteStep;  // the eggs' note scales
+extern int SwingAnchorX, SwingAnchorY, FlashCooldown;     // the ball's aim and flash
+extern bool OhNoSaid, BallLaunched;                       // the mole
+extern int BlindSpeed;                                    // pixels a frame of every blind strip
+extern int SelectStageNo;                                 // the stage the selection shows
+extern int SecretPresses;                                 // the secret buttons pressed in order
+
+// Puts every game global back to its start value: the game at start-up, the
+// tests before and after each form they run.
+void ResetGameGlobals();
 
 // The game's one random generator (replays depend on its sequence).
 extern uint32_t RandSeed;

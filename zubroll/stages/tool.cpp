@@ -133,8 +133,7 @@ int Info(const std::string& path, int difficulty, bool editor) {
     return kExitError;
   }
   GameRec->Difficulty = difficulty;
-  StageHooks().EditorOpen = [editor] { return editor; };
-  StageHooks().OwnerName = [] { return std::string(); };
+  GameState = editor ? gsEditor : gsTitleBegins;
   platform::set_message_box_handler([](const std::string& caption, const std::string& text, platform::MsgButtons,
                                        platform::MsgIcon) {
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());

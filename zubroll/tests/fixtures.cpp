@@ -15,9 +15,11 @@
 namespace zubroll::test {
 
 OperationsProbe::OperationsProbe() : inner_(Ops) {
-  Engine = inner_->Engine;
-  Images = inner_->Images;
-  LTable = inner_->LTable;
+  if (inner_) {
+    Engine = inner_->Engine;
+    Images = inner_->Images;
+    LTable = inner_->LTable;
+  }
   Ops = this;
 }
 

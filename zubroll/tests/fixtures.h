@@ -2,6 +2,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "zubroll/shell/Operations.h"
 #include "zubroll/sprite/dximage.h"
@@ -31,7 +32,8 @@ bool WriteFixtureStageSet(const std::string& path);
 
 // Watches the named operations in force: installed over Ops for its lifetime,
 // it calls a slot that is set instead of the operation and passes every other
-// call through to the operations it found.
+// call through to the operations it found (without a form, set the slots the
+// test reaches).
 class OperationsProbe final : public TOperations {
  public:
   OperationsProbe();
@@ -40,11 +42,15 @@ class OperationsProbe final : public TOperations {
   OperationsProbe& operator=(const OperationsProbe&) = delete;
 
   std::function<void(int stage)> OnApplyStageParameters, OnSpawnMonster, OnStartEnding;
-  std::function<void()> OnStartRecording, OnBgmSetSpeed, OnOpenEditor;
+  std::function<void()> OnStartRecording, OnBgmSetSpeed, OnOpenEditor, OnClearFieldActors;
   std::function<void(int code, int x, int y)> OnCreateBoss;
   std::function<void(int x, int y)> OnCreateEndBack;
+  std::vector<std::string> Sounds;  // every sound played through the operations, in order
 
-  void PlaySound(const std::string& name, int x, bool wait) override { inner_->PlaySound(name, x, wait); }
+  void PlaySound(const std::string& name, int x, bool wait) override {
+    Sounds.push_back(name);
+    inner_->PlaySound(name, x, wait);
+  }
   bool ButtonPressed() override { return inner_->ButtonPressed(); }
   void SetCursorToPaddle(int x, int y) override { inner_->SetCursorToPaddle(x, y); }
   int PaddleX() const override { return inner_->PaddleX(); }
@@ -52,6 +58,7 @@ class OperationsProbe final : public TOperations {
   void ApplyStageParameters(int stage) override {
     OnApplyStageParameters ? OnApplyStageParameters(stage) : inner_->ApplyStageParameters(stage);
   }
+  void ClearFieldActors() override { OnClearFieldActors ? OnClearFieldActors() : inner_->ClearFieldActors(); }
   void StartRecording() override { OnStartRecording ? OnStartRecording() : inner_->StartRecording(); }
   void SaveReplay() override { inner_->SaveReplay(); }
   void BgmSetSpeed() override { OnBgmSetSpeed ? OnBgmSetSpeed() : inner_->BgmSetSpeed(); }

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "fixtures.h"
+#include "headless_form.h"
 #include "platform/display.h"
 #include "platform/files.h"
 #include "platform/host.h"
@@ -25,40 +26,8 @@ using zubroll::test::TempFolder;
 
 namespace {
 
-struct BossRun {
-  std::unique_ptr<TMainZubForm> form;
-  explicit BossRun(const std::string& dir) {
-    platform::set_program_folder(dir);
-    EXPECT_TRUE(test::WriteFile(dir + "in.txt", ""));
-    std::vector<std::string> a = {"zubroll", "--headless", "--input", dir + "in.txt"};
-    std::vector<const char*> argv;
-    for (auto& s : a) argv.push_back(s.c_str());
-    platform::Options o;
-    std::string err;
-    EXPECT_TRUE(platform::parse_options(int(argv.size()), argv.data(), o, err)) << err;
-    EXPECT_TRUE(platform::init(o, err)) << err;
-    EXPECT_TRUE(platform::display_open({"zubroll", 512, 400, false, 1, false}, err)) << err;
-    ResetLooseGlobals();
-    form = std::make_unique<TMainZubForm>();
-    form->FormCreate({"-W"});
-  }
-  ~BossRun() {
-    AutoplayEnabled = false;
-    if (form && !form->Closed) form->FormClose();
-    form.reset();
-    platform::display_close();
-    platform::shutdown();
-  }
-  void Frames(int n) {
-    for (int i = 0; i < n && !form->Closed; ++i) form->RunOneLoopPass();
-  }
-  int Until(const std::function<bool()>& done, int limit) {
-    for (int i = 1; i <= limit && !form->Closed; ++i) {
-      form->RunOneLoopPass();
-      if (done()) return i;
-    }
-    return -1;
-  }
+struct BossRun : test::HeadlessForm {
+  explicit BossRun(const std::string& dir) : HeadlessForm(dir) {}
 };
 
 // Leaves the boss head `hp` hit points; true when a head was found.

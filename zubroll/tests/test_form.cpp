@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "fixtures.h"
+#include "headless_form.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/files.h"
@@ -22,49 +23,12 @@ using zubroll::test::TempFolder;
 
 namespace {
 
-struct GameRun {
-  std::string dir;
-  std::unique_ptr<TMainZubForm> form;
-
+struct GameRun : test::HeadlessForm {
   // A program folder with the fixture data, stage sets and (with music) ZRSound/ZRBGM1.WAV.
-  static void Prepare(const std::string& dir, bool music = true) {
-    ASSERT_TRUE(test::WriteFixtureData(dir));
-    ASSERT_TRUE(platform::make_folder(dir + "ZRStage"));
-    for (const char* n : {"EASY.EGS", "NORMAL.EGS", "HARD.EGS"})
-      ASSERT_TRUE(test::WriteFixtureStageSet(dir + "ZRStage/" + n));
-    if (music) {
-      ASSERT_TRUE(platform::make_folder(dir + "ZRSound"));
-      std::vector<uint8_t> pcm(22050, 128);
-      ASSERT_TRUE(platform::write_file_atomic(dir + "ZRSound/ZRBGM1.WAV",
-                                              platform::make_wav({22050, 1, 8}, pcm.data(), pcm.size())));
-    }
-  }
-
-  GameRun(const std::string& folder, const std::string& script, std::vector<std::string> args = {"-W"}) : dir(folder) {
-    platform::set_program_folder(dir);
-    EXPECT_TRUE(test::WriteFile(dir + "in.txt", script));
-    std::vector<std::string> a = {"zubroll", "--headless", "--input", dir + "in.txt"};
-    std::vector<const char*> argv;
-    for (auto& s : a) argv.push_back(s.c_str());
-    platform::Options o;
-    std::string err;
-    EXPECT_TRUE(platform::parse_options(int(argv.size()), argv.data(), o, err)) << err;
-    EXPECT_TRUE(platform::init(o, err)) << err;
-    EXPECT_TRUE(platform::display_open({"zubroll", 512, 400, false, 1, false}, err)) << err;
-    ResetLooseGlobals();
-    form = std::make_unique<TMainZubForm>();
-    form->FormCreate(args);
-  }
-  ~GameRun() {
-    if (form && !form->Closed) form->FormClose();
-    form.reset();
-    platform::display_close();
-    platform::shutdown();
-  }
-  void Frames(int n) {
-    for (int i = 0; i < n && !form->Closed; ++i) form->RunOneLoopPass();
-  }
-  TMainZubForm& f() { return *form; }
+  static void Prepare(const std::string& dir, bool music = true) { test::PrepareProgramFolder(dir, music); }
+  GameRun(const std::string& folder, const std::string& script, std::vector<std::string> args = {"-W"})
+      : HeadlessForm(folder, script, {}, args), dir(folder) {}
+  std::string dir;
 };
 
 struct FormTest : ::testing::Test {
@@ -81,7 +45,7 @@ TEST_F(FormTest, StartsOnTheTitleAndF1StartsARun) {
   EXPECT_EQ(GameState, 31);
   EXPECT_EQ(GameRec->Lives, 3);
   EXPECT_EQ(GameRec->HighScoreToBeat, 99999999);
-  EXPECT_TRUE(r.f().Item("GameStart").enabled);  // enabled on the title
+  EXPECT_TRUE(r.f().GameStart->enabled);  // enabled on the title
   r.Frames(1);
   EXPECT_EQ(GameState, 2);  // 1, then the scene step of the same frame
   EXPECT_EQ(GameRec->Difficulty, 0);
@@ -91,22 +55,22 @@ TEST_F(FormTest, StartsOnTheTitleAndF1StartsARun) {
   EXPECT_EQ(GameState, 4);
   EXPECT_EQ(GameRec->EggsLeft, 2);
   EXPECT_EQ(GameRec->BallSpeedCap, 1024);
-  EXPECT_FALSE(r.f().Item("GameStart").enabled);
-  EXPECT_TRUE(r.f().Item("PauseItem").enabled);
+  EXPECT_FALSE(r.f().GameStart->enabled);
+  EXPECT_TRUE(r.f().PauseItem->enabled);
 }
 
 TEST_F(FormTest, MenuStateOnTheTitle) {
   GameRun r(tmp.path(), "");
   r.Frames(2);
-  EXPECT_TRUE(r.f().Item("GameStart").enabled);
-  EXPECT_FALSE(r.f().Item("PauseItem").enabled);
-  EXPECT_FALSE(r.f().Item("ContinuItem").enabled);
-  EXPECT_FALSE(r.f().Item("Btitem").visible);
-  EXPECT_EQ(r.f().Item("Btitem").shortcut.text(), "Ctrl+B");
-  EXPECT_EQ(r.f().Item("EasySelItem").shortcut.text(), "Shift+F1");
-  EXPECT_TRUE(r.f().Checked("NoTimerItem"));
-  EXPECT_FALSE(r.f().Checked("DispFrameItem"));
-  EXPECT_FALSE(r.f().Checked("MaxScreenItem"));  // -W
+  EXPECT_TRUE(r.f().GameStart->enabled);
+  EXPECT_FALSE(r.f().PauseItem->enabled);
+  EXPECT_FALSE(r.f().ContinuItem->enabled);
+  EXPECT_FALSE(r.f().Btitem->visible);
+  EXPECT_EQ(r.f().Btitem->shortcut.text(), "Ctrl+B");
+  EXPECT_EQ(r.f().EasySelItem->shortcut.text(), "Shift+F1");
+  EXPECT_TRUE(r.f().NoTimerItem->checked);
+  EXPECT_FALSE(r.f().DispFrameItem->checked);
+  EXPECT_FALSE(r.f().MaxScreenItem->checked);  // -W
   EXPECT_EQ(r.f().SurfaceLeft, 0);
   EXPECT_TRUE(r.f().IdleLoopActive);
   EXPECT_FALSE(r.f().DXTimer.Enabled());
@@ -191,9 +155,9 @@ TEST_F(FormTest, UpdateMenusTable) {
       GameRec->ContinueAvailable = cont;
       r.f().UpdateMenus();
       for (const char* n : {"GameStart", "SelectStart", "EditStage", "ReplayItem", "AboutZubroll"})
-        EXPECT_EQ(r.f().Item(n).enabled, c.starts) << n << " " << c.state;
-      EXPECT_EQ(r.f().Item("PauseItem").enabled, c.pause) << c.state;
-      EXPECT_EQ(r.f().Item("ContinuItem").enabled, cont);
+        EXPECT_EQ(r.f().MainMenu.find(n)->enabled, c.starts) << n << " " << c.state;
+      EXPECT_EQ(r.f().PauseItem->enabled, c.pause) << c.state;
+      EXPECT_EQ(r.f().ContinuItem->enabled, cont);
     }
   }
 }
@@ -226,9 +190,9 @@ TEST_F(FormTest, ButtonPressedInEveryInputMode) {
   EXPECT_EQ(ReplayRec->Slots[14400], 10000);
   // Paused or quitting: never.
   InputMode = 0;
-  r.f().SetChecked("PauseItem", true);
+  r.f().PauseItem->checked = true;
   EXPECT_FALSE(r.f().ButtonPressed());
-  r.f().SetChecked("PauseItem", false);
+  r.f().PauseItem->checked = false;
   GameState = 33;
   EXPECT_FALSE(r.f().ButtonPressed());
 }
@@ -281,14 +245,14 @@ TEST_F(FormTest, GetMousePosByModeWithClampAndReplaySlots) {
   EXPECT_EQ(r.f().PaddleX, 8);
   EXPECT_EQ(ReplayFrame, 1);
   // Paused: nothing moves, frame after frame.
-  r.f().SetChecked("PauseItem", true);
+  r.f().PauseItem->checked = true;
   for (int i = 0; i < 3; ++i) {
     r.f().GetMousePos();
     EXPECT_EQ(ReplayFrame, 1);
     EXPECT_EQ(r.f().PaddleX, 8);
     EXPECT_EQ(r.f().PaddleY, 378);
   }
-  r.f().SetChecked("PauseItem", false);
+  r.f().PauseItem->checked = false;
   // The end marker ends the replay.
   Score = 500;
   r.f().ReplaySavedScore = 1200;
@@ -316,7 +280,7 @@ TEST_F(FormTest, PlaySoundPansAndRespectsTheSwitches) {
   GameRun r(tmp.path(), "");
   r.Frames(1);
   ASSERT_TRUE(BgmAvailable);
-  ASSERT_TRUE(r.f().Checked("SFXOptionItem"));
+  ASSERT_TRUE(r.f().SFXOptionItem->checked);
   TWaveCollectionItem* w = r.f().DXWaveList.Find("HitZub");
   SfxVolume = -600;
   struct Case {
@@ -347,7 +311,7 @@ TEST_F(FormTest, FpsAverageFormulas) {
   r.Frames(1);
   // Idle driver: (FpsAverage + 1000 div FrameTime + 1) div 2.
   FpsAverage = 30;
-  r.f().SetChecked("NoWaitItem", true);
+  r.f().NoWaitItem->checked = true;
   LastFrameTime = platform::ticks() - 50;
   ASSERT_TRUE(r.f().IdleFrame());
   EXPECT_EQ(FrameTime, 50u);
@@ -355,7 +319,7 @@ TEST_F(FormTest, FpsAverageFormulas) {
   LastFrameTime = platform::ticks();  // no time passed: FrameTime counts as 1
   ASSERT_TRUE(r.f().IdleFrame());
   EXPECT_EQ(FpsAverage, (25 + 1000 + 1) / 2);
-  r.f().SetChecked("NoWaitItem", false);
+  r.f().NoWaitItem->checked = false;
   // Timer driver: (FpsAverage + FrameRate + 1) div 2.
   r.f().NoTimerItemClick();
   EXPECT_TRUE(r.f().DXTimer.Enabled());
@@ -391,20 +355,20 @@ TEST_F(FormTest, IdleDriverPacesTo33Milliseconds) {
 TEST_F(FormTest, PauseKeyRules) {
   GameRun r(tmp.path(), "2 key P\n4 key F2\n10 key P\n12 down left\n13 up left\n15 key P\n");
   r.Frames(3);
-  EXPECT_FALSE(r.f().Checked("PauseItem"));  // not on the title
+  EXPECT_FALSE(r.f().PauseItem->checked);  // not on the title
   r.Frames(7);
   ASSERT_EQ(GameState, 4);
-  EXPECT_TRUE(r.f().Checked("PauseItem"));
+  EXPECT_TRUE(r.f().PauseItem->checked);
   EXPECT_EQ(r.f().CursorShowCount, 0);  // hidden by the start, shown by the pause
   r.Frames(1);
   EXPECT_TRUE(r.f().PauseSprite->Visible);
   EXPECT_TRUE(r.f().Hand2->Visible);
   r.Frames(1);  // the press resumes
-  EXPECT_FALSE(r.f().Checked("PauseItem"));
+  EXPECT_FALSE(r.f().PauseItem->checked);
   EXPECT_TRUE(r.f().CursorClipped);
   GameRec->ReplayState = 1;  // an attract replay ignores P
   r.Frames(3);
-  EXPECT_FALSE(r.f().Checked("PauseItem"));
+  EXPECT_FALSE(r.f().PauseItem->checked);
 }
 
 // Which scene states and replay states Esc, Q and P act in.
@@ -429,10 +393,10 @@ TEST_F(FormTest, QuitAndPauseKeysByState) {
     }
     GameState = c.state;
     GameRec->ReplayState = c.replay;
-    r.f().SetChecked("PauseItem", false);
+    r.f().PauseItem->checked = false;
     r.f().FormKeyDown(platform::Key::P, false, false, false);
-    EXPECT_EQ(r.f().Checked("PauseItem"), c.pauses) << c.state << " " << c.replay;
-    r.f().SetChecked("PauseItem", false);
+    EXPECT_EQ(r.f().PauseItem->checked, c.pauses) << c.state << " " << c.replay;
+    r.f().PauseItem->checked = false;
   }
 }
 
@@ -440,7 +404,7 @@ TEST_F(FormTest, PauseCaptionBlinks) {
   GameRun r(tmp.path(), "");
   r.Frames(1);
   GameState = 4;
-  r.f().SetChecked("PauseItem", true);
+  r.f().PauseItem->checked = true;
   std::vector<bool> seen;
   for (int i = 0; i < 42; ++i) {
     r.f().PauseSprite->DoMove(4);
@@ -451,7 +415,7 @@ TEST_F(FormTest, PauseCaptionBlinks) {
   EXPECT_FALSE(seen[20]);
   EXPECT_FALSE(seen[40]);
   EXPECT_TRUE(seen[41]);  // the count returned to 0 after 40
-  r.f().SetChecked("PauseItem", false);
+  r.f().PauseItem->checked = false;
   r.f().PauseSprite->DoMove(16);
   EXPECT_FALSE(r.f().PauseSprite->Visible);
 }
@@ -465,7 +429,7 @@ TEST_F(FormTest, EscapeQuitsOnlyWhilePlayingAndOffersContinue) {
   EXPECT_TRUE(GameRec->ContinueAvailable);
   EXPECT_EQ(GameRec->ContinueDifficulty, 2);
   EXPECT_NE(GameRec->ContinueSetPath.find("HARD.EGS"), std::string::npos);
-  EXPECT_TRUE(r.f().Item("ContinuItem").enabled);
+  EXPECT_TRUE(r.f().ContinuItem->enabled);
   EXPECT_FALSE(r.f().CursorClipped);
 }
 
@@ -586,7 +550,7 @@ TEST_F(FormTest, FrameRateDigits) {
 TEST_F(FormTest, FullScreenAndBack) {
   GameRun r(tmp.path(), "2 key F10\n4 key Return alt\n");
   r.Frames(2);
-  EXPECT_TRUE(r.f().Checked("MaxScreenItem"));
+  EXPECT_TRUE(r.f().MaxScreenItem->checked);
   EXPECT_EQ(r.f().SurfaceLeft, 70);
   EXPECT_EQ(r.f().SurfaceTop, 30);
   int w, h;
@@ -594,7 +558,7 @@ TEST_F(FormTest, FullScreenAndBack) {
   EXPECT_EQ(w, 640);
   EXPECT_EQ(h, 480);
   r.Frames(2);
-  EXPECT_FALSE(r.f().Checked("MaxScreenItem"));
+  EXPECT_FALSE(r.f().MaxScreenItem->checked);
   EXPECT_EQ(r.f().SurfaceLeft, 0);
   platform::display_last_frame(w, h);
   EXPECT_EQ(w, 512);
@@ -603,7 +567,7 @@ TEST_F(FormTest, FullScreenAndBack) {
 TEST_F(FormTest, WithoutDashWTheSettingsChooseFullScreen) {
   GameRun r(tmp.path(), "", {});
   r.Frames(1);
-  EXPECT_TRUE(r.f().Checked("MaxScreenItem"));
+  EXPECT_TRUE(r.f().MaxScreenItem->checked);
   EXPECT_EQ(r.f().SurfaceLeft, 70);
 }
 
@@ -618,11 +582,11 @@ TEST_F(FormTest, OptionsSurviveARestart) {
   EXPECT_FALSE(platform::file_exists(tmp.path() + "Zrstage.tmp"));
   GameRun r(tmp.path(), "");
   r.Frames(1);
-  EXPECT_FALSE(r.f().Checked("RecReplayItem"));
-  EXPECT_FALSE(r.f().Checked("BGMOptionItem"));
-  EXPECT_FALSE(r.f().Checked("NoTimerItem"));
+  EXPECT_FALSE(r.f().RecReplayItem->checked);
+  EXPECT_FALSE(r.f().BGMOptionItem->checked);
+  EXPECT_FALSE(r.f().NoTimerItem->checked);
   EXPECT_TRUE(r.f().DXTimer.Enabled());
-  EXPECT_TRUE(r.f().Checked("SFXOptionItem"));
+  EXPECT_TRUE(r.f().SFXOptionItem->checked);
 }
 
 TEST_F(FormTest, RunRecoveryRestoresProgressAfterAnAbortedRun) {
@@ -653,18 +617,18 @@ TEST_F(FormTest, MissingMusicLeavesTheGameSilent) {
     GameRun r(tmp.path(), "");
     r.Frames(1);
     EXPECT_FALSE(BgmAvailable);
-    EXPECT_FALSE(r.f().Item("SFXOptionItem").enabled);
-    EXPECT_FALSE(r.f().Checked("SFXOptionItem"));
-    EXPECT_FALSE(r.f().Checked("BGMOptionItem"));
-    EXPECT_FALSE(r.f().Item("SoundVolume").enabled);
+    EXPECT_FALSE(r.f().SFXOptionItem->enabled);
+    EXPECT_FALSE(r.f().SFXOptionItem->checked);
+    EXPECT_FALSE(r.f().BGMOptionItem->checked);
+    EXPECT_FALSE(r.f().SoundVolume->enabled);
   }
   // The switches were forced off, not chosen: with the music back they are on again.
   ASSERT_TRUE(platform::write_file_atomic(music, wav));
   GameRun r(tmp.path(), "");
   r.Frames(1);
   EXPECT_TRUE(BgmAvailable);
-  EXPECT_TRUE(r.f().Checked("SFXOptionItem"));
-  EXPECT_TRUE(r.f().Checked("BGMOptionItem"));
+  EXPECT_TRUE(r.f().SFXOptionItem->checked);
+  EXPECT_TRUE(r.f().BGMOptionItem->checked);
 }
 
 TEST_F(FormTest, MissingOrCorruptDataStopsStartUp) {
@@ -715,7 +679,7 @@ TEST_F(FormTest, StageSelectionOfAMissingSetStaysOnTheTitle) {
   EXPECT_EQ(GameState, 31);  // "Can't find stage data." and no game starts
   EXPECT_FALSE(BgmPlaying);  // the music the start had loaded is stopped again
   EXPECT_FALSE(r.f().CursorClipped);
-  EXPECT_TRUE(r.f().Item("GameStart").enabled);
+  EXPECT_TRUE(r.f().GameStart->enabled);
 }
 
 TEST_F(FormTest, TextFileReplacesTitleAndCaptions) {
@@ -726,8 +690,8 @@ TEST_F(FormTest, TextFileReplacesTitleAndCaptions) {
   r.Frames(1);
   EXPECT_EQ(r.f().AppTitle, "Zubroll Test");
   EXPECT_EQ(PauseTitleText, "(paused)");
-  EXPECT_EQ(r.f().Item("MaxScreenItem").caption, "&Whole Screen");
-  EXPECT_EQ(r.f().Item("SFXOptionItem").caption, "&Sound Effects");
+  EXPECT_EQ(r.f().MaxScreenItem->caption, "&Whole Screen");
+  EXPECT_EQ(r.f().SFXOptionItem->caption, "&Sound Effects");
   EXPECT_EQ(GameRec->RankTexts[1], "Second");
   EXPECT_EQ(GameRec->RankTexts[0], "1st");
 }

@@ -21,7 +21,7 @@ struct HiscoreEnv : ::testing::Test {
   TempFolder dir;
   std::vector<std::string> messages;
   void SetUp() override {
-    ResetLooseGlobals();
+    ResetGameGlobals();
     FreeGameRec();
     ASSERT_TRUE(AllocateGameRec());
     ASSERT_TRUE(AllocateSharedBlocks());

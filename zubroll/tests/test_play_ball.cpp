@@ -3,7 +3,7 @@
 
 #include "zubroll/play/Devadiv.h"
 #include "zubroll/play/Egg.h"
-#include "zubroll/play/PlayWorld.h"
+#include "PlayWorld.h"
 #include "zubroll/play/Score.h"
 #include "zubroll/play/ZubZub.h"
 
@@ -64,7 +64,7 @@ TEST_F(PlayBall, WallsReflect) {
 
 TEST_F(PlayBall, BelowTheFieldTheBallIsLostAndArcsAway) {
   int tunings = 0;
-  w.Probe.BgmSetSpeed = [&] { ++tunings; };
+  w.Probe.OnBgmSetSpeed = [&] { ++tunings; };
   TDevadivSprite* b = Ball(100, 354, 90);
   b->DoMove(1);
   EXPECT_EQ(b->BallState, 3);

@@ -8,7 +8,7 @@
 #include "zubroll/play/GBos.h"
 #include "zubroll/play/Kaizyu.h"
 #include "zubroll/play/Piyo.h"
-#include "zubroll/play/PlayWorld.h"
+#include "PlayWorld.h"
 #include "zubroll/play/QBos.h"
 #include "zubroll/play/Stage.h"
 #include "zubroll/play/ZubZub.h"
@@ -189,7 +189,6 @@ TEST_F(PlayBosses, GBosSwallowsAndSpitsTheBall) {
 }
 
 TEST_F(PlayBosses, GBosSpitsDownwardsThreeTimesInFive) {
-  w.Draw = false;
   int down = 0;
   const int n = 400;
   for (int i = 0; i < n; ++i) {

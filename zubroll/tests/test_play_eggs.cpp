@@ -6,7 +6,7 @@
 #include "zubroll/play/Devadiv.h"
 #include "zubroll/play/Egg.h"
 #include "zubroll/play/Piyo.h"
-#include "zubroll/play/PlayWorld.h"
+#include "PlayWorld.h"
 #include "zubroll/play/Score.h"
 #include "zubroll/play/ZubZub.h"
 
@@ -322,7 +322,7 @@ TEST_F(PlayEggs, ClearFieldActorsRemovesEggsBlocksAndSensorsOnly) {
 
 TEST_F(PlayEggs, LayOutPlacesEveryCellCode) {
   std::vector<int> bosses;
-  w.Probe.CreateBoss = [&](int code, int x, int y) { bosses.push_back(code * 10000 + x * 100 + y); };
+  w.Probe.OnCreateBoss = [&](int code, int x, int y) { bosses.push_back(code * 10000 + x * 100 + y); };
   TPlayWorld::PutStage(*StageSet, 2, {"123456789abcd", "", "", "", "", "", "", "", "", "", "", "", "", "     8"});
   LayOutStage(*StageSet, 2);
   std::vector<TEggSprite*> eggs;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "fixtures.h"
+#include "headless_form.h"
 #include "platform/display.h"
 #include "platform/files.h"
 #include "platform/host.h"
@@ -22,45 +23,20 @@ namespace {
 
 struct PlayGame : ::testing::Test {
   TempFolder tmp;
-  std::unique_ptr<TMainZubForm> form;
-  void SetUp() override {
-    const std::string dir = tmp.path();
-    ASSERT_TRUE(test::WriteFixtureData(dir));
-    ASSERT_TRUE(platform::make_folder(dir + "ZRStage"));
-    for (const char* n : {"EASY.EGS", "NORMAL.EGS", "HARD.EGS"})
-      ASSERT_TRUE(test::WriteFixtureStageSet(dir + "ZRStage/" + n));
-  }
+  std::unique_ptr<test::HeadlessForm> run;
+  TMainZubForm* form = nullptr;
+  void SetUp() override { test::PrepareProgramFolder(tmp.path()); }
   void Start(const std::string& script) {
-    const std::string dir = tmp.path();
-    platform::set_program_folder(dir);
-    ASSERT_TRUE(test::WriteFile(dir + "in.txt", script));
-    std::vector<std::string> a = {"zubroll", "--headless", "--input", dir + "in.txt"};
-    std::vector<const char*> argv;
-    for (auto& s : a) argv.push_back(s.c_str());
-    platform::Options o;
-    std::string err;
-    ASSERT_TRUE(platform::parse_options(int(argv.size()), argv.data(), o, err)) << err;
-    ASSERT_TRUE(platform::init(o, err)) << err;
-    ASSERT_TRUE(platform::display_open({"zubroll", 512, 400, false, 1, false}, err)) << err;
-    ResetLooseGlobals();
-    ResetBonusGlobals();
-    form = std::make_unique<TMainZubForm>();
-    form->FormCreate({"-W"});
+    run = std::make_unique<test::HeadlessForm>(tmp.path(), script);
+    form = run->form.get();
   }
   void TearDown() override {
-    AutoplayEnabled = false;
-    if (form && !form->Closed) form->FormClose();
-    form.reset();
-    platform::display_close();
-    platform::shutdown();
+    run.reset();
+    form = nullptr;
   }
   template <class P>
   bool RunUntil(P pred, int limit) {
-    for (int i = 0; i < limit && !form->Closed; ++i) {
-      if (pred()) return true;
-      form->RunOneLoopPass();
-    }
-    return pred();
+    return run->RunUntil(pred, limit);
   }
 };
 
@@ -102,7 +78,7 @@ TEST_F(PlayGame, PauseOnAOneFrameStateHoldsTheSceneUntilResumed) {
     ASSERT_TRUE(RunUntil([state] { return GameState == state; }, 20000)) << "state " << GameState;
     const int stage = StageNo;
     form->FormKeyDown(platform::Key::P, false, false, false);
-    ASSERT_TRUE(form->Checked("PauseItem"));
+    ASSERT_TRUE(form->PauseItem->checked);
     for (int i = 0; i < 5; ++i) form->RunOneLoopPass();
     EXPECT_EQ(GameState, state);
     form->FormKeyDown(platform::Key::P, false, false, false);

@@ -4,7 +4,7 @@
 #include "zubroll/play/Devadiv.h"
 #include "zubroll/play/Egg.h"
 #include "zubroll/play/Guide.h"
-#include "zubroll/play/PlayWorld.h"
+#include "PlayWorld.h"
 #include "zubroll/play/Score.h"
 #include "zubroll/play/ZubZub.h"
 
@@ -17,6 +17,7 @@ class PlayMole : public ::testing::Test {
     GameState = 4;
     GameRec->Lives = 3;
     GameRec->EggsLeft = 10;  // the stage goes on
+    w.Probe.OnSpawnMonster = [](int) {};  // the mole alone: no stage monster walks in
     mole = new TZubZubSprite(&w.Engine);
   }
   void Frame() { w.Frame(); }
@@ -34,9 +35,9 @@ class PlayMole : public ::testing::Test {
 
 TEST_F(PlayMole, LifeStartCarriesABallAndUsesALife) {
   int applied = -1, spawned = -1, recordings = 0;
-  w.Probe.ApplyStageParameters = [&](int s) { applied = s; };
-  w.Probe.SpawnMonster = [&](int s) { spawned = s; };
-  w.Probe.StartRecording = [&] { ++recordings; };
+  w.Probe.OnApplyStageParameters = [&](int s) { applied = s; };
+  w.Probe.OnSpawnMonster = [&](int s) { spawned = s; };
+  w.Probe.OnStartRecording = [&] { ++recordings; };
   StageNo = 4;
   Frame();
   EXPECT_EQ(mole->PaddleState, 2);
@@ -235,7 +236,7 @@ TEST_F(PlayMole, BallBouncesOffAMonster) {
 
 TEST_F(PlayMole, EndingWalkTurnsIntoTheBackView) {
   int made = 0;
-  w.Probe.CreateEndBack = [&](int x, int) { made = x; };
+  w.Probe.OnCreateEndBack = [&](int x, int) { made = x; };
   Frame();
   mole->PaddleState = 10;
   for (int f = 0; f < 200 && mole->PaddleState == 10; ++f) Frame();

@@ -5,7 +5,7 @@
 #include "zubroll/play/Devadiv.h"
 #include "zubroll/play/Egg.h"
 #include "zubroll/play/Kaizyu.h"
-#include "zubroll/play/PlayWorld.h"
+#include "PlayWorld.h"
 #include "zubroll/play/Score.h"
 #include "zubroll/play/ZubZub.h"
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "zubroll/play/Devadiv.h"
-#include "zubroll/play/PlayWorld.h"
+#include "PlayWorld.h"
 #include "zubroll/play/Point.h"
 #include "zubroll/play/Score.h"
 #include "zubroll/play/ZubZub.h"

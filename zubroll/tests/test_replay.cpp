@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fixtures.h"
+#include "headless_form.h"
 #include "platform/audio.h"
 #include "platform/display.h"
 #include "platform/files.h"
@@ -38,9 +39,8 @@ int32_t I32(const std::vector<uint8_t>& b, size_t at) {
 }
 int16_t I16(const std::vector<uint8_t>& b, size_t at) { return int16_t(uint16_t(b[at]) | uint16_t(b[at + 1]) << 8); }
 
-struct ReplayRun {
+struct ReplayRun : test::HeadlessForm {
   std::string dir;
-  std::unique_ptr<TMainZubForm> form;
 
   // The fixture program folder: data, three stage sets, five music files (1 s each,
   // 22050 Hz; ZRBGM<n> at rate 11025 n so that the one loaded can be told apart).
@@ -57,45 +57,12 @@ struct ReplayRun {
     }
   }
 
-  ReplayRun(const std::string& folder, const std::string& script) : dir(folder) {
-    platform::set_program_folder(dir);
-    EXPECT_TRUE(test::WriteFile(dir + "in.txt", script));
-    std::vector<std::string> a = {"zubroll", "--headless", "--input", dir + "in.txt"};
-    std::vector<const char*> argv;
-    for (auto& s : a) argv.push_back(s.c_str());
-    platform::Options o;
-    std::string err;
-    EXPECT_TRUE(platform::parse_options(int(argv.size()), argv.data(), o, err)) << err;
-    EXPECT_TRUE(platform::init(o, err)) << err;
-    EXPECT_TRUE(platform::display_open({"zubroll", 512, 400, false, 1, false}, err)) << err;
-    ResetLooseGlobals();
-    ResetBonusGlobals();
-    ResetFieldGlobals();
-    AutoplayEnabled = false;
-    AutoplayReset();
-    form = std::make_unique<TMainZubForm>();
-    form->FormCreate({"-W"});
-  }
-  ~ReplayRun() {
-    AutoplayEnabled = false;
-    if (form && !form->Closed) form->FormClose();
-    form.reset();
-    platform::display_close();
-    platform::shutdown();
-  }
-  void Frames(int n) {
-    for (int i = 0; i < n && !form->Closed; ++i) form->RunOneLoopPass();
-  }
+  ReplayRun(const std::string& folder, const std::string& script) : HeadlessForm(folder, script), dir(folder) {}
   // Runs until pred holds (true) or n frames have passed (false).
   template <class P>
   bool Until(P pred, int n) {
-    for (int i = 0; i < n && !form->Closed; ++i) {
-      form->RunOneLoopPass();
-      if (pred()) return true;
-    }
-    return false;
+    return HeadlessForm::Until(pred, n) >= 0;
   }
-  TMainZubForm& f() { return *form; }
 };
 
 struct ReplayTest : ::testing::Test {
@@ -215,7 +182,7 @@ TEST_F(ReplayTest, RecordSaveAndPlayBackTheSameStage) {
   RouletteSnapshot = LiveBonusState();
 
   platform::push_answer("EASY01.RPY");
-  r.f().Item("ReplayItem").on_click();
+  r.f().ReplayItem->on_click();
   EXPECT_EQ(GameRec->ReplayState, 2);
   EXPECT_EQ(GameRec->Difficulty, 99);
   EXPECT_EQ(InputMode, 3);
@@ -260,7 +227,7 @@ TEST_F(ReplayTest, RecordingRules) {
   EXPECT_FALSE(platform::file_exists(dir() + "ZRReplay/EASY01.RPY"));
   // Unchecked: made, ended, not written.
   ASSERT_TRUE(r.Until([] { return GameState == 31; }, 100));
-  r.f().SetChecked("RecReplayItem", false);
+  r.f().RecReplayItem->checked = false;
   r.f().StartGame(1);
   ASSERT_TRUE(r.Until([] { return InputMode == 1; }, 400));
   r.Frames(10);
@@ -487,7 +454,7 @@ TEST_F(ReplayTest, MusicSwitchDuringAStage) {
   ASSERT_TRUE(r.Until([] { return GameState == 4; }, 100));
   EXPECT_TRUE(BgmPlaying);
   r.f().BGMOptionItemClick();
-  EXPECT_FALSE(r.f().Checked("BGMOptionItem"));
+  EXPECT_FALSE(r.f().BGMOptionItem->checked);
   EXPECT_FALSE(BgmPlaying);
   EXPECT_EQ(r.f().BgmItem->PlayingCount(), 0);
   r.f().BGMOptionItemClick();
@@ -527,12 +494,12 @@ TEST_F(ReplayTest, VolumeDialogOkAndCancel) {
   r.f().SoundVolumeClick();
   EXPECT_EQ(SfxVolume, -1000);
   EXPECT_EQ(BgmVolume, -400);
-  EXPECT_TRUE(r.f().Checked("SFXOptionItem"));
+  EXPECT_TRUE(r.f().SFXOptionItem->checked);
   // The effects switch off: the dialog turns it on for the test sound and back.
-  r.f().SetChecked("SFXOptionItem", false);
+  r.f().SFXOptionItem->checked = false;
   platform::push_answer("cancel");
   r.f().SoundVolumeClick();
-  EXPECT_FALSE(r.f().Checked("SFXOptionItem"));
+  EXPECT_FALSE(r.f().SFXOptionItem->checked);
   EXPECT_EQ(SfxVolume, -1000);
 }
 
@@ -633,10 +600,10 @@ TEST_F(ReplayTest, MusicSetupFailureAndAMissingBossMusic) {
     EXPECT_EQ(r.f().BgmItem, nullptr);
     EXPECT_FALSE(r.f().DXSound.Initialized());
     for (const char* item : {"SFXOptionItem", "BGMOptionItem"}) {
-      EXPECT_FALSE(r.f().Checked(item)) << item;
-      EXPECT_FALSE(r.f().Item(item).enabled) << item;
+      EXPECT_FALSE(r.f().MainMenu.find(item)->checked) << item;
+      EXPECT_FALSE(r.f().MainMenu.find(item)->enabled) << item;
     }
-    EXPECT_FALSE(r.f().Item("SoundVolume").enabled);
+    EXPECT_FALSE(r.f().SoundVolume->enabled);
     BgmPlay(r.f());  // nothing to play
     EXPECT_FALSE(BgmPlaying);
   }

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "fixtures.h"
+#include "headless_form.h"
 #include "platform/files.h"
 #include "platform/host.h"
 #include "platform/display.h"
@@ -50,43 +51,9 @@ bool WriteSet(const std::string& path, std::initializer_list<int> empty = {}) {
   return platform::write_file_atomic(path, &set, sizeof set);
 }
 
-struct SceneRun {
-  std::unique_ptr<TMainZubForm> form;
-  SceneRun(const std::string& dir, const std::string& script, const std::vector<std::string>& extra = {}) {
-    platform::set_program_folder(dir);
-    EXPECT_TRUE(test::WriteFile(dir + "in.txt", script));
-    std::vector<std::string> a = {"zubroll", "--headless", "--input", dir + "in.txt"};
-    a.insert(a.end(), extra.begin(), extra.end());
-    std::vector<const char*> argv;
-    for (auto& s : a) argv.push_back(s.c_str());
-    platform::Options o;
-    std::string err;
-    EXPECT_TRUE(platform::parse_options(int(argv.size()), argv.data(), o, err)) << err;
-    EXPECT_TRUE(platform::init(o, err)) << err;
-    EXPECT_TRUE(platform::display_open({"zubroll", 512, 400, false, 1, false}, err)) << err;
-    ResetLooseGlobals();
-    form = std::make_unique<TMainZubForm>();
-    form->FormCreate({"-W"});
-  }
-  ~SceneRun() {
-    if (form && !form->Closed) form->FormClose();
-    form.reset();
-    platform::display_close();
-    platform::shutdown();
-  }
-  TMainZubForm& f() { return *form; }
-  TSpriteEngine& e() { return form->DXSpriteEngine; }
-  void Frames(int n) {
-    for (int i = 0; i < n && !form->Closed; ++i) form->RunOneLoopPass();
-  }
-  // Runs frames until `done` holds (at most `limit`); the frames taken, or -1.
-  int Until(const std::function<bool()>& done, int limit = 2000) {
-    for (int i = 1; i <= limit && !form->Closed; ++i) {
-      form->RunOneLoopPass();
-      if (done()) return i;
-    }
-    return -1;
-  }
+struct SceneRun : test::HeadlessForm {
+  SceneRun(const std::string& dir, const std::string& script, const std::vector<std::string>& extra = {})
+      : HeadlessForm(dir, script, extra) {}
 };
 
 struct SceneTest : ::testing::Test {
@@ -377,7 +344,7 @@ TEST_F(SceneTest, EscQuitsToTheTitleWithContinueData) {
   EXPECT_EQ(CountActors<TTitleSprite>(r.e()), 1);
   r.Frames(1);
   EXPECT_TRUE(Button(r.e(), 3)->Visible);
-  EXPECT_TRUE(r.f().Item("ContinuItem").enabled);
+  EXPECT_TRUE(r.f().ContinuItem->enabled);
 }
 
 TEST_F(SceneTest, GameOverLettersThenTheTitle) {

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "fixtures.h"
+#include "headless_form.h"
 #include "platform/display.h"
 #include "platform/files.h"
 #include "platform/host.h"
@@ -19,35 +20,8 @@ using zubroll::test::TempFolder;
 
 namespace {
 
-struct HiRun {
-  std::unique_ptr<TMainZubForm> form;
-  explicit HiRun(const std::string& dir) {
-    platform::set_program_folder(dir);
-    EXPECT_TRUE(test::WriteFile(dir + "in.txt", ""));
-    std::vector<std::string> a = {"zubroll", "--headless", "--input", dir + "in.txt"};
-    std::vector<const char*> argv;
-    for (auto& s : a) argv.push_back(s.c_str());
-    platform::Options o;
-    std::string err;
-    EXPECT_TRUE(platform::parse_options(int(argv.size()), argv.data(), o, err)) << err;
-    EXPECT_TRUE(platform::init(o, err)) << err;
-    EXPECT_TRUE(platform::display_open({"zubroll", 512, 400, false, 1, false}, err)) << err;
-    ResetLooseGlobals();
-    platform::clear_answers();
-    form = std::make_unique<TMainZubForm>();
-    form->FormCreate({"-W"});
-  }
-  ~HiRun() {
-    if (form && !form->Closed) form->FormClose();
-    form.reset();
-    platform::clear_answers();
-    platform::display_close();
-    platform::shutdown();
-  }
-  TMainZubForm& f() { return *form; }
-  void Frames(int n) {
-    for (int i = 0; i < n && !form->Closed; ++i) form->RunOneLoopPass();
-  }
+struct HiRun : test::HeadlessForm {
+  explicit HiRun(const std::string& dir) : HeadlessForm(dir) {}
 };
 
 struct HiTest : ::testing::Test {
@@ -125,7 +99,7 @@ TEST_F(HiTest, LevelAndRankColours) {
 
 TEST_F(HiTest, ShowingTheDialogPlaysNewHiScore) {
   HiRun r(tmp.path());
-  ASSERT_TRUE(r.f().Checked("SFXOptionItem"));
+  ASSERT_TRUE(r.f().SFXOptionItem->checked);
   ASSERT_TRUE(r.f().DXSound.Initialized());
   THiForm d(r.f(), THiFormTexts{}, 0, 0);
   TWaveCollectionItem* w = d.WaveList.FindOrNull("NewHiScore");
@@ -136,7 +110,7 @@ TEST_F(HiTest, ShowingTheDialogPlaysNewHiScore) {
   EXPECT_EQ(d.focused(), d.HiName);
   EXPECT_EQ(w->PlayingCount(), 1);
   EXPECT_EQ(w->Pan(), 0);
-  r.f().SetChecked("SFXOptionItem", false);
+  r.f().SFXOptionItem->checked = false;
   d.FormShow();
   EXPECT_EQ(w->PlayingCount(), 1);  // effects off: silent
 }

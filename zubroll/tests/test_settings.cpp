@@ -15,7 +15,7 @@ namespace {
 struct SettingsEnv : ::testing::Test {
   TempFolder dir;
   void SetUp() override {
-    ResetLooseGlobals();
+    ResetGameGlobals();
     FreeGameRec();
     ASSERT_TRUE(AllocateGameRec());
     ASSERT_TRUE(AllocateSharedBlocks());

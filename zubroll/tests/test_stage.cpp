@@ -24,23 +24,23 @@ struct Message {
   std::string caption, text;
 };
 
-// Game record, blocks and stage hooks over a temporary folder; message boxes are recorded.
+// Game record and blocks over a temporary folder; message boxes and field clearings are recorded.
 struct StageEnv : ::testing::Test {
   TempFolder dir;
   bool editor = false;
   int cleared = 0;
+  test::OperationsProbe probe;
   std::vector<Message> messages;
 
   void SetUp() override {
-    ResetLooseGlobals();
+    ResetGameGlobals();
     FreeGameRec();
     ASSERT_TRUE(AllocateGameRec());
     ASSERT_TRUE(AllocateSharedBlocks());
     GameRec->ExePath = dir.path() + "zubroll";
     GameRec->Difficulty = 3;
     SettingRec->OwnerName.set("tester");
-    StageHooks().EditorOpen = [this] { return editor; };
-    StageHooks().ClearFieldActors = [this] { ++cleared; };
+    probe.OnClearFieldActors = [this] { ++cleared; };
     platform::set_message_box_handler([this](const std::string& c, const std::string& t, platform::MsgButtons,
                                              platform::MsgIcon) {
       messages.push_back({c, t});
@@ -49,7 +49,6 @@ struct StageEnv : ::testing::Test {
   }
   void TearDown() override {
     platform::set_message_box_handler(nullptr);
-    StageHooks() = TStageHooks{};
     FreeSharedBlocks();
     FreeGameRec();
   }
@@ -87,6 +86,7 @@ struct StageEnv : ::testing::Test {
   bool Load(const std::string& path, int difficulty, bool in_editor) {
     GameRec->Difficulty = difficulty;
     editor = in_editor;
+    GameState = editor ? gsEditor : gsTitleBegins;
     messages.clear();
     return LoadStageSet(path);
   }

@@ -89,7 +89,7 @@ TEST(GameState, StartValuesOfTheLooseGlobals) {
   GameState = 3;
   ShownScore = 5;
   PauseTitleText = "x";
-  ResetLooseGlobals();
+  ResetGameGlobals();
   EXPECT_EQ(GameState, 30);
   EXPECT_EQ(ShownScore, -1);
   EXPECT_EQ(NextExtraLife, 100000);
