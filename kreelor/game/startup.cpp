@@ -13,9 +13,11 @@
 #include "kreelor/engine/print.h"
 #include "kreelor/engine/screen.h"
 #include "kreelor/engine/task.h"
+#include "kreelor/game/camera.h"
 #include "kreelor/game/graphics.h"
 #include "kreelor/game/options.h"
 #include "kreelor/game/models.h"
+#include "kreelor/game/physics.h"
 #include "kreelor/game/setup.h"
 #include "platform/trace.h"
 
@@ -46,13 +48,24 @@ void startup() {
   loadtext("kreel.tlb");
   loadhiscore();
   loadmodels();
+  // The intro's camera and four that ride behind and above what they look at.
+  nocameras = 0;
+  addcamera(-1, -1, 0, 0, 0, 0);
+  for (int k = 1; k <= 4; ++k) addcamera(-1, 0, 0, 0, -3500, -5000);
+  enginehooks.camera = camera;
   freehelp(helptext);
   helptext = loadhelp("kreel.txt");
   loadsettings();
   tracegame = tracefields;
 }
 
-void registertasks() { addtask(introtype == 1 ? bootfade : bootdesktop); }
+// The permanent tasks in the order they run each frame, the intro last.
+void registertasks() {
+  addtask(updateobjects);
+  addtask(checkobjects);
+  addtask(checkmodels);
+  addtask(introtype == 1 ? bootfade : bootdesktop);
+}
 
 // True on the first call of a boot state (the previous call was another state).
 static bool firstcall(statefn self) {

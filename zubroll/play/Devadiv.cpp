@@ -98,6 +98,22 @@ void TDevadivSprite::Jiggle() {
   else if (h >= 0 && h <= 4) Heading = 5 + random(10);
 }
 
+void TDevadivSprite::Vanish() {
+  if (Deaded()) return;
+  Dead();
+  counted_ = false;
+  if (GameRec) {
+    GameRec->BallsInPlay = 0;
+    GameRec->BallSprites = 0;
+    Ops->BgmSetSpeed();
+  }
+  for (int i = 0; i < 16; ++i) {
+    const int dx = random(48) - 12;
+    const int dy = random(48) - 12;
+    new TSparkSprite(Engine(), int(X) + dx, int(Y) + dy, 6);
+  }
+}
+
 void TDevadivSprite::DoMove(int) {
   if (FieldReset) {
     BallsInPlayDown();
@@ -107,18 +123,7 @@ void TDevadivSprite::DoMove(int) {
     return;
   }
   if (GameState == gsStageCleared) {
-    Dead();
-    counted_ = false;
-    if (GameRec) {
-      GameRec->BallsInPlay = 0;
-      GameRec->BallSprites = 0;
-      Ops->BgmSetSpeed();
-    }
-    for (int i = 0; i < 16; ++i) {
-      const int dx = random(48) - 12;
-      const int dy = random(48) - 12;
-      new TSparkSprite(Engine(), int(X) + dx, int(Y) + dy, 6);
-    }
+    Vanish();
     return;
   }
   if (HyperTrigger) HyperTime += 600;

@@ -49,6 +49,8 @@ class TDevadivSprite : public TPlayActor {
   void Jiggle();
   void HitEgg(TEggSprite* egg);
   void SetFixedFromXY();
+  // The stage is over: the ball vanishes in a burst of sparks.
+  void Vanish();
 
  private:
   bool counted_ = true;  // still counted in BallSprites

@@ -51,27 +51,30 @@ int CosOf(int degrees) {
   return Ops && Ops->LTable ? Ops->LTable->CosTable[degrees] : 0;
 }
 
-void LayOutStage(TStageSet& set, int stage) {
+void LayOutStageCell(TStageSet& set, int stage, int r, int c) {
   TSpriteEngine* e = PlayEngine();
-  if (GameState == gsGameOverLetters || !e || stage < 0 || stage >= kStageCount) return;
+  if (!e || stage < 0 || stage >= kStageCount || r < 0 || r >= kStageRows || c < 0 || c >= kStageCols) return;
+  const int code = set.Cell(stage, r, c);
+  const int x = 13 * c - 7, y = 31 * r - 30;
+  if (code >= kCellFirstEgg && code <= kCellBomb) {
+    auto* egg = new TEggSprite(e, code + 9);
+    egg->X = x;
+    egg->Y = y;
+    egg->AnimPos = code - 1;
+    if (egg->Kind == 16) egg->CollisionRect = TRect{0, -1, 25, 31};
+    if (egg->Kind == 17) egg->CollisionRect = TRect{1, 1, 24, 30};
+  } else if (code == kCellBlock) {
+    new TBlockEggSprite(e, x, y);
+  } else if (code >= kCellGBos && code <= kCellEggKing) {
+    Ops->CreateBoss(code, x, y);
+  }
+}
+
+void LayOutStage(TStageSet& set, int stage) {
+  if (GameState == gsGameOverLetters || !PlayEngine() || stage < 0 || stage >= kStageCount) return;
   SingleNoteStep = MultiNoteStep = HardNoteStep = 0;
   for (int r = 0; r < kStageRows; ++r)
-    for (int c = 0; c < kStageCols; ++c) {
-      const int code = set.Cell(stage, r, c);
-      const int x = 13 * c - 7, y = 31 * r - 30;
-      if (code >= kCellFirstEgg && code <= kCellBomb) {
-        auto* egg = new TEggSprite(e, code + 9);
-        egg->X = x;
-        egg->Y = y;
-        egg->AnimPos = code - 1;
-        if (egg->Kind == 16) egg->CollisionRect = TRect{0, -1, 25, 31};
-        if (egg->Kind == 17) egg->CollisionRect = TRect{1, 1, 24, 30};
-      } else if (code == kCellBlock) {
-        new TBlockEggSprite(e, x, y);
-      } else if (code >= kCellGBos && code <= kCellEggKing) {
-        Ops->CreateBoss(code, x, y);
-      }
-    }
+    for (int c = 0; c < kStageCols; ++c) LayOutStageCell(set, stage, r, c);
 }
 
 void ClearFieldActors() {

@@ -112,6 +112,8 @@ void AddPlayTraceFields(platform::TraceLine& t);
 
 // The field operations the scene flow and the editor call.
 void LayOutStage(TStageSet& set, int stage);
+// The actor of one cell, as LayOutStage creates it (the editor places eggs one by one).
+void LayOutStageCell(TStageSet& set, int stage, int r, int c);
 void ClearFieldActors();
 void StageClearBonus();
 void BurstAllEggs();

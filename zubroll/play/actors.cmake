@@ -14,7 +14,9 @@ set(ZUBROLL_ACTOR_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/GBos.cpp
   ${CMAKE_CURRENT_LIST_DIR}/bbos.cpp
   ${CMAKE_CURRENT_LIST_DIR}/QBos.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/EggKing.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/EggKing.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Editor.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Ending.cpp)
 add_library(zubroll_play STATIC ${ZUBROLL_ACTOR_SOURCES})
 target_include_directories(zubroll_play PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(zubroll_play PUBLIC zubroll_shell zubroll_sprite platform)

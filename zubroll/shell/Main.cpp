@@ -14,7 +14,9 @@
 #include "platform/image_io.h"
 #include "platform/msgbox.h"
 #include "platform/trace.h"
+#include "platform/forms/file_dialog.h"
 #include "zubroll/play/Autoplay.h"
+#include "zubroll/play/Editor.h"
 #include "zubroll/play/Field.h"
 #include "zubroll/play/Score.h"
 #include "zubroll/play/Stage.h"
@@ -429,7 +431,7 @@ void TMainZubForm::FormDestroy() {
 void TMainZubForm::FinalizeLocalStuff() {
   if (!GameRec) return;  // once
   DXDraw.Surface.Fill(0);
-  if (GameState == gsEditor) SaveStageSet(GameRec->EditSetPath);
+  if (GameState == gsEditor) SaveEditedSetOnExit();
   SaveHighScores();
   std::string error;
   TOptionChecks checks = CurrentChecks();
@@ -477,12 +479,18 @@ void TMainZubForm::ProcessMessages() {
           break;
         case platform::EventType::MouseDown: {
           const int x = ev.x - SurfaceLeft, y = ev.y - SurfaceTop;
-          if (x >= 0 && y >= 0 && x < DXDraw.Surface.Width && y < DXDraw.Surface.Height)
+          if (x >= 0 && y >= 0 && x < DXDraw.Surface.Width && y < DXDraw.Surface.Height) {
             DXDrawMouseDown(ev.button, x, y);
+            PressUnseen = true;
+            ReleaseDeferred = false;
+          }
           break;
         }
         case platform::EventType::MouseUp:
-          DXDrawMouseUp();
+          if (PressUnseen)
+            ReleaseDeferred = true;  // after the next frame has seen the press
+          else
+            DXDrawMouseUp();
           break;
         case platform::EventType::FocusGained:
           if (DXTimer.OnActivate) DXTimer.OnActivate();
@@ -601,6 +609,11 @@ bool TMainZubForm::FrameStep(int D) {
   DXSpriteEngine.Draw();
   RunSceneStep(*this);
   DXDraw.Flip();
+  PressUnseen = false;
+  if (ReleaseDeferred) {
+    ReleaseDeferred = false;
+    DXDrawMouseUp();
+  }
   return true;
 }
 
@@ -837,8 +850,39 @@ namespace {
 const char* kSetFiles[3] = {"EASY.EGS", "NORMAL.EGS", "HARD.EGS"};
 }
 
+bool TMainZubForm::RunStageFileDialog(bool save, std::string& path) {
+  const TEggFileDialog& spec = save ? SaveEggDilg : OpenEggDilg;
+  platform::forms::FileDialog d;
+  d.kind = save ? platform::forms::FileDialogKind::Save : platform::forms::FileDialogKind::Open;
+  d.title = spec.Title;
+  d.filter = spec.Filter;
+  d.default_ext = spec.DefaultExt;
+  d.initial_dir = spec.InitialDir;
+  StopFrameDrivers();
+  const bool ok = d.execute();
+  RestoreFrameDriver();
+  // The dialog took the button's release: the game must not see it still held.
+  LeftButton = RightButton = false;
+  PressUnseen = ReleaseDeferred = false;
+  if (ok) path = d.file_name;
+  return ok;
+}
+
+bool TMainZubForm::SuspendEditor() {
+  if (GameState != gsEditor || !EditorOpen()) return false;
+  SaveEditedSetOnExit();
+  return true;
+}
+
+void TMainZubForm::ResumeEditor(bool was_editing) {
+  if (!was_editing || GameState != gsEditor) return;
+  GameState = gsEditorOpens;
+  UpdateMenus();
+}
+
 void TMainZubForm::StartGame(int Difficulty) {
   if (Difficulty < 0 || Difficulty > 2) return;
+  const bool editing = SuspendEditor();
   StageNo = 0;
   GameRec->StartStage = 0;
   GameRec->StageSetPath = FolderPath(GameRec->StageFolder) + kSetFiles[Difficulty];
@@ -846,9 +890,11 @@ void TMainZubForm::StartGame(int Difficulty) {
   GameRec->Difficulty = Difficulty;
   GameRec->HighScoreToBeat = BestScoreOf(Difficulty);
   BeginGame();
+  ResumeEditor(editing);
 }
 
 void TMainZubForm::ContinueGame() {
+  const bool editing = SuspendEditor();
   StageNo = GameRec->ContinueStage;
   GameRec->StartStage = GameRec->ContinueStage;
   GameRec->StageSetPath = GameRec->ContinueSetPath;
@@ -856,6 +902,7 @@ void TMainZubForm::ContinueGame() {
   GameRec->Difficulty = GameRec->ContinueDifficulty;
   GameRec->HighScoreToBeat = BestScoreOf(GameRec->Difficulty);
   BeginGame();
+  ResumeEditor(editing);
 }
 
 void TMainZubForm::BeginGame() {
@@ -886,8 +933,10 @@ void TMainZubForm::BeginGame() {
 void TMainZubForm::StartStageSelect(int Difficulty) {
   if (Difficulty < 0 || Difficulty > 2) return;
   GameRec->SelectSetPath = FolderPath(GameRec->StageFolder) + kSetFiles[Difficulty];
+  const bool editing = SuspendEditor();
   GameRec->Difficulty = Difficulty;
   OpenStageSelection(*this);
+  ResumeEditor(editing);
 }
 
 void TMainZubForm::StopFrameDrivers() {

@@ -67,6 +67,9 @@ class TMainZubForm {
   TPauseSprite* PauseSprite = nullptr;
   TDIB SmallEgg, SmallBoss;       // the replay preview's miniatures
   int CursorShowCount = 0;        // the show-cursor counter: visible while >= 0
+  // A press released before any frame saw it is kept for one frame, so that a quick
+  // click is never lost between two frames.
+  bool PressUnseen = false, ReleaseDeferred = false;
   bool CursorClipped = false;
   // Score values kept when a replay is loaded, restored when it ends.
   int ReplaySavedScore = 0, ReplaySavedShownScore = -1, ReplaySavedNextExtraLife = 100000;
@@ -136,6 +139,13 @@ class TMainZubForm {
   void StartStageSelect(int Difficulty);
   void ResetRun();
   void RestoreFrameDriver();  // re-enables the driver NoTimerItem chooses
+  // A command given while the stage editor is open leaves it: SuspendEditor saves the
+  // edited set (true when the editor was open); ResumeEditor opens the editor again
+  // from what was saved when the command did not start anything else.
+  bool SuspendEditor();
+  // The stage editor's open (Select Stage File) or save (Save Stage File) dialog.
+  bool RunStageFileDialog(bool save, std::string& path);
+  void ResumeEditor(bool was_editing);
   void StopFrameDrivers();
 
   // Commands: keys, mouse, pause, focus, menu.

@@ -57,11 +57,20 @@ class TOperations {
   virtual void BallHitsBoss(TDevadivSprite* ball, TSprite* part) = 0;
   virtual void MoleLostBall() = 0;                  // an awake EggKing laughs
   virtual void StartEnding(int difficulty) = 0;
+  virtual void FadeMusicOut() = 0;  // the ending: the music fades, then stops
   // The mole reached the ending spot: an "EndBack" sprite takes its place.
   virtual void CreateEndBack(int x, int y) = 0;
   virtual void OpenEditor() = 0;                    // state 16, once
   virtual void EditorCopyStage() = 0;
   virtual void EditorPasteStage() = 0;
+
+  // The main form's commands the stage editor uses.
+  virtual void UpdateMenus() = 0;
+  virtual void CloseMainWindow() = 0;  // ends the program
+  virtual void BeginTestGame() = 0;    // the run reset, then a game of the set at StageSetPath
+  // The stage-file dialog ("Select Stage File" or "Save Stage File") shown with the
+  // frame drivers stopped; true with `path` set when a file was chosen.
+  virtual bool RunStageFileDialog(bool save, std::string& path) = 0;
 };
 
 // The operations in force: the main form's from its construction to its

@@ -1,7 +1,9 @@
 // The one place where shell and play meet: the main form's named operations.
 #include <memory>
 
+#include "zubroll/play/Editor.h"
 #include "zubroll/play/EggKing.h"
+#include "zubroll/play/Ending.h"
 #include "zubroll/play/Field.h"
 #include "zubroll/play/GBos.h"
 #include "zubroll/play/Kaizyu.h"
@@ -50,12 +52,20 @@ class TFormOperations final : public TOperations {
   void BallHitsBoss(TDevadivSprite* ball, TSprite* part) override { zubroll::BallHitsBoss(ball, part); }
   void MoleLostBall() override { zubroll::MoleLostBall(); }
 
-  // The ending and editor units take these over as they join.
-  void StartEnding(int) override {}
-  void CreateEndBack(int, int) override {}
-  void OpenEditor() override {}
-  void EditorCopyStage() override {}
-  void EditorPasteStage() override {}
+  void StartEnding(int difficulty) override { zubroll::StartEnding(difficulty); }
+  void FadeMusicOut() override { new TBGMFadeOnlySprite(&f_.DXSpriteEngine); }
+  void CreateEndBack(int x, int y) override { zubroll::CreateEndBack(x, y); }
+  void OpenEditor() override { zubroll::OpenEditor(); }
+  void EditorCopyStage() override { zubroll::EditorCopyStage(); }
+  void EditorPasteStage() override { zubroll::EditorPasteStage(); }
+
+  void UpdateMenus() override { f_.UpdateMenus(); }
+  void CloseMainWindow() override { f_.FormClose(); }
+  void BeginTestGame() override {
+    f_.ResetRun();
+    f_.BeginGame();
+  }
+  bool RunStageFileDialog(bool save, std::string& path) override { return f_.RunStageFileDialog(save, path); }
 
  private:
   TMainZubForm& f_;

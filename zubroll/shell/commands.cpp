@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/msgbox.h"
+#include "zubroll/play/Editor.h"
 #include "zubroll/play/Score.h"
 #include "zubroll/play/Stage.h"
 #include "zubroll/shell/Hiscore.h"
@@ -229,6 +230,7 @@ void TMainZubForm::BtitemClick() {
 }
 
 void TMainZubForm::EditStageClick() {
+  if (GameState == gsEditorOpens || GameState == gsEditor) return;  // already open: reopening would drop its changes
   GameState = gsEditorOpens;
   UpdateMenus();
 }
@@ -241,10 +243,16 @@ void TMainZubForm::ReplayItemClick() {
     if (dialog.Execute()) path = dialog.FileName;
   }
   RestoreFrameDriver();
-  if (!path.empty() && LoadReplay(*this, path)) GameRec->ReplayState = rsBrowser;
+  if (path.empty()) return;
+  const bool editing = SuspendEditor();
+  if (LoadReplay(*this, path)) GameRec->ReplayState = rsBrowser;
+  ResumeEditor(editing);
 }
 
-void TMainZubForm::AboutZubrollClick() { GameState = gsAboutBegins; }
+void TMainZubForm::AboutZubrollClick() {
+  SuspendEditor();
+  GameState = gsAboutBegins;
+}
 
 void TMainZubForm::DelHiItemClick(int difficulty) {
   const TEraseTexts t = LoadEraseTexts(ProgramFolder(), difficulty);

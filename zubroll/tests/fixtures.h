@@ -77,10 +77,15 @@ class OperationsProbe final : public TOperations {
   void StartEnding(int difficulty) override {
     OnStartEnding ? OnStartEnding(difficulty) : inner_->StartEnding(difficulty);
   }
+  void FadeMusicOut() override { inner_->FadeMusicOut(); }
   void CreateEndBack(int x, int y) override { OnCreateEndBack ? OnCreateEndBack(x, y) : inner_->CreateEndBack(x, y); }
   void OpenEditor() override { OnOpenEditor ? OnOpenEditor() : inner_->OpenEditor(); }
   void EditorCopyStage() override { inner_->EditorCopyStage(); }
   void EditorPasteStage() override { inner_->EditorPasteStage(); }
+  void UpdateMenus() override { inner_->UpdateMenus(); }
+  void CloseMainWindow() override { inner_->CloseMainWindow(); }
+  void BeginTestGame() override { inner_->BeginTestGame(); }
+  bool RunStageFileDialog(bool save, std::string& path) override { return inner_->RunStageFileDialog(save, path); }
 
  private:
   TOperations* inner_;
