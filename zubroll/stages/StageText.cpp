@@ -159,6 +159,7 @@ bool ParseStageText(const std::string& text, TStageText& out, std::string& error
       continue;
     }
     const std::vector<std::string> w = Words(line);
+    if (w.empty()) continue;  // only blanks Trim keeps, such as a vertical tab
     const std::string& key = w[0];
     if (key == "stage") {
       if (!finish_stage()) return false;

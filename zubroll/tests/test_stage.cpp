@@ -522,6 +522,16 @@ TEST(StageText, DecompileThenCompileGivesTheSameFile) {
   EXPECT_EQ(std::memcmp(file.get(), again.get(), sizeof *file), 0);
 }
 
+TEST(StageText, LinesOfOtherBlanksCountAsEmpty) {
+  // A lone vertical tab once indexed the words of an empty line.
+  for (const char* text : {"\v", "\v\n\f\n", " \v \n"}) {
+    TStageText parsed, empty;
+    std::string error, empty_error;
+    EXPECT_EQ(ParseStageText(text, parsed, error), ParseStageText("", empty, empty_error)) << text;
+    EXPECT_EQ(error, empty_error);
+  }
+}
+
 TEST(StageText, ErrorsNameTheLine) {
   struct Case { const char* text; const char* error; };
   const Case cases[] = {
