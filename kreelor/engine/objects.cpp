@@ -740,7 +740,7 @@ void getlight(int32_t p) {
     if (flip) N[0] = -N[0], N[1] = -N[1], N[2] = -N[2];
     int64_t V[3] = {(int64_t)cameraxpos - polymx[idx], (int64_t)cameraypos - polymy[idx], (int64_t)camerazpos - polymz[idx]};
     normalise(V);
-    int64_t light = ambient, spec = 0;
+    int64_t light = ambient, specular = 0;
     for (int l = 0; l < nolights; ++l) {
       const int64_t L[3] = {dxlight[l], dylight[l], dzlight[l]};
       const int64_t d = (N[0] * L[0] + N[1] * L[1] + N[2] * L[2]) >> 14;
@@ -751,10 +751,10 @@ void getlight(int32_t p) {
       const int64_t s = (R[0] * V[0] + R[1] * V[1] + R[2] * V[2]) >> 14;
       if (s > 0) {
         const int64_t q = s / 3500;
-        spec += intensity[l] * q * q * q;
+        specular += intensity[l] * q * q * q;
       }
     }
-    light = std::min<int64_t>(light, 49152) + spec;
+    light = std::min<int64_t>(light, 49152) + specular;
     if (facetype[p] & FACEHALF) light >>= 1;
     light = std::min<int64_t>(light, 65535);
     polyl[idx] = (int16_t)(light >> 1);

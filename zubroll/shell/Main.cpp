@@ -851,13 +851,13 @@ const char* kSetFiles[3] = {"EASY.EGS", "NORMAL.EGS", "HARD.EGS"};
 }
 
 bool TMainZubForm::RunStageFileDialog(bool save, std::string& path) {
-  const TEggFileDialog& spec = save ? SaveEggDilg : OpenEggDilg;
+  const TEggFileDialog& dlg = save ? SaveEggDilg : OpenEggDilg;
   platform::forms::FileDialog d;
   d.kind = save ? platform::forms::FileDialogKind::Save : platform::forms::FileDialogKind::Open;
-  d.title = spec.Title;
-  d.filter = spec.Filter;
-  d.default_ext = spec.DefaultExt;
-  d.initial_dir = spec.InitialDir;
+  d.title = dlg.Title;
+  d.filter = dlg.Filter;
+  d.default_ext = dlg.DefaultExt;
+  d.initial_dir = dlg.InitialDir;
   StopFrameDrivers();
   const bool ok = d.execute();
   RestoreFrameDriver();

@@ -444,13 +444,13 @@ TEST(Header, CaptionCountsTheTableEntries) {
 // on its line to run into.
 TEST(About, VersionStandsAlone) {
   const std::vector<ImageSpec> specs = all_specs();
-  const ImageSpec* spec = nullptr;
+  const ImageSpec* about = nullptr;
   for (const ImageSpec& s : specs)
-    if (std::string(s.name) == "Aboutpic") spec = &s;
-  ASSERT_NE(spec, nullptr);
+    if (std::string(s.name) == "Aboutpic") about = &s;
+  ASSERT_NE(about, nullptr);
   IndexedImage img = load_bmp("Aboutpic");
-  std::vector<uint8_t> page = pattern(img, *spec, 0);
-  const int pw = spec->pattern_width;
+  std::vector<uint8_t> page = pattern(img, *about, 0);
+  const int pw = about->pattern_width;
   auto at = [&](int x, int y) { return page[size_t(y) * pw + x]; };
   const uint8_t plate = at(200, 100);
   for (int y = 98; y < 116; ++y)
