@@ -9,6 +9,7 @@
 #include "kreelor/engine/input.h"
 #include "kreelor/engine/memory.h"
 #include "kreelor/engine/mouse.h"
+#include "kreelor/engine/particle.h"
 #include "kreelor/engine/print.h"
 #include "kreelor/engine/task.h"
 #include "kreelor/engine/dataload.h"
@@ -623,7 +624,7 @@ void updateframe() {
   if (enginehooks.camera && enginehooks.attract && enginehooks.attract()) enginehooks.camera();
   if (enginehooks.control) enginehooks.control();
   if (enginehooks.updateobjects) enginehooks.updateobjects();
-  if (enginehooks.updateparticles) enginehooks.updateparticles();
+  updateparticles();
 }
 
 // ---- Errors -------------------------------------------------------------------
@@ -751,25 +752,29 @@ int WinMain(int32_t instance, int32_t previous, const char* cmdline, int show) {
       windowproc(hwnd, m.message, m.wparam, 0);
       continue;
     }
-    platform::begin_frame();
-    pumpevents();
-    gettime();
-    if (enginehooks.camera && enginehooks.attract && enginehooks.attract()) enginehooks.camera();
-    readkeyboard();
-    readmouse();
-    readjoystick();
-    if (enginehooks.checkmouse) enginehooks.checkmouse();
-    taskmanager();
-    sendwindows();
-    flipscreens();
-    erasemouse();
-    showmouse();
-    if (enginehooks.checksounds) enginehooks.checksounds();
-    presentprimary();
-    framenumber += 1;
-    traceframe();
-    if (platform::end_frame()) postmessage(WM_CLOSE);
+    if (runframe()) postmessage(WM_CLOSE);
   }
+}
+
+bool runframe() {
+  platform::begin_frame();
+  pumpevents();
+  gettime();
+  if (enginehooks.camera && enginehooks.attract && enginehooks.attract()) enginehooks.camera();
+  readkeyboard();
+  readmouse();
+  readjoystick();
+  if (enginehooks.checkmouse) enginehooks.checkmouse();
+  taskmanager();
+  sendwindows();
+  flipscreens();
+  erasemouse();
+  showmouse();
+  if (enginehooks.checksounds) enginehooks.checksounds();
+  presentprimary();
+  framenumber += 1;
+  traceframe();
+  return platform::end_frame();
 }
 
 }  // namespace kreelor
