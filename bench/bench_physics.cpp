@@ -9,6 +9,7 @@
 #include "kreelor/engine/directx.h"
 #include "kreelor/engine/memory.h"
 #include "kreelor/engine/objects.h"
+#include "kreelor/engine/particle.h"
 #include "kreelor/game/models.h"
 #include "kreelor/game/physics.h"
 
@@ -34,12 +35,12 @@ bool setup() {
     loaded = true;
   }
   noobjects = 0;  // a fresh table over the same models
+  noparts = screenparts = 0;
   enemycount = 0;
   playerobject = -1;
   viewxp = viewyp = viewzp = 0;
   deltatime = 16;
   reaction = nullptr;
-  addexplode1 = nullptr;
   kreelor::srand(11);
   for (int k = 0; k < MAXOBJECTS; ++k) {
     const int kind = k % 4;
