@@ -100,10 +100,11 @@ void addplayer(int32_t obj) {
     enemystart = 1;
     missiles = 4;
     objaiflags[obj] |= 1;
-    addobject(playermodel, 0, objypos[obj], objzpos[obj]);
+    fightertimer = 0;
+    const int32_t before = noobjects;
+    addobject(playermodel, viewxp, viewyp, objzpos[obj]);
     const int32_t ship = currentobject;
-    if (ship != obj && ship < noobjects) {
-      objxpos[ship] = objxps[ship] = viewxp;
+    if (noobjects > before) {
       objwindow[ship] = mainwindow;
       setcontrol(playercontrol);
       setenergy(256);
