@@ -69,6 +69,7 @@ void control() {
       gameover = 1;
       savehiscore();
     } else {
+      setvalue(liveswindow, lives);
       setplayer();
       playerdead = 0;
     }
@@ -148,6 +149,7 @@ static void dock(int32_t station, int32_t ship) {
   setvalue(missilewindow + 1, missiles);
   setflashoff(shieldwindow + 1);
   lives += 1;
+  objvalue[station] = 1;  // this station gave a ship
   objaiflags[station] = 2;
   objcontrol[station] = dockingdone;
   objcontrol[ship] = nullptr;
@@ -178,12 +180,17 @@ void dockingdone(int32_t obj) {
     fademusic();
     startengines(obj);
     objaiflags[obj] = 3;
-    // A ship that is not lined up with the dock is wrecked against it.
+    // A ship that is not lined up with the dock is wrecked against it, and
+    // the ship the docking gave goes with it, also when the ship already
+    // struck the station's side in the frame it docked.
     if (alive && std::abs(objxpos[ship] - objxpos[obj]) > 600) {
       objenergy[ship] = 0;
       wasteobject(ship);
       lives -= 1;
+    } else if (!alive && objvalue[obj] == 1) {
+      lives -= 1;
     }
+    objvalue[obj] = 0;
   } else if (objaiflags[obj] == 3) {
     addlocalimpulse(obj, 0, 0, 0, 0, 0, 0x1000000);
   }

@@ -173,12 +173,16 @@ class Flow : public ::testing::Test {
     key(k, false);
     frames(1);
   }
-  // Escape opens the menu, whose first entry "START NEW GAME" is selected: Return starts it.
+  // Escape opens the menu; Down and Up put the selection (and the pointer)
+  // on its first entry, "START NEW GAME", and Return starts it.
   void newgame() {
     tap(platform::Key::Escape);
     ASSERT_EQ(menuscreen, 1);
+    tap(platform::Key::Down);
+    tap(platform::Key::Up);
     tap(platform::Key::Return);
     ASSERT_EQ(gameover, 0);
+    frames(1);  // the game's first frame takes a ship from the reserve
   }
   // A new game until the ship has left its carrier and the first level's banner is over.
   void launched() {
@@ -259,7 +263,7 @@ TEST_F(Flow, DockingAlignedRefillsAndMisalignedWrecksTheShip) {
     lives = 2;
     missiles = 1;
     objenergy[playerobject] = 40;
-    frames(1);
+    frames(2);
     int32_t station = -1;
     for (int32_t i = 0; i < noobjects; ++i)
       if (objcontrol[i] == docking) station = i;
@@ -276,10 +280,13 @@ TEST_F(Flow, DockingAlignedRefillsAndMisalignedWrecksTheShip) {
       runframe();
       docked = objcontrol[station] == dockingdone;
     }
+
     ASSERT_TRUE(docked);
     EXPECT_EQ(lives, 3);
     EXPECT_EQ(missiles, 4);
-    if (playerobject >= 0) EXPECT_EQ(objenergy[playerobject], 255);
+    if (playerobject >= 0) {
+      EXPECT_EQ(objenergy[playerobject], 255);
+    }
     ASSERT_TRUE(until([] { return dockflag == 0; }, 3000));
     frames(1);  // the next ship comes from the reserve
     EXPECT_EQ(lives, offset == 0 ? 2 : 1);
