@@ -67,6 +67,8 @@ void control() {
     lives -= 1;
     if (lives < 0) {
       gameover = 1;
+      // The dashboard's count may still be running up to the final score.
+      if (score > highscore) highscore = score;
       savehiscore();
     } else {
       setvalue(liveswindow, lives);

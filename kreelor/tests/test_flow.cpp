@@ -338,14 +338,15 @@ TEST_F(Flow, LosingTheLastShipEndsTheGameAndSavesTheHighScore) {
   clearfield();
   fs::remove("hiscore.dat");
   lives = 0;
+  // The last ship goes while the dashboard still counts up to the score:
+  // the file gets the whole score.
   score = highscore + 2500;
-  ASSERT_TRUE(until([] { return showscore == score; }, 500));
-  EXPECT_EQ(highscore, score);
   wasteobject(playerobject);
   EXPECT_EQ(playerdead, 1);
   frames(1);
   EXPECT_EQ(gameover, 1);
   EXPECT_EQ(lives, -1);
+  EXPECT_EQ(highscore, score);
   EXPECT_EQ(readhiscorefile("hiscore.dat"), score);
   frames(5);
   // The attract dashboard and no new ship.
