@@ -180,7 +180,7 @@ void bootfade() {
 
 // The attract view until a ship flies: camera 4's place, 3500 units above
 // and 5000 behind the view point, looking forward and down.
-static void attractview() {
+void attractview() {
   setcamera(4);
   setcamwindow(mainwindow);
   setcurrent(mainwindow);
