@@ -12,6 +12,7 @@
 #include "kreelor/engine/memory.h"
 #include "kreelor/engine/mouse.h"
 #include "kreelor/engine/objects.h"
+#include "kreelor/engine/particle.h"
 #include "kreelor/engine/print.h"
 #include "kreelor/engine/screen.h"
 #include "kreelor/engine/task.h"
@@ -87,6 +88,8 @@ void registertasks() {
   addtask(updateobjects);
   addtask(checkobjects);
   addtask(checkmodels);
+  addtask(updateparticles);
+  addtask(checkparts);
   addtask(introtype == 1 ? bootfade : bootdesktop);
 }
 

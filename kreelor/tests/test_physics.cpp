@@ -53,7 +53,6 @@ struct Physics : ::testing::Test {
     deltatime = 16;
     self = this;
     reaction = [](int32_t a, int32_t b) { self->reactions.push_back({a, b}); };
-    addexplode1 = nullptr;
     box = loadbox(100, 100, 100);
   }
   void TearDown() override { reaction = nullptr; }
