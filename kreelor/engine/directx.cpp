@@ -751,25 +751,29 @@ int WinMain(int32_t instance, int32_t previous, const char* cmdline, int show) {
       windowproc(hwnd, m.message, m.wparam, 0);
       continue;
     }
-    platform::begin_frame();
-    pumpevents();
-    gettime();
-    if (enginehooks.camera && enginehooks.attract && enginehooks.attract()) enginehooks.camera();
-    readkeyboard();
-    readmouse();
-    readjoystick();
-    if (enginehooks.checkmouse) enginehooks.checkmouse();
-    taskmanager();
-    sendwindows();
-    flipscreens();
-    erasemouse();
-    showmouse();
-    if (enginehooks.checksounds) enginehooks.checksounds();
-    presentprimary();
-    framenumber += 1;
-    traceframe();
-    if (platform::end_frame()) postmessage(WM_CLOSE);
+    if (runframe()) postmessage(WM_CLOSE);
   }
+}
+
+bool runframe() {
+  platform::begin_frame();
+  pumpevents();
+  gettime();
+  if (enginehooks.camera && enginehooks.attract && enginehooks.attract()) enginehooks.camera();
+  readkeyboard();
+  readmouse();
+  readjoystick();
+  if (enginehooks.checkmouse) enginehooks.checkmouse();
+  taskmanager();
+  sendwindows();
+  flipscreens();
+  erasemouse();
+  showmouse();
+  if (enginehooks.checksounds) enginehooks.checksounds();
+  presentprimary();
+  framenumber += 1;
+  traceframe();
+  return platform::end_frame();
 }
 
 }  // namespace kreelor

@@ -141,6 +141,9 @@ intptr_t windowproc(int32_t window, uint32_t message, intptr_t wparam, intptr_t 
 // ---- Interfaces ------------------------------------------------------------
 
 int WinMain(int32_t instance, int32_t previous, const char* cmdline, int show);
+// One frame of the main loop (clock, input, the task list, the screen copy,
+// the flip, the sound slots); true when the platform asks to close.
+bool runframe();
 
 int initprimary(int show);
 int setprimary(int32_t width, int32_t height, int32_t bits);

@@ -65,4 +65,16 @@ void playercontrol(int32_t obj);
 void gunfire1(int32_t obj);
 void gunfire2(int32_t obj);
 
+// ---- Game state: lives, the fire button, the carrier, docking, the smart bomb ----------
+// The first task of every frame: takes the next ship from the reserve (or
+// ends the game), reads the fire button, then runs every object's behaviour.
+void control();
+// Behaviour of the carrier that brings a new ship.
+void addplayer(int32_t obj);
+// Behaviour of the docking station while it comes in, and once the ship is docked.
+void docking(int32_t obj);
+void dockingdone(int32_t obj);
+// The smart bomb's expanding glows, once per frame while it runs.
+void bombcontrol();
+
 }  // namespace kreelor

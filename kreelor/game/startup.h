@@ -18,4 +18,8 @@ void bootdesktop();
 void bootfade();
 void bootscreen();
 
+// The game task: the 3D view, the dashboard values, the banners, the
+// spawner, the smart bomb trigger.
+void gamemain();
+
 }  // namespace kreelor

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "fixtures.h"
+#include "headless_form.h"
 #include "platform/display.h"
 #include "platform/events.h"
 #include "platform/files.h"
@@ -227,50 +228,20 @@ TEST(EditorRules, LeavingEmptiesTheBorderAndRecountsEveryStage) {
 
 namespace {
 
-struct EditorRun {
-  std::unique_ptr<TMainZubForm> form;
-  explicit EditorRun(const std::string& dir) {
-    platform::set_program_folder(dir);
-    EXPECT_TRUE(test::WriteFile(dir + "in.txt", ""));
-    std::vector<std::string> a = {"zubroll", "--headless", "--input", dir + "in.txt"};
-    std::vector<const char*> argv;
-    for (auto& s : a) argv.push_back(s.c_str());
-    platform::Options o;
-    std::string err;
-    EXPECT_TRUE(platform::parse_options(int(argv.size()), argv.data(), o, err)) << err;
-    EXPECT_TRUE(platform::init(o, err)) << err;
-    EXPECT_TRUE(platform::display_open({"zubroll", 512, 400, false, 1, false}, err)) << err;
-    ResetGameGlobals();
-    ResetEditorGlobals();
-    form = std::make_unique<TMainZubForm>();
-    form->FormCreate({"-W"});
-  }
-  ~EditorRun() {
-    if (form && !form->Closed) form->FormClose();
-    form.reset();
-    platform::clear_answers();
-    platform::display_close();
-    platform::shutdown();
-    ResetGameGlobals();  // no editor state for the tests after
-    ResetEditorGlobals();
-  }
-  TMainZubForm& f() { return *form; }
-  TSpriteEngine& e() { return form->DXSpriteEngine; }
-  void Frames(int n) {
-    for (int i = 0; i < n && !form->Closed; ++i) form->RunOneLoopPass();
-  }
-  int Until(const std::function<bool()>& done, int limit = 400) {
-    for (int i = 1; i <= limit && !form->Closed; ++i) {
-      form->RunOneLoopPass();
-      if (done()) return i;
-    }
-    return -1;
-  }
+// Editor state is reset before the form is made and after it has gone, so no
+// test sees another's editing session.
+struct EditorGlobalsReset {
+  EditorGlobalsReset() { ResetEditorGlobals(); }
+  ~EditorGlobalsReset() { ResetEditorGlobals(); }
+};
+
+struct EditorRun : EditorGlobalsReset, test::HeadlessForm {
+  explicit EditorRun(const std::string& dir) : HeadlessForm(dir) {}
   // F8 from the title; true once the panel answers and the blind has gone.
   bool Open() {
     Frames(2);
     form->EditStageClick();
-    const bool ok = Until([] { return GameState == 16 && PanelReady && !BlindActive && EditorOpen(); }) > 0;
+    const bool ok = Until([] { return GameState == 16 && PanelReady && !BlindActive && EditorOpen(); }, 400) > 0;
     if (!ok) ADD_FAILURE() << "GameState " << GameState << " PanelReady " << PanelReady << " BlindActive " << BlindActive << " open " << EditorOpen();
     return ok;
   }

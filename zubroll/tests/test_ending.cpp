@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "fixtures.h"
+#include "headless_form.h"
 #include "platform/display.h"
 #include "platform/files.h"
 #include "platform/host.h"
@@ -22,42 +23,8 @@ using zubroll::test::TempFolder;
 
 namespace {
 
-struct EndingRun {
-  std::unique_ptr<TMainZubForm> form;
-  explicit EndingRun(const std::string& dir) {
-    platform::set_program_folder(dir);
-    EXPECT_TRUE(test::WriteFile(dir + "in.txt", ""));
-    std::vector<std::string> a = {"zubroll", "--headless", "--input", dir + "in.txt"};
-    std::vector<const char*> argv;
-    for (auto& s : a) argv.push_back(s.c_str());
-    platform::Options o;
-    std::string err;
-    EXPECT_TRUE(platform::parse_options(int(argv.size()), argv.data(), o, err)) << err;
-    EXPECT_TRUE(platform::init(o, err)) << err;
-    EXPECT_TRUE(platform::display_open({"zubroll", 512, 400, false, 1, false}, err)) << err;
-    ResetGameGlobals();
-    form = std::make_unique<TMainZubForm>();
-    form->FormCreate({"-W"});
-  }
-  ~EndingRun() {
-    if (form && !form->Closed) form->FormClose();
-    form.reset();
-    platform::display_close();
-    platform::shutdown();
-    ResetGameGlobals();
-  }
-  TMainZubForm& f() { return *form; }
-  TSpriteEngine& e() { return form->DXSpriteEngine; }
-  void Frames(int n) {
-    for (int i = 0; i < n && !form->Closed; ++i) form->RunOneLoopPass();
-  }
-  int Until(const std::function<bool()>& done, int limit = 2000) {
-    for (int i = 1; i <= limit && !form->Closed; ++i) {
-      form->RunOneLoopPass();
-      if (done()) return i;
-    }
-    return -1;
-  }
+struct EndingRun : test::HeadlessForm {
+  explicit EndingRun(const std::string& dir) : HeadlessForm(dir) {}
   // A game of difficulty d at its last stage, the stage then cleared while the ball flies.
   void ClearLastStage(int d) {
     Frames(2);
