@@ -588,6 +588,7 @@ void firestraight(int32_t obj) {
 // ---- Behaviour routines --------------------------------------------------------------
 
 void swarmattack(int32_t obj) {
+  if (!valid(obj)) return;
   navigate(obj);
   if (modeof(obj) == 0) firestraight(obj);
   levelobject(obj, 1);
@@ -829,8 +830,10 @@ void gunfire(int32_t obj, bool left) {
     }
     case GUNRECOIL:
       if (objzpos[obj] < -200) {
+        // Fully back: it stops there, so the push of the next state brings it home.
         objaiflags[obj] = (objaiflags[obj] & ~3) | GUNFIRED;
         objzpos[obj] = -200;
+        objxposs[obj] = objyposs[obj] = objzposs[obj] = 0;
         currentobject = obj;
         addplayerlaser(weaponpower == 0 ? 1 : 2, 0, 0, 300, 0);
         if (left && (weaponpower == 3 || weaponpower == 4)) {
