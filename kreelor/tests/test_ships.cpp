@@ -42,6 +42,7 @@ struct Ships : ::testing::Test {
     ktest::format565();
     initsqrt();
     initobjects();
+    initwindows();  // no dashboard: the values go nowhere
     clearmodels();
     noparts = screenparts = 0;
     loadtext("kreel.tlb");
