@@ -531,7 +531,7 @@ TEST_F(Wreckage, DestroyedPiecesCoverTheModelAndFlyApart) {
     EXPECT_EQ(objwindow[i], 3);
     EXPECT_TRUE(objflags[i] & OBJTIMERDELETE);
     EXPECT_TRUE(objcollide[i] & COLNONE);
-    EXPECT_GE(objtimer[i], 384);
+    EXPECT_GE(objtimer[i] + deltatime, 384);  // checkobjects counted one step
     EXPECT_LT(objtimer[i], 384 + 256);
     objflags[i] &= ~OBJNEW;  // as if drawn once
     before.push_back(std::hypot(objxpos[i], objypos[i]));
