@@ -6,8 +6,6 @@
 
 #include "kreelor/engine/dataload.h"
 #include "kreelor/engine/directx.h"
-#include "kreelor/engine/sound.h"
-#include "kreelor/engine/particle.h"
 #include "kreelor/engine/input.h"
 #include "kreelor/engine/memory.h"
 #include "kreelor/engine/mouse.h"
@@ -15,6 +13,7 @@
 #include "kreelor/engine/particle.h"
 #include "kreelor/engine/print.h"
 #include "kreelor/engine/screen.h"
+#include "kreelor/engine/sound.h"
 #include "kreelor/engine/task.h"
 #include "kreelor/game/camera.h"
 #include "kreelor/game/control.h"
@@ -29,9 +28,11 @@ namespace kreelor {
 
 char* helptext = nullptr;
 int32_t bootstate = 0;
+int32_t introvariant = 0;
 
 static void tracefields(platform::TraceLine& line) {
   line.add("bootstate", bootstate).add("nocharsets", nocharsets).add("mousexp", mousexp).add("mouseyp", mouseyp);
+  line.add("noobjects", noobjects).add("noparts", noparts);
   const bool ship = playerobject >= 0 && playerobject < noobjects;
   line.add("score", score).add("lives", lives).add("missiles", missiles).add("sheetnumber", sheetnumber);
   line.add("fighternumber", fighternumber).add("levelflag", levelflag).add("enemycount", enemycount);
@@ -90,7 +91,7 @@ void registertasks() {
   addtask(checkmodels);
   addtask(updateparticles);
   addtask(checkparts);
-  addtask(introtype == 1 ? bootfade : bootdesktop);
+  addtask(introtype == 1 ? setfade : setintro);
 }
 
 // True on the first call of a boot state (the previous call was another state).
@@ -101,84 +102,128 @@ static bool firstcall(statefn self) {
   return first;
 }
 
-// After the desktop mode: the 640 x 480 x 16 screen the game plays on.
-static void gamemode() {
-  if (lpDD && (lpDD->width != 640 || lpDD->height != 480 || lpDD->bits != 16)) setprimary(640, 480, 16);
+// ---- Intro ------------------------------------------------------------------------------
+
+// The title picture's brightness steps: 128 per tick.
+constexpr int32_t FADESTEP = 128;
+static bool shattered = false;
+
+static void introdone();
+
+// The view of the intro's panel, then the window drawn with it.
+static void showintro() {
+  setcamwindow(fullwindow);
+  setcamera(0);
+  camera();
+  setwindowon(fullwindow);
 }
 
-// The hand-over from the intro to the game screens: the final display mode is
-// known, so textures and fonts go into its pixel format, once. The intro's
-// scaled pictures read set 4 in its file format, so this comes after them.
-static void handover() {
-  gamemode();
+// The desktop becomes the picture on a panel that fills the screen, seen by
+// camera 0 riding on it; the title picture waits behind it.
+void setintro() {
+  bootstate = 0;
+  if (introvariant == NOINTRO) return introdone();
+  if (!createdesktop()) return endtask();
+  gamewindow = addwindow(WINSCALED);
+  setgraphic(22);
+  setsize(desktopxs, desktopys);
+  setoutputoff();
+  fullwindow = addwindow(WINVIEW);
+  setsize(desktopxs, desktopys);
+  setbackwindow(gamewindow);
+  // The panel is 1280 x 960 units: at this distance, with the view scaled up
+  // four times, its width is the window's, and the vertical scale stretches
+  // its height to the window's. The distance leaves it room to come nearer.
+  const int32_t xc = std::max(winxsize[fullwindow] / 2, 1), yc = std::max(winysize[fullwindow] / 2, 1);
+  setscale(32, std::max(24 * xc / yc, 1));
+  mainbright = 65536;
+  setwindowon(gamewindow);
+  addobject(screenmodel, 0, 0, std::max(4 * 640 * 256 / xc, 1));
+  screenobject = currentobject;
+  objwindow[screenobject] = fullwindow;
+  setenergy(255);
+  setpower(32);
+  setdoublesided();
+  camobj[0] = screenobject;
+  camtrack[0] = -1;
+  shattered = false;
+  showintro();
+  const int32_t pick = rand() & 1;
+  const int32_t variant = introvariant == 1 || introvariant == 2 ? introvariant : pick + 1;
+  if (variant == 1) {
+    addsound(6, 0, 22050, 255);
+    taskswitch(gameintro1);
+  } else {
+    addsound(10, 0, 22050, 255);
+    taskswitch(gameintro2);
+  }
+}
+
+// The panel shatters once; the shards tumble away.
+void gameintro1() {
+  if (!shattered && screenobject >= 0 && screenobject < noobjects) shatter(screenobject, 26000);
+  shattered = true;
+  showintro();
+  if (noobjects == 0) taskswitch(fadebackground);
+}
+
+// The panel comes nearer while it starts to turn, then flies away spinning.
+void gameintro2() {
+  const int32_t o = screenobject;
+  if (o >= 0 && o < noobjects) {
+    if (tasktime < 256) addimpulse(o, 0, 0, 0, 0, 0, -0x4000);
+    if (tasktime > 600) addimpulse(o, 0, 0, 0, 0, 0, 0x4000);
+    if (tasktime > 1500) addimpulse(o, 0, 0, 0, 0, 0, 0x8000);
+    addlocalangular(o, 96, 80, 0, 0, 0, 0x4000);
+  }
+  showintro();
+  if (noobjects == 0) taskswitch(fadebackground);
+}
+
+// The hand-over to the game screens: the final display mode is known, so
+// textures and fonts go into its pixel format, once. The intro's scaled
+// pictures read set 4 in its file format, so this comes after them.
+static void introdone() {
+  removewindows(0);
+  gamewindow = fullwindow = -1;
+  freedesktop();
+  if (lpDD && (lpDD->width != 640 || lpDD->height != 480 || lpDD->bits != 16)) setprimary(640, 480, 16);
   remaptextures();
   remapcharsets();
   remapmodels();  // loaded in the desktop's format
+  bootstate = 2;
+  taskswitch(bootscreen);
 }
 
-// The desktop picture breaks into tiles that fall away while it darkens.
-void bootdesktop() {
-  bootstate = 0;
-  if (firstcall(bootdesktop) && !createdesktop()) {
-    gamemode();
-    return taskswitch(bootfade);
-  }
-  if (!desktop || !shadetab) return;
-  const int32_t t = tasktime;
-  const int level = 96 - t * 96 / 400;
-  if (level <= 0) {
-    freedesktop();
-    gamemode();
-    return taskswitch(bootfade);
-  }
-  clearback(0);
-  lockback();
-  if (!screen1) return unlockback();
-  const int bytes = (int)cbits / 8, tile = 32;
-  const uint32_t* shade = shadetab + level * 256;
-  const int tilesx = (desktopxs + tile - 1) / tile, tilesy = (desktopys + tile - 1) / tile;
-  for (int ty = 0; ty < tilesy; ++ty)
-    for (int tx = 0; tx < tilesx; ++tx) {
-      // Each tile gets its own push: sideways drift and a fall that starts from the bottom rows.
-      uint32_t h = (uint32_t)(tx * 7919 + ty * 104729) * 2654435761u;
-      const int32_t delay = (tilesy - ty) * 6 + (int32_t)(h >> 28);
-      const int32_t run = t > delay ? t - delay : 0;
-      const int32_t dx = (int32_t)((h >> 8) & 63) - 32;
-      const int32_t ox = run * dx / 64, oy = run * run * (int32_t)(16 + ((h >> 16) & 15)) / 2048;
-      for (int y = 0; y < tile; ++y) {
-        const int sy = ty * tile + y, dy = sy + oy;
-        if (sy >= desktopys || dy < 0 || dy >= screenys) continue;
-        const uint8_t* src = desktop + ((size_t)sy * desktopxs + tx * tile) * 4;
-        uint8_t* row = screen1 + (int64_t)dy * screenpitch;
-        for (int x = 0; x < tile; ++x, src += 4) {
-          const int sx = tx * tile + x, dxp = sx + ox;
-          if (sx >= desktopxs || dxp < 0 || dxp >= screenxs) continue;
-          const uint32_t b = shade[src[0]] >> bsize, g = shade[src[1]] >> gsize, r = shade[src[2]] >> rsize;
-          const uint32_t v = (r << rshift) | (g << gshift) | (b << bshift);
-          for (int k = 0; k < bytes; ++k) row[(size_t)dxp * bytes + k] = (uint8_t)(v >> (8 * k));
-        }
-      }
-    }
-  unlockback();
+// The title picture behind the panel darkens to black.
+void fadebackground() {
+  mainbright = std::max(0, mainbright - FADESTEP * deltatime);
+  setwindowon(gamewindow);
+  showintro();
+  if (mainbright == 0) introdone();
 }
 
-// The title picture fades in.
-void bootfade() {
+// Start-up left the desktop mode: the title picture fades in and out.
+void setfade() {
   bootstate = 1;
-  if (firstcall(bootfade)) {
-    removewindows(0);
-    addwindow(WINSCALED);
-    wingraph[0] = 22;
-    setsize(640, 480);
-    mainbright = 0;
-  }
-  mainbright = std::min(65536, mainbright + 256 * deltatime);
-  setwindowon(0);
-  if (mainbright >= 65536 && tasktime >= 300) {
-    removewindows(0);
-    handover();
-    taskswitch(bootscreen);
-  }
+  if (introvariant == NOINTRO) return introdone();
+  gamewindow = addwindow(WINSCALED);
+  setgraphic(22);
+  setsize(640, 480);
+  mainbright = 0;
+  taskswitch(fadeone);
+}
+
+void fadeone() {
+  mainbright = std::min(65536, mainbright + FADESTEP * deltatime);
+  setwindowon(gamewindow);
+  if (mainbright == 65536) taskswitch(fadetwo);
+}
+
+void fadetwo() {
+  if (tasktime > 1024) mainbright = std::max(0, mainbright - FADESTEP * deltatime);
+  setwindowon(gamewindow);
+  if (mainbright == 0) introdone();
 }
 
 // The attract view until a ship flies: camera 4's place, 3500 units above

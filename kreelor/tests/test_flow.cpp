@@ -134,6 +134,7 @@ class Flow : public ::testing::Test {
     ASSERT_EQ(initinput(0, hwnd), 1);
     startup();
     kreelor::srand(7);
+    introvariant = NOINTRO;  // straight to the game screens
     registertasks();
     ASSERT_TRUE(until([] { return running(gamemain); }, 3000));
     ASSERT_EQ(gameover, 1);
