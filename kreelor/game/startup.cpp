@@ -94,14 +94,6 @@ void registertasks() {
   addtask(introtype == 1 ? setfade : setintro);
 }
 
-// True on the first call of a boot state (the previous call was another state).
-static bool firstcall(statefn self) {
-  static statefn last = nullptr;
-  const bool first = last != self;
-  last = self;
-  return first;
-}
-
 // ---- Intro ------------------------------------------------------------------------------
 
 // The title picture's brightness steps: 128 per tick.
