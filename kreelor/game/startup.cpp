@@ -16,6 +16,7 @@
 #include "kreelor/engine/sound.h"
 #include "kreelor/engine/task.h"
 #include "kreelor/game/camera.h"
+#include "kreelor/game/control.h"
 #include "kreelor/game/graphics.h"
 #include "kreelor/game/options.h"
 #include "kreelor/game/models.h"
@@ -32,53 +33,65 @@ int32_t introvariant = 0;
 static void tracefields(platform::TraceLine& line) {
   line.add("bootstate", bootstate).add("nocharsets", nocharsets).add("mousexp", mousexp).add("mouseyp", mouseyp);
   line.add("noobjects", noobjects).add("noparts", noparts);
+  const bool ship = playerobject >= 0 && playerobject < noobjects;
+  line.add("score", score).add("lives", lives).add("missiles", missiles).add("sheetnumber", sheetnumber);
+  line.add("fighternumber", fighternumber).add("levelflag", levelflag).add("enemycount", enemycount);
+  line.add("playerdead", playerdead).add("gameover", gameover).add("dockflag", dockflag);
+  line.add("weaponpower", weaponpower).add("energy", ship ? objenergy[playerobject] : 0);
 }
+
+// No game runs and no ship flies: the main loop keeps the attract camera going.
+static bool attractstate() { return gameover == 1 && playerobject == -1; }
 
 void startup() {
   initprint();
-  initwindows();
   initsqrt();
   initobjects();
+  initwindows();
   enginehooks.checkmouse = checkmouse;
-  // The game's one light, from the upper left and in front of the viewer.
-  // Corner normals point into the models (the winding the back-face test
-  // draws), so the light is given as the direction its light travels.
-  addlight(6, 10, 8, 20);
   char name[16];
   for (int i = 1; i <= 6; ++i) {
     std::snprintf(name, sizeof name, "kreel%d.chr", i);
     loadcharset(name);
   }
+  setlevels();
   loadtext("kreel.tlb");
   loadhiscore();
-  loadmodels();
+  randomstart(overx, overy);
+  score = showscore = 0;
+  gameover = 1;
+  playerobject = -1;
+  setdefaultback(0, 0, 0);
+  // The game's one light, from the upper left and in front of the viewer.
+  // Corner normals point into the models (the winding the back-face test
+  // draws), so the light is given as the direction its light travels.
+  nolights = 0;
+  addlight(6, 10, 8, 20);
   // The intro's camera and four that ride behind and above what they look at.
   nocameras = 0;
   addcamera(-1, -1, 0, 0, 0, 0);
   for (int k = 1; k <= 4; ++k) addcamera(-1, 0, 0, 0, -3500, -5000);
   enginehooks.camera = camera;
+  enginehooks.attract = attractstate;
+  enginehooks.control = control;
+  enginehooks.updateobjects = updateobjects;
+  loadmodels();
   freehelp(helptext);
   helptext = loadhelp("kreel.txt");
   loadsettings();
+  resetgamehook = resetgame;
   tracegame = tracefields;
 }
 
 // The permanent tasks in the order they run each frame, the intro last.
 void registertasks() {
+  addtask(control);
   addtask(updateobjects);
   addtask(checkobjects);
   addtask(checkmodels);
   addtask(updateparticles);
   addtask(checkparts);
   addtask(introtype == 1 ? setfade : setintro);
-}
-
-// True on the first call of a boot state (the previous call was another state).
-static bool firstcall(statefn self) {
-  static statefn last = nullptr;
-  const bool first = last != self;
-  last = self;
-  return first;
 }
 
 // ---- Intro ------------------------------------------------------------------------------
@@ -205,107 +218,121 @@ void fadetwo() {
   if (mainbright == 0) introdone();
 }
 
-static int32_t helpwindow = -1;
-
-// The attract view: the play camera's look, 3500 units above and 5000 behind
-// the ship, pitched down by 4500 angle units, scaled for the view window.
-static void bootview() {
+// The attract view until a ship flies: camera 4's place, 3500 units above
+// and 5000 behind the view point, looking forward and down.
+void attractview() {
+  setcamera(4);
+  setcamwindow(mainwindow);
   setcurrent(mainwindow);
-  const int32_t s = sintable[4500], c = costable[4500];
   viewxp = viewyp = viewzp = 0;
   cameraxpos = 0, cameraypos = -3500, camerazpos = -5000;
-  viewxxp = scrxratio, viewyxp = 0, viewzxp = 0;
-  viewxyp = 0, viewyyp = (c * scryratio) >> 14, viewzyp = (-s * scryratio) >> 14;
-  viewxzp = 0, viewyzp = s, viewzzp = c;
+  viewax = 4500, vieway = 0, viewaz = 0;
+  setsystem();
+  scalesystem();
+  if (nocameras > 4) camobj[4] = camtrack[4] = -1;
 }
 
-// A formation streaming past the player's ship while the help text scrolls.
-constexpr int BOOTSHIPS = 9;
-static int32_t bootships[BOOTSHIPS + 1];
-
-static void bootscene() {
-  noobjects = 0;
-  addobject(playermodel, 0, 0, 1400);
-  objwindow[currentobject] = mainwindow;
-  bootships[0] = currentobject;
-  static const int types[BOOTSHIPS] = {1, 6, 16, 8, 3, 11, 4, 13, 19};
-  for (int k = 0; k < BOOTSHIPS; ++k) {
-    addobject(fightermodel + types[k] - 1, (k % 3 - 1) * 1700, -200 + (k % 2) * 300, 5000 + k / 3 * 4200);
-    objwindow[currentobject] = mainwindow;
-    setangle(0, 32768, 0);
-    bootships[k + 1] = currentobject;
-  }
-}
-
-static void bootmove() {
-  for (int k = 1; k <= BOOTSHIPS && bootships[k] < noobjects; ++k) {
-    const int32_t i = bootships[k];
-    objzpos[i] -= 9 * deltatime;
-    if (objzpos[i] < -1500) objzpos[i] += 12600;
-    objzps[i] = objzpos[i] - viewzp;
-    currentobject = i;
-    setangle(0, 32768 + (k & 1 ? 1 : -1) * (time & 16383) * 4, sintable[(time * 8 + k * 7000) & 65535] >> 2);
-  }
-  if (bootships[0] < noobjects) {
-    currentobject = bootships[0];
-    const int32_t x = sintable[(time * 6) & 65535] / 8;
-    objxpos[currentobject] = objxps[currentobject] = x;
-    setangle(0, 0, -sintable[(time * 6 + 16384) & 65535] / 3);
-  }
-}
-
+// The game screens: the dashboard in its attract look, then the game task.
 void bootscreen() {
   bootstate = 2;
-  if (firstcall(bootscreen)) {
-    removewindows(0);
-    clearback(0);
-    setup();
-    // The attract look: four ships, a full shield, four smart bombs.
-    winvalue[liveswindow] = 4;
-    winvalue[shieldwindow + 1] = 255;
-    winvalue[missilewindow + 1] = 4;
-    helpwindow = addwindow(WINPANEL | WINSYSMEM);
-    setposition(60, 306);
-    setsize(520, 110);
-    bootview();
-    bootscene();
-    windowson();
-    mousexp = 320, mouseyp = 240;
-    mouseon();
-    // Both pages: the gaps between the windows must not keep the intro's picture.
-    redrawwindows();
+  removewindows(0);
+  clearback(0);
+  setup();
+  setvalue(liveswindow, 4);
+  setvalue(shieldwindow + 1, 255);
+  setvalue(missilewindow + 1, 4);
+  attractview();
+  windowson();
+  mousexp = 320, mouseyp = 240;
+  // Both pages: the gaps between the windows must not keep the intro's picture.
+  redrawwindows();
+  taskswitch(gamemain);
+}
+
+// Left Ctrl fires (control reads it), Space drops a smart bomb; with the
+// mouse or the joystick selected their second button does too.
+static bool bombpressed() {
+  bool pressed = bouncekey(KEYSPACE) != 0;
+  if (controltype == CONTROLMOUSE && (mousebounce & mousebutton2)) pressed = true;
+  if (controltype == CONTROLJOYSTICK && (joystickbounce & 2)) pressed = true;
+  return pressed;
+}
+
+static void dropbomb() {
+  bombflag = 1;
+  missiles -= 1;
+  addrlight(0, 0, 0, 40, playerobject);
+  bombrlight = currentpart;
+  addglight(0, 0, 0, 40, playerobject);
+  bombglight = currentpart;
+  addsound(11, 0, 22050, 255);
+  // Whatever the blast will destroy stops where it is and does no more harm.
+  for (int32_t i = 0; i < noobjects; ++i) {
+    if (!(objcollide[i] & COLENEMY) || objenergy[i] >= 1024) continue;
+    objxposs[i] = objyposs[i] = objzposs[i] = 0;
+    objxangs[i] = objyangs[i] = objzangs[i] = 0;
+    objpower[i] = 0;
   }
-  const int MAINW = mainwindow, HELPW = helpwindow;
-  // The view: the background and the scene, then the banners as the attract screen prints them.
-  bootmove();
-  setwindowon(MAINW);
+}
+
+static void printcentred(const char* text, int32_t x, int32_t y) {
+  locate(x - getxlen(text) / 2, y);
+  print("%a%s%a", text);
+}
+
+void gamemain() {
+  const int MAINW = mainwindow;
+  setcamera(4);
+  setcamwindow(MAINW);
+  setwindowon(MAINW);  // renders the 3D view
+  if (sparkflag) {
+    sparkflag = 0;
+    setwindowon(sparkwindow);
+  }
+  if (gameover) {
+    setvalue(liveswindow, 4);
+    setvalue(shieldwindow + 1, 255);
+    setvalue(missilewindow + 1, 4);
+    setflashoff(shieldwindow + 1);
+  }
+  if (bouncekey(KEYESCAPE)) addtask(menu);  // the menu freezes this task while it is open
+  int32_t d = (score - showscore) >> 3;
+  if (d < 1) d = 1;
+  if (showscore + d <= score) showscore += d;
+  if (showscore > highscore) highscore = showscore;
+  setvalue(MAINW + 2, showscore);
+  setvalue(MAINW + 4, highscore);
   lockwindow(MAINW);
   windowxs = winxsize[MAINW], windowys = winysize[MAINW];
-  setcharset(1);
-  const char* title = "KREELOR";
-  locate(320 - getxlen(title) / 2, 24);
-  printmask = gmask;
-  print("%a%s%a", title);
-  printmask = bmask;
-  locate(320 - getxlen(title) / 2, 24);
-  print("%a%s%a", title);
-  printmask = gmask;
-  setcharset(2);
-  const char* hint = "Press ESC for options";
-  locate(320 - getxlen(hint) / 2, 76);
-  if (time & 512) print("%a%s%a", hint);
+  if (gameover == 0 && levelflag == 0)
+    levelmessage();
+  else
+    setfighter();
+  if (gameover) {
+    bannerstep(overx, overy, 320, 50);
+    setcharset(1);
+    locate(overx - 165, overy);
+    print("%aGAME OVER%a");
+    setcharset(2);
+    locate(overx - 107, overy + 42);
+    print("%aPress ESC for options%a");
+    if (nocameras > 4) camtrack[4] = camobj[4] = -1;
+  }
+  const bool bomb = bombpressed();
+  if (!bombflag && missiles > 0 && gameover == 0 && playerdead == 0 && playerobject >= 0 && bomb) dropbomb();
+  if (bombflag) bombcontrol();
+  if (dockflag && gameover == 0) {
+    setcharset(0);
+    printmask = rmask;
+    printcentred("DOCKING", 320, 25);
+    if (!(time & 256)) {
+      printmask = gmask;
+      printcentred("DOCKING", 320, 25);
+    }
+    printmask = gmask;
+  }
   unlockwindow(MAINW);
-  wintype[MAINW] |= 0x60;
-  // The help text scrolls through its panel.
-  clearwindow(HELPW, remapcolor(4, 18, 3));
-  lockwindow(HELPW);
-  windowxs = winxsize[HELPW], windowys = winysize[HELPW];
-  setcharset(3);
-  scrxscale = windowxs - 30;
-  showtext(helptext, 8 - (tasktime / 6) % 1200);
-  unlockwindow(HELPW);
-  wintype[HELPW] |= 0x60;
-  if (bouncekey(KEYESCAPE)) addtask(menu);  // the menu freezes this task while it is open
+  wintype[MAINW] |= WINSEND1 | WINSEND2;
 }
 
 }  // namespace kreelor

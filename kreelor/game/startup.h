@@ -30,5 +30,8 @@ void bootscreen();
 // The game task: the 3D view, the dashboard values, the banners, the
 // spawner, the smart bomb trigger.
 void gamemain();
+// The view the attract state starts with (camera 4's place, looking forward
+// and down); the hand-over from the intro to the game task sets it up.
+void attractview();
 
 }  // namespace kreelor
