@@ -141,6 +141,22 @@ void BM_TextureWrapped(benchmark::State& state) {
 }
 BENCHMARK(BM_TextureWrapped);
 
+// The same filler with the plain span loop (where the processor has no vector
+// steps this is what BM_TextureWrapped measures too).
+void BM_TextureWrappedPlain(benchmark::State& state) {
+  setup();
+  wholewindow();
+  const bool was = vectorspans(false);
+  const double ratio = ofmemset(texturewrapped, (double)W * (H - 1));
+  for (auto _ : state) {
+    texturewrapped();
+    benchmark::ClobberMemory();
+  }
+  vectorspans(was);
+  report(state, (double)W * (H - 1), ratio);
+}
+BENCHMARK(BM_TextureWrappedPlain);
+
 // 40 enemies ahead of the player ship, seen by the play camera: 3500 above
 // and 5000 behind the ship, looking down by 4500 angle units. False when the
 // generated data is missing.
