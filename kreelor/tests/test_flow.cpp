@@ -242,12 +242,19 @@ TEST_F(Flow, LevelBannersChangeTheBackgroundFromLevelTwo) {
   ASSERT_TRUE(until([] { return levelflag == 1; }, 1000));
   EXPECT_EQ(backgraph, 1);
   EXPECT_EQ(wingraph[backwindow], 24);
+  // The last picture is followed by the first; the difficulty grows up to 288 and stops there.
   backgraph = 7;
+  performance = 284;
   sheetnumber = 8;
   getnexttype();
   ASSERT_TRUE(until([] { return levelflag == 1; }, 1000));
   EXPECT_EQ(backgraph, 0);
   EXPECT_EQ(wingraph[backwindow], 23);
+  EXPECT_EQ(performance, 292);
+  sheetnumber = 12;
+  getnexttype();
+  ASSERT_TRUE(until([] { return levelflag == 1; }, 1000));
+  EXPECT_EQ(performance, 292);
 }
 
 // Docking: the station comes in as the sheet's only spawn; a ship lined up
@@ -355,4 +362,10 @@ TEST_F(Flow, LosingTheLastShipEndsTheGameAndSavesTheHighScore) {
   EXPECT_EQ(winvalue[missilewindow + 1], 4);
   EXPECT_EQ(playerobject, -1);
   EXPECT_EQ(lives, -1);
+  // From the attract state the menu starts the next game.
+  newgame();
+  EXPECT_EQ(gameover, 0);
+  EXPECT_EQ(lives, 3);
+  EXPECT_EQ(score, 0);
+  EXPECT_EQ(sheetnumber, 1);
 }
