@@ -261,10 +261,19 @@ TEST_F(Flow, LevelBannersChangeTheBackgroundFromLevelTwo) {
 // with it is refilled and costs no ship in the end, a ship more than 600
 // units off its x is wrecked against it and costs one.
 TEST_F(Flow, DockingAlignedRefillsAndMisalignedWrecksTheShip) {
-  for (const int32_t offset : {0, 1500}) {
+  // The third ship does not touch the station's side (no contacts), so only
+  // the line-up rule can wreck it.
+  const struct {
+    int32_t offset;
+    bool touches;
+  } cases[] = {{0, true}, {1500, true}, {1500, false}};
+  for (const auto& c : cases) {
+    const int32_t offset = c.offset;
     SCOPED_TRACE(offset);
+    SCOPED_TRACE(c.touches);
     launched();
     clearfield();
+    if (!c.touches) objflags[playerobject] |= OBJNOCOLLIDE;
     fighternumber = 22;
     typetimer = 0;
     fightertimer = -1;
@@ -288,12 +297,18 @@ TEST_F(Flow, DockingAlignedRefillsAndMisalignedWrecksTheShip) {
       runframe();
       docked = objcontrol[station] == dockingdone;
     }
-
     ASSERT_TRUE(docked);
     EXPECT_EQ(lives, 3);
     EXPECT_EQ(missiles, 4);
     if (playerobject >= 0) {
       EXPECT_EQ(objenergy[playerobject], 255);
+    }
+    if (!c.touches) {
+      // Docked whole, then wrecked by being off the station's line.
+      ASSERT_GE(playerobject, 0);
+      frames(1);
+      EXPECT_EQ(playerdead, 1);
+      EXPECT_EQ(lives, 2);
     }
     ASSERT_TRUE(until([] { return dockflag == 0; }, 3000));
     frames(1);  // the next ship comes from the reserve
