@@ -94,6 +94,9 @@ void autopilot() {
   pilot.attract = 0;
   const int32_t ship = playerobject;
   if (playerdead || ship < 0 || ship >= noobjects) return releaseall();
+  // Until the ship has come back out of its carrier to the view point,
+  // steering would wreck it against the carrier's sides.
+  if (objzpos[ship] > viewzp) return releaseall();
   const int64_t sx = objxpos[ship], sz = objzpos[ship];
   // Where the ship will be in a few frames at its present drift.
   const int64_t drift = (int64_t)objxposs[ship] * std::max(deltatime, 1) * 6 / 16384;
@@ -102,6 +105,7 @@ void autopilot() {
   int64_t want = sx;  // where along x to be
   bool fire = false, aimed = false;
   int32_t station = -1, crowd = 0, close = 0;
+  int64_t missile = INT64_MAX, missilex = 0;
   int64_t nearest = INT64_MAX, prize = INT64_MAX, threatt = INT64_MAX, threatx = 0, prizex = 0;
   const int64_t horizon = 90LL * std::max(deltatime, 1);  // ticks ahead that are watched
   for (int32_t o = 0; o < noobjects; ++o) {
@@ -125,6 +129,10 @@ void autopilot() {
       if (std::abs(side) < reach && t < threatt) threatt = t, threatx = sx + side;
     }
     if (isshot(o)) continue;
+    // Homing missiles follow every turn: they are shot first, or bombed when close.
+    if (objcontrol[o] == guidedmissile || objcontrol[o] == fragmentmissile) {
+      if (dz < 15000 && dz < missile) missile = dz, missilex = objxpos[o];
+    }
     if (dz < CROWDAHEAD && std::abs(dx) < 3000) ++crowd;
     if (dz < 6000) ++close;
     if (objenergy[o] >= 1024) continue;  // nothing to gain from the indestructible
@@ -135,6 +143,7 @@ void autopilot() {
     if (std::abs(dx) < 300) aimed = true;
   }
   if (prize != INT64_MAX && (objenergy[ship] < 200 || nearest == INT64_MAX || prize < nearest)) want = prizex;
+  if (missile != INT64_MAX) want = missilex, fire = true, aimed = std::abs(missilex - sx) < 300;
   const int64_t threatdz = threatt;
   if (dockflag && station >= 0) {
     want = objxpos[station];  // lined up under the dock, holding fire
@@ -153,7 +162,7 @@ void autopilot() {
   const bool tap = fire && (aimed || pilot.frame % 8 < 4) && (pilot.frame & 1) == 0;
   if (pilot.held[FIRE] && !tap) ++autoshots;
   hold(FIRE, tap);
-  const bool weak = objenergy[ship] < 100 && close >= 2;
+  const bool weak = (objenergy[ship] < 100 && close >= 2) || missile < 3500;
   const bool bomb = (crowd >= CROWD || weak) && missiles > 0 && !bombflag && !dockflag && pilot.frame - pilot.lastbomb > BOMBPAUSE;
   if (bomb) pilot.lastbomb = pilot.frame, ++autobombs;
   hold(BOMB, bomb);

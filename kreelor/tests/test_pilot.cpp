@@ -3,6 +3,7 @@
 // crowd, all over the program's own frames.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -10,11 +11,13 @@
 #include "kreelor/engine/directx.h"
 #include "kreelor/engine/input.h"
 #include "kreelor/engine/memory.h"
+#include "kreelor/engine/mouse.h"
 #include "kreelor/engine/objects.h"
 #include "kreelor/engine/task.h"
 #include "kreelor/game/autoplay.h"
 #include "kreelor/game/control.h"
 #include "kreelor/game/options.h"
+#include "kreelor/game/physics.h"
 #include "kreelor/game/setup.h"
 #include "kreelor/game/startup.h"
 
@@ -52,12 +55,21 @@ class Pilot : public ::testing::Test {
     bActive = 1;
     frameminimum = 20;
     ASSERT_EQ(initprimary(1), 1) << ktest::onebox();
+    releasedevices();
+    systemswapbuttons = false;
     ASSERT_EQ(initinput(0, hwnd), 1);
+    // No key or button held from before: the pilot's presses are the only ones.
+    std::memset(keybuffer, 0, sizeof keybuffer);
+    std::memset(releasebuffer, 0, sizeof releasebuffer);
+    std::memset(bouncebuffer, 0, sizeof bouncebuffer);
+    mousebuttons = mousepressed = mouserelease = mousebounce = 0;
+    inputfocus = true;
     startup();
     kreelor::srand(7);
     introvariant = NOINTRO;
     controltype = CONTROLKEYBOARD;
     registertasks();
+    reaction = objectreaction;  // the game's contact rule, as the program has it
     resetautopilot();
     autogames = autoshots = autobombs = 0;
     enginehooks.autoinput = autopilot;
@@ -87,7 +99,8 @@ class Pilot : public ::testing::Test {
   // A game of the pilot's own, its ship launched and the field empty.
   void launched() {
     ASSERT_TRUE(until([] { return gameover == 0; }, 2000));
-    ASSERT_TRUE(until([] { return playerobject >= 0 && levelflag == 1; }, 3000));
+    // The ship is out of its carrier, at the view point.
+    ASSERT_TRUE(until([] { return playerobject >= 0 && levelflag == 1 && objzpos[playerobject] <= viewzp; }, 3000));
     for (int32_t i = 0; i < noobjects; ++i)
       if (i != playerobject && objroot[i] != playerobject) setdeleteobject(i);
     fightertimer = 1000000000;
@@ -101,9 +114,8 @@ TEST_F(Pilot, StartsAGameFromTheAttractStateAndScores) {
   ASSERT_TRUE(until([] { return running(gamemain) && gameover == 1; }, 3000));
   ASSERT_TRUE(until([] { return gameover == 0; }, 2000));
   EXPECT_EQ(autogames, 1);
-  ASSERT_TRUE(until([] { return score > 0; }, 6000)) << "shots " << autoshots;
+  ASSERT_TRUE(until([] { return score > 0 && autoshots > 0; }, 6000)) << "shots " << autoshots;
   EXPECT_EQ(score % 250, 0);
-  EXPECT_GT(autoshots, 0);
 }
 
 TEST_F(Pilot, LinesUpWithTheDockingStation) {
