@@ -17,6 +17,9 @@ namespace zubroll {
 
 namespace {
 
+constexpr int32_t kReplayMaxLives = 98;
+constexpr int32_t kReplayMaxScore = 99999999;  // eight digits on the panel
+
 void WriteBonusState(TReplayRec& r, const TBonusState& s) {
   r.RouletteSlot = s.RouletteSlot;
   r.ExtraLetters = s.ExtraLetters;
@@ -126,27 +129,44 @@ void SaveReplay(TMainZubForm& f) {
     std::fprintf(stderr, "zubroll: cannot write the replay %s\n", path.c_str());
 }
 
+bool ReadReplay(const uint8_t* data, size_t size, TReplayRec& rec) {
+  if (!data || size < sizeof(TReplayRec)) return false;
+  TReplayRec r;
+  std::memcpy(static_cast<void*>(&r), data, sizeof r);
+  if (!PlainFileName(r.SetFile.str()) || r.StartStage < 0 || r.StartStage >= kStageCount) return false;
+  // A record without an end marker still ends: ReplayFrame stops at the last slots.
+  r.Slots[kReplayFrameLimit] = kReplayEnd;
+  r.Slots[kReplayFrameLimit + 1] = kReplayEnd;
+  const TBonusState b = HeaderBonusState(r);
+  r.RouletteSlot = b.RouletteSlot;
+  r.ExtraLetters = b.ExtraLetters;
+  r.ChickLampCount = b.ChickLampCount;
+  r.RouletteTimer = b.RouletteTimer;
+  r.RoulettePending = b.RoulettePending;
+  // The first serve takes one life again; the panel shows eight score digits, and
+  // points added in play must not run past the largest integer.
+  r.Lives = std::clamp<int32_t>(r.Lives, 0, kReplayMaxLives);
+  r.Score = std::clamp<int32_t>(r.Score, 0, kReplayMaxScore);
+  r.NextExtraLife = std::clamp<int32_t>(r.NextExtraLife, 0, kReplayMaxScore + 1);
+  std::memcpy(static_cast<void*>(&rec), &r, sizeof r);
+  return true;
+}
+
 bool LoadReplay(TMainZubForm& form, const std::string& path) {
   if (!GameRec || !ReplayRec) return false;
   // 1. The whole record, or nothing: a short or unreadable file changes no state.
   std::vector<uint8_t> bytes;
-  const bool whole = platform::read_file(platform::resolve_path(path), bytes, 1u << 20) &&
-                     bytes.size() >= sizeof(TReplayRec);
   TReplayRec rec;
-  if (whole) std::memcpy(static_cast<void*>(&rec), bytes.data(), sizeof rec);
+  const bool read = platform::read_file(platform::resolve_path(path), bytes, 1u << 20) &&
+                    ReadReplay(bytes.data(), bytes.size(), rec);
   // 2. The stage set it was played on.
-  const std::string set_name = whole ? rec.SetFile.str() : std::string();
-  const std::string set_path = FolderPath(GameRec->StageFolder) + set_name;
-  if (!whole || !PlainFileName(set_name) || !platform::file_exists(platform::resolve_path(set_path)) ||
-      rec.StartStage < 0 || rec.StartStage >= kStageCount) {
+  const std::string set_path = FolderPath(GameRec->StageFolder) + (read ? rec.SetFile.str() : std::string());
+  if (!read || !platform::file_exists(platform::resolve_path(set_path))) {
     StageDataError(form);
     return false;
   }
   std::memcpy(static_cast<void*>(ReplayRec), &rec, sizeof rec);
   ReplayFrame = 0;
-  // A record without an end marker still ends: ReplayFrame stops at the last slots.
-  ReplayRec->Slots[kReplayFrameLimit] = kReplayEnd;
-  ReplayRec->Slots[kReplayFrameLimit + 1] = kReplayEnd;
   const std::string old_set_path = GameRec->StageSetPath;
   const int old_stage = StageNo, old_lives = GameRec->Lives, old_difficulty = GameRec->Difficulty;
   GameRec->StageSetPath = set_path;
@@ -162,8 +182,8 @@ bool LoadReplay(TMainZubForm& form, const std::string& path) {
   ShowExtraLetters(b.ExtraLetters);
   ShowChickLamps(b.ChickLampCount);
   RouletteRestore = true;
-  GameRec->Lives = std::clamp<int>(rec.Lives, 0, 98) + 1;
-  Score = std::max<int32_t>(rec.Score, 0);
+  GameRec->Lives = rec.Lives + 1;
+  Score = rec.Score;
   ShownScore = -1;
   NextExtraLife = rec.NextExtraLife;
   GameRec->BallSpeed = rec.StageParams[0];

@@ -3,11 +3,14 @@
 // the pointer's x, kReplayButton after it for a serve press, kReplayEnd at the end.
 // GetMousePos and ButtonPressed of the main form write and read the slots.
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace zubroll {
 
 class TMainZubForm;
+struct TReplayRec;
 
 constexpr const char* kReplayHeaderText = "ZUBROLLW001000";
 constexpr int kAttractReplayFrames = 900;  // an attract replay ends after 30 seconds of play
@@ -23,6 +26,11 @@ void StopRecording();
 void SaveReplay(TMainZubForm& form);
 // "EASY.EGS", stage index 9 -> "EASY10.RPY".
 std::string ReplayFileName(const std::string& stage_set_path, int start_stage);
+// Reads a replay file's bytes into rec, ready to play: false (rec untouched) unless
+// they hold a whole record naming a plain stage-set file name and a start stage of
+// the set. The slots always end within the record, and the header's lives, score and
+// roulette values are kept inside what play and the panel can show.
+bool ReadReplay(const uint8_t* data, size_t size, TReplayRec& rec);
 // Loads a replay and begins its run (InputMode 3, Difficulty 99). A missing stage
 // set (or a file that is not a whole replay) shows "Can't find stage data", sets
 // ReplayState 0 and starts nothing: false.

@@ -116,6 +116,66 @@ TEST(ReplayFile, NamesFromTheSetAndTheStage) {
   for (auto [path, stage, name] : cases) EXPECT_EQ(ReplayFileName(path, stage), name) << path << " " << stage;
 }
 
+// The byte reader LoadReplay uses: a record that is not whole or names no set of the
+// stage folder is refused untouched; hostile header values are brought inside what
+// play can take (eight score digits, points added in play cannot overflow) and a
+// record without an end marker still ends.
+TEST(ReplayFile, ReaderRefusesOrTamesHostileRecords) {
+  const std::vector<uint8_t> good = MakeReplay("EASY.EGS", 3, 100);
+  TReplayRec rec{};
+  rec.StartStage = -7;
+  const std::tuple<const char*, std::vector<uint8_t>> refused[] = {
+      {"empty", {}},
+      {"one byte short", std::vector<uint8_t>(good.begin(), good.end() - 1)},
+      {"a path for a set", MakeReplay("../ZRStage/EASY.EGS", 0, 100)},
+      {"a folder for a set", MakeReplay("..", 0, 100)},
+      {"no set name", MakeReplay("", 0, 100)},
+      {"stage 32", MakeReplay("EASY.EGS", 32, 100)},
+      {"stage -1", MakeReplay("EASY.EGS", -1, 100)},
+  };
+  for (const auto& [what, bytes] : refused) {
+    EXPECT_FALSE(ReadReplay(bytes.data(), bytes.size(), rec)) << what;
+    EXPECT_EQ(rec.StartStage, -7) << what;
+  }
+  EXPECT_FALSE(ReadReplay(nullptr, sizeof(TReplayRec), rec));
+
+  std::vector<uint8_t> longer = good;
+  longer.resize(good.size() + 10, 0xEE);
+  ASSERT_TRUE(ReadReplay(longer.data(), longer.size(), rec));
+  EXPECT_EQ(rec.SetFile.str(), "EASY.EGS");
+  EXPECT_EQ(rec.StartStage, 3);
+  EXPECT_EQ(rec.Lives, 2);
+  EXPECT_EQ(rec.Score, 4321);
+  EXPECT_EQ(rec.NextExtraLife, 100000);
+  EXPECT_EQ(rec.Seed, 12345);
+  EXPECT_EQ(rec.Slots[99], 200);
+  EXPECT_EQ(rec.Slots[100], kReplayEnd);
+
+  TReplayRec h{};
+  std::memcpy(static_cast<void*>(&h), good.data(), sizeof h);
+  h.Lives = 2147483647;
+  h.Score = 2147483600;
+  h.NextExtraLife = -2147483647 - 1;
+  h.RouletteSlot = -5;
+  h.ExtraLetters = 99;
+  h.ChickLampCount = 1 << 30;
+  h.RouletteTimer = -1;
+  h.RoulettePending = 2147483647;
+  for (int16_t& slot : h.Slots) slot = 300;  // no end marker anywhere
+  ASSERT_TRUE(ReadReplay(reinterpret_cast<const uint8_t*>(&h), sizeof h, rec));
+  EXPECT_EQ(rec.Lives, 98);
+  EXPECT_EQ(rec.Score, 99999999);
+  EXPECT_EQ(rec.NextExtraLife, 0);
+  EXPECT_EQ(rec.RouletteSlot, 0);
+  EXPECT_EQ(rec.ExtraLetters, 4);
+  EXPECT_EQ(rec.ChickLampCount, 11);
+  EXPECT_EQ(rec.RouletteTimer, 0);
+  EXPECT_EQ(rec.RoulettePending, 100);
+  EXPECT_EQ(rec.Slots[kReplayFrameLimit - 1], 300);
+  EXPECT_EQ(rec.Slots[kReplayFrameLimit], kReplayEnd);
+  EXPECT_EQ(rec.Slots[kReplayFrameLimit + 1], kReplayEnd);
+}
+
 // A live stage is recorded, saved when it ends, and the saved file played back from
 // the browser gives the same stage frame by frame and the same final score; the
 // player's own score and lives come back afterwards.
