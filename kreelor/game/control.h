@@ -66,6 +66,9 @@ void gunfire1(int32_t obj);
 void gunfire2(int32_t obj);
 
 // ---- Game state: lives, the fire button, the carrier, docking, the smart bomb ----------
+// Scan codes of the fire and smart bomb keys, and the controller choices.
+enum : int { KEYLCONTROL = 0x1D, KEYSPACE = 0x39 };
+enum : int32_t { CONTROLKEYBOARD = 0, CONTROLMOUSE = 1, CONTROLJOYSTICK = 2 };
 // The first task of every frame: takes the next ship from the reserve (or
 // ends the game), reads the fire button, then runs every object's behaviour.
 void control();
