@@ -9,6 +9,7 @@
 #include "kreelor/engine/input.h"
 #include "kreelor/engine/memory.h"
 #include "kreelor/engine/mouse.h"
+#include "kreelor/engine/particle.h"
 #include "kreelor/engine/print.h"
 #include "kreelor/engine/task.h"
 #include "kreelor/engine/dataload.h"
@@ -623,7 +624,7 @@ void updateframe() {
   if (enginehooks.camera && enginehooks.attract && enginehooks.attract()) enginehooks.camera();
   if (enginehooks.control) enginehooks.control();
   if (enginehooks.updateobjects) enginehooks.updateobjects();
-  if (enginehooks.updateparticles) enginehooks.updateparticles();
+  updateparticles();
 }
 
 // ---- Errors -------------------------------------------------------------------

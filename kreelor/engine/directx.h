@@ -119,7 +119,6 @@ struct enginehooks_t {
   bool (*attract)() = nullptr;  // gameover set and no player object
   void (*control)() = nullptr;
   void (*updateobjects)() = nullptr;
-  void (*updateparticles)() = nullptr;
 };
 extern enginehooks_t enginehooks;
 

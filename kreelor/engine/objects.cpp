@@ -43,7 +43,6 @@ objroutine objcontrol[MAXOBJECTS];
 
 int32_t noobjects = 0, currentobject = 0, enemycount = 0;
 int32_t playerobject = -1, target = -1, playermodel = -1;
-void (*explodeat)(int32_t, int32_t, int32_t, int32_t) = nullptr;
 
 int32_t viewxp = 0, viewyp = 0, viewzp = 0;
 int32_t cameraxpos = 0, cameraypos = 0, camerazpos = 0;
@@ -407,7 +406,7 @@ void checkobjects() {
         if (objflags[i] & OBJTIMERDELETE) objflags[i] |= OBJDELETE;
         if (objflags[i] & OBJTIMEREXPLODE) {
           objflags[i] |= OBJDELETE;
-          if (explodeat) explodeat(objxpos[i], objypos[i], objzpos[i], 256);
+          addexplode1(objxpos[i], objypos[i], objzpos[i], 256, -1);
         }
       }
     }

@@ -43,8 +43,6 @@ extern int32_t playerobject, target;
 // The player ship's model; the next one (carrier and docking station) and
 // model 11 take their texture pairs at a finer texel size.
 extern int32_t playermodel;
-// Starts an explosion at a world position (the particle unit); none until it exists.
-extern void (*explodeat)(int32_t x, int32_t y, int32_t z, int32_t size);
 
 // Flag bits of objflags.
 enum : int32_t {

@@ -7,6 +7,7 @@
 #include "kreelor/engine/dataload.h"
 #include "kreelor/engine/directx.h"
 #include "kreelor/engine/objects.h"
+#include "kreelor/engine/particle.h"
 #include "kreelor/game/camera.h"
 
 namespace kreelor {
@@ -15,7 +16,6 @@ int32_t boxx1[8], boxy1[8], boxz1[8], boxx2[8], boxy2[8], boxz2[8];
 int32_t ominx, ominy, ominz, omaxx, omaxy, omaxz;
 int32_t xcollide1, ycollide1, zcollide1, xcollide2, ycollide2, zcollide2;
 void (*reaction)(int32_t, int32_t) = nullptr;
-void (*addexplode1)(int32_t, int32_t, int32_t, int32_t) = nullptr;
 
 namespace {
 
@@ -383,8 +383,8 @@ void collision(int32_t a, int32_t b) {
   if (!isnoresponse(b))
     impulse(b, (int64_t)xcollide2 - objxpos[b], (int64_t)ycollide2 - objypos[b], (int64_t)zcollide2 - objzpos[b],
             -dv[0] * ma, -dv[1] * ma, -dv[2] * ma);
-  if (objmaster[b] == -1 && !(objflags[a] & OBJPICKUP) && !(objflags[b] & OBJPICKUP) && addexplode1)
-    addexplode1(xcollide2, ycollide2, zcollide2, 384);
+  if (objmaster[b] == -1 && !(objflags[a] & OBJPICKUP) && !(objflags[b] & OBJPICKUP))
+    addexplode1(xcollide2, ycollide2, zcollide2, 384, -1);
 }
 
 void updateobjects() {

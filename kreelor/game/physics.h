@@ -19,9 +19,8 @@ extern int32_t ominx, ominy, ominz, omaxx, omaxy, omaxz;
 extern int32_t xcollide1, ycollide1, zcollide1, xcollide2, ycollide2, zcollide2;
 
 // The game's contact rule, called for both objects after a contact (none
-// until the ships exist), and the spark made where a struck object is hit.
+// until the ships exist).
 extern void (*reaction)(int32_t obj, int32_t other);
-extern void (*addexplode1)(int32_t x, int32_t y, int32_t z, int32_t size);
 
 void addimpulse(int32_t obj, int32_t px, int32_t py, int32_t pz, int32_t jx, int32_t jy, int32_t jz);
 void addlocalimpulse(int32_t obj, int32_t px, int32_t py, int32_t pz, int32_t jx, int32_t jy, int32_t jz);

@@ -10,6 +10,7 @@
 #include "kreelor/engine/memory.h"
 #include "kreelor/engine/mouse.h"
 #include "kreelor/engine/objects.h"
+#include "kreelor/engine/particle.h"
 #include "kreelor/engine/print.h"
 #include "kreelor/engine/screen.h"
 #include "kreelor/engine/task.h"
@@ -64,6 +65,8 @@ void registertasks() {
   addtask(updateobjects);
   addtask(checkobjects);
   addtask(checkmodels);
+  addtask(updateparticles);
+  addtask(checkparts);
   addtask(introtype == 1 ? bootfade : bootdesktop);
 }
 

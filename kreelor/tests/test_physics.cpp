@@ -53,7 +53,6 @@ struct Physics : ::testing::Test {
     deltatime = 16;
     self = this;
     reaction = [](int32_t a, int32_t b) { self->reactions.push_back({a, b}); };
-    addexplode1 = nullptr;
     box = loadbox(100, 100, 100);
   }
   void TearDown() override { reaction = nullptr; }
@@ -532,7 +531,7 @@ TEST_F(Wreckage, DestroyedPiecesCoverTheModelAndFlyApart) {
     EXPECT_EQ(objwindow[i], 3);
     EXPECT_TRUE(objflags[i] & OBJTIMERDELETE);
     EXPECT_TRUE(objcollide[i] & COLNONE);
-    EXPECT_GE(objtimer[i], 384);
+    EXPECT_GE(objtimer[i] + deltatime, 384);  // checkobjects counted one step
     EXPECT_LT(objtimer[i], 384 + 256);
     objflags[i] &= ~OBJNEW;  // as if drawn once
     before.push_back(std::hypot(objxpos[i], objypos[i]));

@@ -63,7 +63,7 @@ TEST(Program, BootsHeadlessWithTasksFontsAndHelpText) {
   const std::string trace = readtext(dir + "/trace.txt");
   EXPECT_NE(trace.find("frame=1 time="), std::string::npos);
   EXPECT_NE(trace.find("frame=120 "), std::string::npos);
-  EXPECT_NE(trace.find("deltatime=10 notasks=4"), std::string::npos);
+  EXPECT_NE(trace.find("deltatime=10 notasks=6"), std::string::npos);
   EXPECT_NE(trace.find("introtype=0 bootstate=2 nocharsets=6"), std::string::npos);
   // The dashboard's score label sits at (30, 15): not black.
   EXPECT_NE(px[(size_t)30 * w + 60] & 0xFFFFFF, 0u);

@@ -295,12 +295,6 @@ TEST_F(Scene, CheckObjectsRemovesMarkedRootsWithTheirChildren) {
   checkobjects();
   EXPECT_EQ(noobjects, 0);
   // A timer with explode: one explosion at the world position.
-  static int explosions = 0;
-  static int32_t at[3];
-  explodeat = [](int32_t x, int32_t y, int32_t z, int32_t size) {
-    explosions += 1, at[0] = x, at[1] = y, at[2] = z;
-    EXPECT_EQ(size, 256);
-  };
   add(m, 7, 8, 9);
   settimer(1);
   settimerexplode();
@@ -309,9 +303,12 @@ TEST_F(Scene, CheckObjectsRemovesMarkedRootsWithTheirChildren) {
   stopobject(1);  // never drawn yet: stays
   deltatime = 2;
   checkobjects();
-  explodeat = nullptr;
-  EXPECT_EQ(explosions, 1);
-  EXPECT_EQ(at[0], 7);
+  ASSERT_EQ(noparts, 1);
+  EXPECT_EQ(partradius[0], 256);
+  EXPECT_EQ(partxpos[0], 7);
+  EXPECT_EQ(partypos[0], 8);
+  EXPECT_EQ(partzpos[0], 9);
+  EXPECT_EQ(parttype[0] & PARTATTACHED, 0);
   EXPECT_EQ(noobjects, 1);
   EXPECT_EQ(enemycount, 1);
 }
