@@ -2,13 +2,15 @@
 // fillers over a whole 640 x 480 window, each reported as a fraction of
 // memset's bandwidth for the same bytes measured in the same run
 // ("of_memset"), and a whole render of a busy scene (40 textured enemies and
-// the player ship in the dashboard's 640 x 340 view): median ms per frame.
+// the player ship in the dashboard's 640 x 340 view): median ms per frame,
+// alone and with 200 particles and a shattered enemy.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "kreelor/engine/dataload.h"
@@ -16,6 +18,8 @@
 #include "kreelor/engine/memory.h"
 #include "kreelor/engine/objects.h"
 #include "kreelor/engine/outline.h"
+#include "kreelor/engine/particle.h"
+#include "kreelor/engine/print.h"
 #include "kreelor/engine/solid.h"
 #include "kreelor/engine/texture.h"
 #include "kreelor/game/models.h"
@@ -137,15 +141,32 @@ void BM_TextureWrapped(benchmark::State& state) {
 }
 BENCHMARK(BM_TextureWrapped);
 
-// 40 enemies ahead of the player ship, seen by the play camera: 3500 above
-// and 5000 behind the ship, looking down by 4500 angle units.
-void BM_RenderBusyScene(benchmark::State& state) {
+// The same filler with the plain span loop (where the processor has no vector
+// steps this is what BM_TextureWrapped measures too).
+void BM_TextureWrappedPlain(benchmark::State& state) {
   setup();
-  if (chdir(KREELOR_DATA) != 0) return state.SkipWithError("no data folder");
+  wholewindow();
+  const bool was = vectorspans(false);
+  const double ratio = ofmemset(texturewrapped, (double)W * (H - 1));
+  for (auto _ : state) {
+    texturewrapped();
+    benchmark::ClobberMemory();
+  }
+  vectorspans(was);
+  report(state, (double)W * (H - 1), ratio);
+}
+BENCHMARK(BM_TextureWrappedPlain);
+
+// 40 enemies ahead of the player ship, seen by the play camera: 3500 above
+// and 5000 behind the ship, looking down by 4500 angle units. False when the
+// generated data is missing.
+bool busyscene(benchmark::State& state) {
+  setup();
+  if (chdir(KREELOR_DATA) != 0) return state.SkipWithError("no data folder"), false;
   loadtext("kreel.tlb");
   remaptextures();
   loadmodels();
-  if (nomodels != nomodelfiles) return state.SkipWithError("models missing");
+  if (nomodels != nomodelfiles) return state.SkipWithError("models missing"), false;
   addlight(6, 10, 8, 20);
   usewindow(640, 340);
   const double ratiox = 128.0 / 68, ratioy = 1.0, a = 4500 * 2 * M_PI / 65536;
@@ -163,6 +184,24 @@ void BM_RenderBusyScene(benchmark::State& state) {
   addobject(playermodel, 0, 0, 0);
   objwindow[currentobject] = 0;
   playerobject = currentobject;
+  return true;
+}
+
+// Milliseconds of one frame of `draw`, the best of a few runs.
+template <typename F>
+double bestms(F draw) {
+  double best = 1e30;
+  for (int run = 0; run < 15; ++run) {
+    const auto t0 = std::chrono::steady_clock::now();
+    draw();
+    benchmark::ClobberMemory();
+    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  }
+  return best * 1000;
+}
+
+void BM_RenderBusyScene(benchmark::State& state) {
+  if (!busyscene(state)) return;
   int32_t polys = 0;
   for (auto _ : state) {
     std::memset(frame.data(), 0, frame.size() * 2);
@@ -173,5 +212,48 @@ void BM_RenderBusyScene(benchmark::State& state) {
   state.counters["polygons"] = polys;
 }
 BENCHMARK(BM_RenderBusyScene)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The busy scene with 200 particles among its polygons (five explosions of 32
+// spark glows and 40 explosion clouds, all added at full size) and one enemy
+// near the front shattered into its pieces: the particle update and the whole
+// render per frame. "of_busy_scene" is the frame's time over the busy scene's
+// alone, both measured here.
+void BM_RenderParticlesAndShatter(benchmark::State& state) {
+  if (!busyscene(state)) return;
+  for (int i = 1; i <= 6; ++i) loadcharset(("kreel" + std::to_string(i) + ".chr").c_str());
+  remapcharsets();
+  const double plain = bestms([] {
+    std::memset(frame.data(), 0, frame.size() * 2);
+    render(0);
+  });
+  initparticles();
+  for (int k = 0; k < 5; ++k) explosion(-2000 + k * 1000, -200, 3000 + k * 1500);
+  for (int k = 0; k < 40; ++k) addexplode2(kreelor::rand() % 5000 - 2500, kreelor::rand() % 600 - 300, 2000 + k * 300, 400, -1);
+  addobject(fightermodel + 2, 0, 0, 2500);
+  objwindow[currentobject] = 0;
+  const int32_t before = noobjects;
+  shatter(currentobject, 26000);
+  checkobjects();  // the shattered enemy goes, its pieces stay
+  deltatime = 0;   // a still frame: nothing ages, moves or ends between the runs
+  const double busy = bestms([] {
+    updateparticles();
+    std::memset(frame.data(), 0, frame.size() * 2);
+    render(0);
+  });
+  int32_t listed = 0, polys = 0;
+  for (auto _ : state) {
+    updateparticles();
+    std::memset(frame.data(), 0, frame.size() * 2);
+    render(0);
+    listed = screenparts, polys = nopolygons - 1;
+    benchmark::ClobberMemory();
+  }
+  state.counters["particles"] = noparts;
+  state.counters["on_screen"] = listed;
+  state.counters["pieces"] = noobjects - (before - 1);
+  state.counters["polygons"] = polys;
+  state.counters["of_busy_scene"] = busy / plain;
+}
+BENCHMARK(BM_RenderParticlesAndShatter)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace

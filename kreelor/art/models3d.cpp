@@ -733,19 +733,53 @@ Mesh laser(const Mat& glow) {  // a bolt of light along z
   return m;
 }
 
-Mesh screenpanel() {  // the intro's panel: a 4:3 picture of the desktop
+// The intro's panel: a 4:3 picture of the desktop, 1280 x 960 units, cut into
+// irregular triangles so that it breaks into shards. Each front triangle has a
+// back of the same picture at half light (the desktop filler is the one that
+// draws at every display depth), sharing its corners so a shard keeps both.
+Mesh screenpanel() {
   Mesh m;
-  Face f;
-  for (V3 p : std::vector<V3>{{-640, -480, 0}, {640, -480, 0}, {640, 480, 0}, {-640, 480, 0}}) f.v.push_back(m.point(p));
-  f.m = {MSCREEN, 0, 0, 0, 1};
+  constexpr int NX = 16, NY = 12;
+  constexpr double W = 1280, H = 960;
+  Rng rng(77);
+  V3 grid[NY + 1][NX + 1];
+  for (int j = 0; j <= NY; ++j)
+    for (int i = 0; i <= NX; ++i) {
+      const bool edge = i == 0 || j == 0 || i == NX || j == NY;
+      const double jx = edge && (i == 0 || i == NX) ? 0 : rng.range(-0.3, 0.3) * W / NX;
+      const double jy = edge && (j == 0 || j == NY) ? 0 : rng.range(-0.3, 0.3) * H / NY;
+      grid[j][i] = {std::round(-W / 2 + i * W / NX + jx), std::round(-H / 2 + j * H / NY + jy), 0};
+    }
   // Pairs scaled to the desktop: 16384 is its whole width or height.
-  f.uv = {0, 0, 16384, 0, 16384, 16384, 0, 16384};
-  m.faces.push_back(f);
-  Face b = f;  // its back: plain dark metal
-  std::reverse(b.v.begin(), b.v.end());
-  b.m = {MSOLIDTEX | MHALF, TMETAL, TSKY, 0, 4};
-  b.uv = {0, 0, 4000, 0, 4000, 3000, 0, 3000};
-  m.faces.push_back(b);
+  auto uv = [&](V3 p) {
+    return std::array<int16_t, 2>{(int16_t)std::lround((p.x + W / 2) * 16384 / W),
+                                  (int16_t)std::lround((p.y + H / 2) * 16384 / H)};
+  };
+  auto tri = [&](V3 a, V3 b, V3 c) {
+    Face f;
+    f.m = {MSCREEN, 0, 0, 0, 1};
+    for (V3 p : {a, b, c}) f.v.push_back(m.point(p));
+    int k = 0;
+    for (V3 p : {a, b, c}) {
+      auto t = uv(p);
+      f.uv[k++] = t[0], f.uv[k++] = t[1];
+    }
+    m.faces.push_back(f);
+    Face back = f;
+    back.m = {MSCREEN | MHALF, 0, 0, 0, 1};
+    std::swap(back.v[1], back.v[2]);
+    std::swap(back.uv[2], back.uv[4]), std::swap(back.uv[3], back.uv[5]);
+    m.faces.push_back(back);
+  };
+  for (int j = 0; j < NY; ++j)
+    for (int i = 0; i < NX; ++i) {
+      const V3 a = grid[j][i], b = grid[j][i + 1], c = grid[j + 1][i + 1], d = grid[j + 1][i];
+      if ((i + j) & 1) {
+        tri(a, b, c), tri(a, c, d);
+      } else {
+        tri(a, b, d), tri(b, c, d);
+      }
+    }
   return m;
 }
 

@@ -830,7 +830,10 @@ void render(int32_t window) {
     if (objwindow[i] != window || (objflags[i] & OBJDELETE)) continue;
     if (parent[i] == -1) {
       const int32_t d = getlength(objxps[i], objyps[i], objzps[i]);
-      if ((d > 24000 || d == 1 || objzps[i] < -4000) && i != playerobject) setdeleteobject(i);
+      // Far away or well behind the view. An object passing through the view
+      // point itself (a length of 0 or 1) is in the middle of the view, not
+      // gone: the carrier bringing a new ship flies straight through it.
+      if ((d > 24000 || objzps[i] < -4000) && i != playerobject) setdeleteobject(i);
       rotateobject(i);
     } else {
       rotatechild(i);

@@ -216,7 +216,7 @@ static inline int32_t dot(int32_t a0, int32_t a1, int32_t a2, int32_t b0, int32_
 }
 
 static int32_t toscreen(int32_t v, int32_t z, int32_t centre) {
-  return (int32_t)std::clamp<int64_t>(centre + ((int64_t)v << 8) / z, -(1 << 30), 1 << 30);
+  return (int32_t)std::clamp<int64_t>(centre + (int64_t)v * 256 / z, -(1 << 30), 1 << 30);
 }
 
 void updateparticles() {
@@ -225,16 +225,16 @@ void updateparticles() {
   screenparts = 0;
   for (int32_t p = 0; p < noparts; ++p) {
     int32_t& type = parttype[p];
-    parttime[p] += deltatime;
-    if (parttimer[p] != 0) {
+    parttime[p] = (int32_t)((uint32_t)parttime[p] + (uint32_t)deltatime);
+    if (parttimer[p] > 0) {  // a run-out timer stays negative: the particle is already going
       parttimer[p] -= deltatime;
       if (parttimer[p] == 0) parttimer[p] = -1;
     }
     if (parttimer[p] < 0) type |= PARTREMOVE;
-    if (partxposs[p] | partyposs[p] | partzposs[p]) {
-      partxpos[p] += (int32_t)(((int64_t)partxposs[p] * deltatime) >> 14);
-      partypos[p] += (int32_t)(((int64_t)partyposs[p] * deltatime) >> 14);
-      partzpos[p] += (int32_t)(((int64_t)partzposs[p] * deltatime) >> 14);
+    if (partxposs[p] | partyposs[p] | partzposs[p]) {  // positions wrap around like the world's
+      partxpos[p] = (int32_t)((uint32_t)partxpos[p] + (uint32_t)(((int64_t)partxposs[p] * deltatime) >> 14));
+      partypos[p] = (int32_t)((uint32_t)partypos[p] + (uint32_t)(((int64_t)partyposs[p] * deltatime) >> 14));
+      partzpos[p] = (int32_t)((uint32_t)partzpos[p] + (uint32_t)(((int64_t)partzposs[p] * deltatime) >> 14));
     }
     int32_t P[3];
     if (type & PARTATTACHED) {
@@ -319,7 +319,7 @@ void drawparticle(int32_t n) {
     case PARTCLOUD: scalefullcolor(x, y, n); break;
     default: break;
   }
-  if (partframes[n] != 0) partframe[n] += deltatime;
+  if (partframes[n] != 0) partframe[n] = (int32_t)((uint32_t)partframe[n] + (uint32_t)deltatime);
 }
 
 }  // namespace kreelor

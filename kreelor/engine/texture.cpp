@@ -4,6 +4,10 @@
 
 #include <algorithm>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include "kreelor/engine/dataload.h"
 #include "kreelor/engine/directx.h"
 #include "kreelor/engine/draw.h"
@@ -11,13 +15,15 @@
 
 namespace kreelor {
 
-static inline uint16_t* rowat(int32_t y) { return reinterpret_cast<uint16_t*>(screen1 + (int64_t)y * screenpitch); }
+namespace {
+
+inline uint16_t* rowat(int32_t y) { return reinterpret_cast<uint16_t*>(screen1 + (int64_t)y * screenpitch); }
 
 // One row's span, clipped: first x, end x, and how many pixels the clip skipped.
 struct span_t {
   int32_t x0, x1, skip, len;
 };
-static inline bool rowspan(int32_t y, span_t& s) {
+inline bool rowspan(int32_t y, span_t& s) {
   s.len = xmax[y] - xmin[y];
   s.x1 = std::min<int32_t>(xmax[y], windowxs);
   s.x0 = xmin[y];
@@ -25,6 +31,88 @@ static inline bool rowspan(int32_t y, span_t& s) {
   s.x0 += s.skip;
   return s.x1 > s.x0;
 }
+
+// One lit span of n pixels from p: texel word w stepped by `step` per pixel,
+// light l stepped by `lstep` every second pixel (pairs share a palette row).
+void litspanplain(uint16_t* p, int32_t n, uint32_t w, uint32_t step, int32_t l, int32_t lstep, const uint16_t* pal,
+                  const uint8_t* map) {
+  while (n >= 2) {
+    const uint16_t* shade = pal + ((l >> 8) & 127) * 256;
+    p[0] = shade[map[(w & 0xFF00) | (w >> 24)]];
+    w += step;
+    p[1] = shade[map[(w & 0xFF00) | (w >> 24)]];
+    w += step;
+    p += 2, n -= 2, l += lstep;
+  }
+  if (n) *p = pal[((l >> 8) & 127) * 256 + map[(w & 0xFF00) | (w >> 24)]];
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// The same span, 8 pixels per step with gathers: the texel gather reads the
+// 4 bytes ending at the texel (so it never reads past the texel map), the
+// palette gather the 4 bytes starting at the entry (the texels follow the
+// palette rows in the record). The light's row times 256 is l & 0x7F00.
+__attribute__((target("avx2"))) void litspanavx2(uint16_t* p, int32_t n, uint32_t w, uint32_t step, int32_t l,
+                                                 int32_t lstep, const uint16_t* pal, const uint8_t* map) {
+  if (n >= 8) {
+    const uint32_t ul = (uint32_t)l, us = (uint32_t)lstep;
+    __m256i wv = _mm256_setr_epi32((int)w, (int)(w + step), (int)(w + 2 * step), (int)(w + 3 * step),
+                                   (int)(w + 4 * step), (int)(w + 5 * step), (int)(w + 6 * step), (int)(w + 7 * step));
+    __m256i lv = _mm256_setr_epi32((int)ul, (int)ul, (int)(ul + us), (int)(ul + us), (int)(ul + 2 * us),
+                                   (int)(ul + 2 * us), (int)(ul + 3 * us), (int)(ul + 3 * us));
+    const __m256i wstep = _mm256_set1_epi32((int)(8 * step)), lst = _mm256_set1_epi32((int)(4 * us));
+    const __m256i vmask = _mm256_set1_epi32(0xFF00), rowmask = _mm256_set1_epi32(0x7F00);
+    const __m256i low16 = _mm256_set1_epi32(0xFFFF);
+    const int* texels = reinterpret_cast<const int*>(map - 3);
+    const int* entries = reinterpret_cast<const int*>(pal);
+    const int32_t runs = n / 8;
+    for (int32_t r = 0; r < runs; ++r) {
+      const __m256i idx = _mm256_or_si256(_mm256_and_si256(wv, vmask), _mm256_srli_epi32(wv, 24));
+      const __m256i tex = _mm256_srli_epi32(_mm256_i32gather_epi32(texels, idx, 1), 24);
+      const __m256i entry = _mm256_or_si256(_mm256_and_si256(lv, rowmask), tex);
+      const __m256i pix = _mm256_and_si256(_mm256_i32gather_epi32(entries, entry, 2), low16);
+      const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(pix, pix), 0x08);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(packed));
+      wv = _mm256_add_epi32(wv, wstep);
+      lv = _mm256_add_epi32(lv, lst);
+      p += 8;
+    }
+    n -= runs * 8;
+    w += (uint32_t)runs * 8 * step;
+    l = (int32_t)(ul + (uint32_t)runs * 4 * us);
+  }
+  litspanplain(p, n, w, step, l, lstep, pal, map);
+}
+
+bool hasavx2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+}
+#endif
+
+using litspan_t = void (*)(uint16_t*, int32_t, uint32_t, uint32_t, int32_t, int32_t, const uint16_t*, const uint8_t*);
+
+#if defined(__x86_64__) || defined(__i386__)
+const bool avx2spans = hasavx2();
+litspan_t litspan = avx2spans ? litspanavx2 : litspanplain;
+#else
+const bool avx2spans = false;
+litspan_t litspan = litspanplain;
+#endif
+
+}  // namespace
+
+bool vectorspans(bool on) {
+  const bool was = litspan != litspanplain;
+#if defined(__x86_64__) || defined(__i386__)
+  litspan = on && avx2spans ? litspanavx2 : litspanplain;
+#else
+  (void)on;
+#endif
+  return was;
+}
+
+bool vectorspansavailable() { return avx2spans; }
 
 void texturewrapped() {
   if (!screen1 || !texturemap) return;
@@ -35,36 +123,25 @@ void texturewrapped() {
   for (int32_t y = miny; y < maxy; ++y) {
     span_t s;
     if (!rowspan(y, s)) continue;
-    uint32_t w = ((uint32_t)(nxmin[y] / 4) << 16) + (uint32_t)(nymin[y] / 4) + step * (uint32_t)s.skip;
+    const uint32_t w = ((uint32_t)(nxmin[y] / 4) << 16) + (uint32_t)(nymin[y] / 4) + step * (uint32_t)s.skip;
     const int32_t lstep = 2 * (lmax[y] - lmin[y]) / s.len;
-    int32_t l = lmin[y] + (int32_t)((int64_t)lstep * (s.skip >> 1));
-    uint16_t* p = rowat(y) + s.x0;
-    int32_t n = s.x1 - s.x0;
-    // Pairs of pixels share one palette row; the light moves every second pixel.
-    while (n >= 2) {
-      const uint16_t* shade = pal + ((l >> 8) & 127) * 256;
-      p[0] = shade[map[(w & 0xFF00) | (w >> 24)]];
-      w += step;
-      p[1] = shade[map[(w & 0xFF00) | (w >> 24)]];
-      w += step;
-      p += 2, n -= 2, l += lstep;
-    }
-    if (n) *p = pal[((l >> 8) & 127) * 256 + map[(w & 0xFF00) | (w >> 24)]];
+    const int32_t l = lmin[y] + (int32_t)((int64_t)lstep * (s.skip >> 1));
+    litspan(rowat(y) + s.x0, s.x1 - s.x0, w, step, l, lstep, pal, map);
   }
 }
 
+// One palette row for the whole polygon: the lit span with a light that stays.
 void texturewrappedsolid() {
   if (!screen1 || !texturemap) return;
   minmaxywrap();
-  const uint16_t* shade = reinterpret_cast<const uint16_t*>(texturemap) + ((solidlight >> 8) & 127) * 256;
+  const auto* pal = reinterpret_cast<const uint16_t*>(texturemap);
   const uint8_t* map = texturemap + TEXELOFFSET;
   const uint32_t step = ((uint32_t)xtextdx << 16) + (uint32_t)xtextdy;
   for (int32_t y = miny; y < maxy; ++y) {
     span_t s;
     if (!rowspan(y, s)) continue;
-    uint32_t w = ((uint32_t)nxmin[y] << 16) + (uint32_t)nymin[y] + step * (uint32_t)s.skip;
-    uint16_t* p = rowat(y) + s.x0;
-    for (int32_t n = s.x1 - s.x0; n > 0; --n, ++p, w += step) *p = shade[map[(w & 0xFF00) | (w >> 24)]];
+    const uint32_t w = ((uint32_t)nxmin[y] << 16) + (uint32_t)nymin[y] + step * (uint32_t)s.skip;
+    litspan(rowat(y) + s.x0, s.x1 - s.x0, w, step, solidlight, 0, pal, map);
   }
 }
 

@@ -6,6 +6,12 @@ namespace kreelor {
 
 void texturewrapped();       // palette row from the interpolated light
 void texturewrappedsolid();  // palette row from the polygon's mean light; 4 times the repeat
-void electricspark();        // spark image pixels added into sparkmask's channel
+void electricspark();
+
+// The lit span loops use 8-pixel vector steps where the processor has them;
+// both ways give the same pixels. Returns whether they were on; turning them
+// on where the processor lacks them keeps the plain loop.
+bool vectorspans(bool on);
+bool vectorspansavailable();        // spark image pixels added into sparkmask's channel
 
 }  // namespace kreelor

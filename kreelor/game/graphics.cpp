@@ -28,6 +28,7 @@ int32_t nowindows = 0, currentwindow = 0, startwindow = 0, windowabove = -1, def
 int32_t mainbright = 65536;
 
 int32_t backwindow = -1, mainwindow = -1, liveswindow = -1, shieldwindow = -1, missilewindow = -1, sparkwindow = -1;
+int32_t gamewindow = -1, fullwindow = -1;
 int32_t backgraph = 0;
 
 constexpr int KEYENTER = 28;  // scan code of Return
@@ -48,6 +49,7 @@ void initwindows() {
   nowindows = currentwindow = startwindow = 0;
   windowabove = -1;
   backwindow = mainwindow = liveswindow = shieldwindow = missilewindow = sparkwindow = -1;
+  gamewindow = fullwindow = -1;
 }
 
 uint32_t remapcolor(int32_t r, int32_t g, int32_t b) {

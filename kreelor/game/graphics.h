@@ -60,6 +60,8 @@ constexpr int32_t KEYHOLD = 0x800;
 
 // Dashboard windows (set by setmainscreen and setup).
 extern int32_t backwindow, mainwindow, liveswindow, shieldwindow, missilewindow, sparkwindow;
+// The intro's windows: the title picture behind, and the 3D view of the desktop panel.
+extern int32_t gamewindow, fullwindow;
 extern int32_t backgraph;  // background picture offset of the level (picture 23 + backgraph)
 
 void initwindows();  // clears the window table (no surfaces are released)

@@ -7,6 +7,7 @@
 
 #include "kreelor/engine/directx.h"
 #include "kreelor/engine/sound.h"
+#include "kreelor/game/startup.h"
 #include "platform/files.h"
 #include "platform/host.h"
 #include "platform/trace.h"
@@ -18,6 +19,8 @@ const char* usage =
     "  --fullscreen          full screen instead of a window\n"
     "  --desktop WxHxBITS    the desktop mode the display rule sees (e.g. 1024x768x32)\n"
     "  --fade                the fade intro: a desktop the rule switches to 640 x 480 x 16\n"
+    "  --intro N             the intro to run: 1 shattering, 2 flying away (else one at random),\n"
+    "                        none: straight to the game screens\n"
     "  --rgb555              16-bit modes in 5-5-5 instead of 5-6-5\n"
     "  --ddfail NAME         make one display call fail (window, create, cooperative, getmode,\n"
     "                        setmode, primary, back, describe, surface, timer)\n"
@@ -76,6 +79,13 @@ int main(int argc, char** argv) {
       kreelor::rgb555mode = true;
     } else if (a == "--fade") {
       kreelor::desktopoverride[0] = 1280, kreelor::desktopoverride[1] = 1024, kreelor::desktopoverride[2] = 32;
+    } else if (a == "--intro" && more) {
+      const std::string v = opts.rest[++i];
+      if (v != "1" && v != "2" && v != "none") {
+        std::fprintf(stderr, "kreelor: --intro wants 1, 2 or none, not '%s'\n", v.c_str());
+        return 2;
+      }
+      kreelor::introvariant = v == "none" ? kreelor::NOINTRO : v[0] - '0';
     } else if (a == "--desktop" && more) {
       if (!parsemode(opts.rest[++i], kreelor::desktopoverride)) {
         std::fprintf(stderr, "kreelor: --desktop wants WIDTHxHEIGHTxBITS, not '%s'\n", opts.rest[i].c_str());

@@ -2,6 +2,7 @@
 #include "kreelor/game/physics.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "kreelor/engine/dataload.h"
@@ -247,25 +248,99 @@ void moveobject(int32_t o, int32_t dt) {
   if (o == playerobject) camera();
 }
 
-// The nearest other root this one is closing in on, within 7/8 of both radii.
+namespace {
+
+// Whether an object takes part in the partner search at all.
+bool searchable(int32_t o) { return parent[o] == -1 && !(objflags[o] & OBJNEW) && !(objcollide[o] & COLNONE); }
+
+// Whether two searchable objects may hit each other now; their squared distance
+// when they may. The rule is the same seen from either object.
+bool partners(int32_t o, int32_t c, int64_t& dist2) {
+  if ((objcollide[o] & COLENEMY) && (objcollide[c] & COLENEMY)) return false;
+  if (objroot[o] == c || objroot[c] == o || (objroot[o] != -1 && objroot[o] == objroot[c])) return false;
+  if (objmaster[o] == c || objmaster[c] == o || (objmaster[o] != -1 && objmaster[o] == objmaster[c])) return false;
+  const int64_t d[3] = {(int64_t)objxpos[c] - objxpos[o], (int64_t)objypos[c] - objypos[o],
+                        (int64_t)objzpos[c] - objzpos[o]};
+  const int64_t reach = ((int64_t)objradius[o] + objradius[c]) * 7 / 8;
+  // Out of reach along one axis is out of reach (and keeps the squares below
+  // overflow for objects far apart).
+  const int64_t limit = reach < 0 ? -reach : reach;
+  for (int64_t v : d)
+    if (v >= limit || -v >= limit) return false;
+  dist2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+  if (dist2 >= reach * reach) return false;
+  const int64_t rv[3] = {((int64_t)objxposs[c] - objxposs[o]) / 16, ((int64_t)objyposs[c] - objyposs[o]) / 16,
+                         ((int64_t)objzposs[c] - objzposs[o]) / 16};
+  return rv[0] * d[0] + rv[1] * d[1] + rv[2] * d[2] <= 0;
+}
+
+}  // namespace
+
+// The nearest other root this one is closing in on, within 7/8 of both radii;
+// of equally near ones the lowest number.
 void findclosest(int32_t o) {
   objclosest[o] = -1;
-  if (noobjects < 2 || parent[o] != -1 || (objflags[o] & OBJNEW) || (objcollide[o] & COLNONE)) return;
+  if (noobjects < 2 || !searchable(o)) return;
   int64_t best = INT64_MAX;
   for (int32_t c = 0; c < noobjects; ++c) {
-    if (c == o || parent[c] != -1 || (objflags[c] & OBJNEW) || (objcollide[c] & COLNONE)) continue;
-    if ((objcollide[o] & COLENEMY) && (objcollide[c] & COLENEMY)) continue;
-    if (objroot[o] == c || objroot[c] == o || (objroot[o] != -1 && objroot[o] == objroot[c])) continue;
-    if (objmaster[o] == c || objmaster[c] == o || (objmaster[o] != -1 && objmaster[o] == objmaster[c])) continue;
-    const int64_t d[3] = {(int64_t)objxpos[c] - objxpos[o], (int64_t)objypos[c] - objypos[o],
-                          (int64_t)objzpos[c] - objzpos[o]};
-    const int64_t dist2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-    const int64_t reach = ((int64_t)objradius[o] + objradius[c]) * 7 / 8;
-    if (dist2 >= reach * reach) continue;
-    const int64_t rv[3] = {((int64_t)objxposs[c] - objxposs[o]) / 16, ((int64_t)objyposs[c] - objyposs[o]) / 16,
-                           ((int64_t)objzposs[c] - objzposs[o]) / 16};
-    if (rv[0] * d[0] + rv[1] * d[1] + rv[2] * d[2] > 0) continue;
+    int64_t dist2;
+    if (c == o || !searchable(c) || !partners(o, c, dist2)) continue;
     if (dist2 < best) best = dist2, objclosest[o] = c;
+  }
+}
+
+// findclosest for every object moved in the last frame (clearing that mark),
+// by sort and sweep: the searchable objects sorted along the axis on which they
+// spread widest; two objects can only be partners when their intervals of
+// position +- |radius| on that axis overlap.
+void findpartners() {
+  static bool wanted[MAXOBJECTS];
+  static int64_t best[MAXOBJECTS];
+  struct entry {
+    int64_t lo, hi;
+    int32_t o;
+  };
+  static entry order[MAXOBJECTS];
+  int32_t n = 0, nwanted = 0;
+  int64_t lo[3] = {INT64_MAX, INT64_MAX, INT64_MAX}, hi[3] = {INT64_MIN, INT64_MIN, INT64_MIN};
+  for (int32_t o = 0; o < noobjects; ++o) {
+    wanted[o] = (objflags[o] & OBJMOVED) != 0;
+    if (!wanted[o]) continue;
+    objflags[o] &= ~OBJMOVED;
+    objclosest[o] = -1;
+    best[o] = INT64_MAX;
+    ++nwanted;
+  }
+  if (noobjects < 2 || nwanted == 0) return;
+  for (int32_t o = 0; o < noobjects; ++o) {
+    if (!searchable(o)) continue;
+    order[n++].o = o;
+    const int32_t p[3] = {objxpos[o], objypos[o], objzpos[o]};
+    for (int a = 0; a < 3; ++a) lo[a] = std::min<int64_t>(lo[a], p[a]), hi[a] = std::max<int64_t>(hi[a], p[a]);
+  }
+  if (n < 2) return;
+  int axis = 0;
+  for (int a = 1; a < 3; ++a)
+    if (hi[a] - lo[a] > hi[axis] - lo[axis]) axis = a;
+  const int32_t* pos = axis == 0 ? objxpos : axis == 1 ? objypos : objzpos;
+  for (int32_t k = 0; k < n; ++k) {
+    const int32_t o = order[k].o;
+    const int64_t r = std::abs((int64_t)objradius[o]);
+    order[k].lo = pos[o] - r, order[k].hi = pos[o] + r;
+  }
+  std::sort(order, order + n, [](const entry& a, const entry& b) { return a.lo < b.lo || (a.lo == b.lo && a.o < b.o); });
+  auto offer = [](int32_t o, int32_t c, int64_t dist2) {
+    if (wanted[o] && (dist2 < best[o] || (dist2 == best[o] && c < objclosest[o]))) best[o] = dist2, objclosest[o] = c;
+  };
+  for (int32_t i = 0; i < n; ++i) {
+    const int32_t a = order[i].o;
+    for (int32_t j = i + 1; j < n && order[j].lo < order[i].hi; ++j) {
+      const int32_t b = order[j].o;
+      int64_t dist2;
+      if ((!wanted[a] && !wanted[b]) || !partners(a, b, dist2)) continue;
+      offer(a, b, dist2);
+      offer(b, a, dist2);
+    }
   }
 }
 
@@ -389,11 +464,7 @@ void collision(int32_t a, int32_t b) {
 
 void updateobjects() {
   getobjorder();
-  for (int32_t i = 0; i < noobjects; ++i)
-    if (objflags[i] & OBJMOVED) {
-      objflags[i] &= ~OBJMOVED;
-      findclosest(i);
-    }
+  findpartners();
   const int32_t dt = std::max(deltatime, 1);
   for (int32_t k = 0; k < noobjects; ++k) {
     const int32_t o = objorder[k];

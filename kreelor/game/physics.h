@@ -32,6 +32,8 @@ void getvectors(int32_t obj, int32_t ax, int32_t ay, int32_t az, bool relative);
 void moveobject(int32_t obj, int32_t dt);
 void updateobjects();
 void findclosest(int32_t obj);
+// findclosest for every object marked as moved, clearing the mark.
+void findpartners();
 int32_t objectcollide(int32_t a, int32_t b, int32_t r);
 void rotatebox(int32_t a, int32_t b);
 int checkcollide(int32_t a, int32_t b);

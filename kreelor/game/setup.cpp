@@ -3,11 +3,16 @@
 
 #include <cstdio>
 
+#include "kreelor/engine/dataload.h"
 #include "kreelor/engine/directx.h"
 #include "kreelor/engine/memory.h"
 #include "kreelor/engine/objects.h"
 #include "kreelor/engine/print.h"
+#include "kreelor/engine/music.h"
+#include "kreelor/engine/particle.h"
 #include "kreelor/engine/sound.h"
+#include "kreelor/game/camera.h"
+#include "kreelor/game/control.h"
 #include "kreelor/game/graphics.h"
 
 namespace kreelor {
@@ -150,6 +155,279 @@ void levelmessage() {
     if (performance < 288) performance += 8;
     addsound(14, 0, 22050, 255);
   }
+}
+
+// ---- Formation spawner ---------------------------------------------------------------------
+
+// r(n): a random whole number 0..n-1.
+static int32_t r(int32_t n) { return (rand() * n) >> 15; }
+
+// The voices that may greet a sheet that ended with the music.
+static void sheetvoice() {
+  static const int voices[8] = {16, 18, 21, 15, 20, 22, -1, -1};
+  const int v = voices[rand() & 7];
+  if (v >= 0) addsound(v, 0, 22050, 255);
+}
+
+// A spawned enemy: addfighter leaves it current; -1 when none was made.
+static int32_t spawn(int32_t type, int32_t x, int32_t z) {
+  const int32_t before = noobjects;
+  addfighter(type, x, 0, z);
+  return noobjects > before ? currentobject : -1;
+}
+
+static void yaw(int32_t obj, int32_t angle) {
+  if (obj < 0) return;
+  currentobject = obj;
+  setangle(0, angle, 0);
+}
+
+static void spawnsheet() {
+  const int32_t t = fighternumber;
+  int32_t o;
+  switch (t) {
+    case 1: case 2: case 4:
+      spawn(t, r(8000) - 4000, 14000);
+      fightertimer = 1500;
+      break;
+    case 3:
+      spawn(t, r(5600) - 2800, 14000);
+      fightertimer = 1500;
+      break;
+    case 5:
+      if (pairspacing >= 1801) {
+        // Closing pairs that turn in towards each other.
+        yaw(spawn(5, -pairspacing, 14000), -8192);
+        yaw(spawn(5, pairspacing, 14000), 8192);
+        pairspacing -= 100;
+      } else {
+        // Then weaving pairs that drift across the corridor together.
+        if ((rand() & 3) == 0) pairturn = r(3);
+        int32_t a = 0;
+        if (pairturn == 0 && pairoffset + pairspacing < 3600) {
+          pairoffset += 400;
+          a = -8192;
+        } else if (pairturn == 1 && pairoffset - pairspacing > -3600) {
+          pairoffset -= 400;
+          a = 8192;
+        }
+        for (int32_t x : {pairoffset - pairspacing, pairoffset + pairspacing}) {
+          o = spawn(5, x, 14000);
+          yaw(o, a);
+          if (o >= 0) setnoresponse();
+        }
+      }
+      fightertimer = 320;
+      break;
+    case 6: case 17:
+      spawn(t, formationx, 14000);
+      formationx += formationstep;
+      if ((formationx > 2499 && formationstep > 0) || (formationx < -2499 && formationstep < 0))
+        formationstep = -formationstep;
+      fightertimer = 1500;
+      break;
+    case 7:
+      spawn(t, r(5000) - 2500, 14000);
+      fightertimer = 1500;
+      break;
+    case 8: case 14:
+      // From behind the player: four on the left, a pause, four on the right.
+      if (formationcount <= 3) spawn(t, -2400, -1000);
+      else if (formationcount >= 7 && formationcount <= 10) spawn(t, 2400, -1000);
+      if (++formationcount > 13) formationcount = 0;
+      fightertimer = 1500;
+      break;
+    case 9: case 10:
+      if (formationcount == 0) {
+        formationx = r(7000) - 3500;
+        formationside = rand() & 1;
+      }
+      o = spawn(t, formationx, 14000);
+      if (o >= 0) objaiflags[o] = formationside;
+      if (++formationcount > 4) formationcount = 0;
+      fightertimer = 1500;
+      break;
+    case 11:
+      if (formationcount == 0) {
+        formationx = r(5000) - 2500;
+        formationside = rand() & 1;
+      }
+      o = spawn(t, formationx, 14000);
+      if (o >= 0) objaiflags[o] = formationside, objxdes[o] = formationx;
+      if (++formationcount > 5) formationcount = 0;
+      fightertimer = 1500;
+      break;
+    case 12:
+      o = spawn(t, r(3900) - 1950, 18000);
+      if (o >= 0) {
+        setnoresponse();
+        setrange(76, 1252);
+      }
+      fightertimer = 8192;
+      break;
+    case 13:
+      for (int32_t x = -2000; x <= 2000; x += 1000) spawn(t, x, 14000);
+      fightertimer = 4500;
+      break;
+    case 15:
+      yaw(spawn(t, formationcount * 1200 - 3600, 14000), 32768);
+      if (++formationcount > 6) formationcount = 0;
+      fightertimer = 750;
+      break;
+    case 16:
+      if (formationcount < 4) {
+        spawn(t, -750, 14000);
+        spawn(t, 750, 14000);
+      }
+      if (++formationcount > 8) formationcount = 0;
+      fightertimer = 1500;
+      break;
+    case 18:
+      if (formationcount == 0) formationx = r(4000) - 2000;
+      if (formationcount < 4) {
+        for (int side = 0; side < 2; ++side) {
+          const int32_t x = formationx + (side ? 500 : -500);
+          o = spawn(t, x, 14000);
+          if (o >= 0) objxdes[o] = x, objaiflags[o] = side;
+        }
+      }
+      if (++formationcount > 8) formationcount = 0;
+      fightertimer = 750;
+      break;
+    case 19: {
+      const int32_t side = rand() & 1, b = r(5000);
+      const int32_t at[3][2] = {{b - 3100, 14000}, {b - 1900, 14000}, {b - 2500, 15200}};
+      for (auto& p : at) {
+        o = spawn(t, p[0], p[1]);
+        if (o >= 0) objaiflags[o] = side;
+      }
+      fightertimer = 3000;
+      break;
+    }
+    case 20:
+      if (formationcount == 0) formationx = -5000;
+      if (formationcount == 4) formationx = 5000;
+      o = spawn(t, formationx, 14000);
+      if (o >= 0) setspeed(formationcount <= 3 ? 0x80000 : -0x80000, 0, -0x100000);
+      if (++formationcount > 8) formationcount = 0;
+      fightertimer = 1125;
+      break;
+    case 21: {
+      // Drifting debris from both sides, in four shapes.
+      const bool left = formationcount <= 15;
+      const int32_t x = left ? r(5000) - 12000 : r(5000) + 7000;
+      const int32_t z = r(6000) + 10000;
+      o = spawn(21 + (rand() & 3), x, z);
+      if (o >= 0) {
+        setspeed(left ? 0x80000 : -0x80000, 0, -0x80000);
+        const int32_t sx = (rand() >> 6) - 256, sy = (rand() >> 6) - 256, sz = (rand() >> 6) - 256;
+        setangular(sx, sy, sz);
+      }
+      if (++formationcount > 31) formationcount = 0;
+      fightertimer = 2250;
+      break;
+    }
+    case 22:
+      o = spawn(playermodel + 2, 0, 20000);
+      if (o >= 0) objaiflags[o] = rand() & 1;
+      fightertimer = 1000000000;  // one station a sheet
+      break;
+    default:
+      fightertimer = 1500;
+      break;
+  }
+}
+
+void setfighter() {
+  if (enemystart != 1 || gameover != 0) return;
+  if (sheetchange == 0) {
+    typetimer += deltatime;
+    if (typetimer <= sheettime) musicflag = 0;
+    const bool onmusic = typetimer > sheettime && musicflag != 0;
+    if (typetimer > 4 * sheettime || onmusic) {
+      if (onmusic) sheetvoice();
+      getnexttype();
+      resetformation();
+      typetimer = 0;
+      musicflag = 0;
+    }
+  }
+  fightertimer -= 8 * deltatime;
+  if (enemycount < 41 && (noobjects == 0 || fightertimer < 0)) spawnsheet();
+}
+
+// ---- A new game and a new ship ------------------------------------------------------------
+
+void resetgame() {
+  removetimeparts();
+  gameover = 0;
+  lives = 4;
+  missiles = 4;
+  playerdead = 1;
+  enemystart = 0;
+  score = 0;
+  levelflag = 0;
+  leveltimer = 0;
+  dockflag = 0;
+  bombflag = 0;
+  performance = 128;
+  sheetnumber = 0;
+  fighternumber = -1;
+  getnexttype();
+  resetformation();
+  typetimer = 0;
+  sheetchange = 0;
+  fightertimer = 0;
+  backgraph = 0;
+  if (backwindow >= 0 && backwindow < nowindows) {
+    wingraph[backwindow] = 23;
+    setwindowon(backwindow);
+  }
+  showscore = 0;
+  playerobject = -1;
+  setcamera(4);
+  clearobjects();
+  weaponpower = 0;
+  randomstart(levelx, levely);
+  randomstart(overx, overy);
+  if (mainwindow >= 0) {
+    setvalue(mainwindow + 2, 0);
+    setvalue(mainwindow + 4, highscore);
+    setvalue(liveswindow, 4);
+    setvalue(missilewindow + 1, 4);
+    setvalue(shieldwindow + 1, 255);
+    setflashoff(shieldwindow + 1);
+    windowson();
+  }
+}
+
+void setplayer() {
+  fademusic();
+  startmusic();
+  // The walls need the corridor to themselves: their sheet ends with the new ship.
+  if (fighternumber == 5 || fighternumber == 12) {
+    typetimer = 65536;
+    sheetchange = 0;
+  }
+  const int32_t before = noobjects;
+  addobject(playermodel + 1, viewxp, viewyp, viewzp - 3500);
+  playerdead = 0;
+  addsound(13, 0, 22050, 255);
+  if (noobjects == before) return;
+  const int32_t c = currentobject;
+  objwindow[c] = mainwindow;
+  setenergy(65536);
+  setpower(65536);
+  setcontrol(addplayer);
+  setnoresponse();
+  objaiflags[c] = 0;
+  objmass[c] /= 4;
+  setrange(-530, 530);
+  setangle(-256, 256, 256);
+  addrlight(-1690, -40, -2400, 700, c);
+  addrlight(1580, -40, -2400, 700, c);
+  for (int32_t i = 0; i < noobjects; ++i) objattack[i] = c;
+  if (nocameras > 4) camtrack[4] = c, camobj[4] = -1;
 }
 
 }  // namespace kreelor

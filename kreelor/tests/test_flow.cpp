@@ -2,11 +2,26 @@
 // carrier, docking, the smart bomb and the end of a game.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "common.h"
+#include "kreelor/engine/dataload.h"
+#include "kreelor/engine/directx.h"
+#include "kreelor/engine/input.h"
 #include "kreelor/engine/memory.h"
+#include "kreelor/engine/objects.h"
+#include "kreelor/engine/task.h"
+#include "kreelor/game/control.h"
+#include "kreelor/game/graphics.h"
+#include "kreelor/game/models.h"
+#include "kreelor/game/options.h"
 #include "kreelor/game/setup.h"
+#include "kreelor/game/startup.h"
+#include "platform/events.h"
 
 using namespace kreelor;
 
@@ -72,4 +87,272 @@ TEST(SheetTable, NextTypeOpensLevelsAndWraps) {
   getnexttype();
   EXPECT_EQ(sheetnumber, 0);
   EXPECT_EQ(fighternumber, 11);
+}
+
+// ---- The game itself, frame by frame ---------------------------------------------------
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A copy of the working folder's data files, so that saving the high score
+// does not touch the build's own.
+std::string gamefolder() {
+  static std::string dir;
+  if (!dir.empty()) return dir;
+  dir = ktest::tempdir() + "/flowgame";
+  fs::create_directories(dir);
+  for (const auto& e : fs::directory_iterator(KREELOR_DATA))
+    if (e.is_regular_file() && e.path().filename() != "kreelor")
+      fs::copy_file(e.path(), dir + "/" + e.path().filename().string(), fs::copy_options::overwrite_existing);
+  return dir;
+}
+
+int32_t readhiscorefile(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  uint8_t b[4] = {};
+  if (!f.read((char*)b, 4)) return -1;
+  return (int32_t)(b[0] | b[1] << 8 | b[2] << 16 | (uint32_t)b[3] << 24);
+}
+
+// The program's start-up and permanent tasks, then whole frames of its main
+// loop until the game task runs (the attract state).
+class Flow : public ::testing::Test {
+ protected:
+  std::string keepdir;
+  void SetUp() override {
+    keepdir = fs::current_path().string();
+    fs::current_path(gamefolder());
+    ktest::resetboxes();
+    releasescreens();
+    cleartasks();
+    desktopoverride[0] = 0;
+    ddfailmask = 0;
+    bActive = 1;
+    frameminimum = 20;
+    ASSERT_EQ(initprimary(1), 1) << ktest::onebox();
+    ASSERT_EQ(initinput(0, hwnd), 1);
+    startup();
+    kreelor::srand(7);
+    introvariant = NOINTRO;  // straight to the game screens
+    registertasks();
+    ASSERT_TRUE(until([] { return running(gamemain); }, 3000));
+    ASSERT_EQ(gameover, 1);
+  }
+  void TearDown() override {
+    cleartasks();
+    releasescreens();
+    fs::current_path(keepdir);
+  }
+  static bool running(statefn f) {
+    for (int i = 0; i < notasks; ++i)
+      if (tasks[i] && tasks[i]->state == f) return true;
+    return false;
+  }
+  static void frames(int n) {
+    for (int k = 0; k < n; ++k) runframe();
+  }
+  // Frames until done() holds, at most max; false when it never did.
+  template <class F>
+  static bool until(F done, int max) {
+    for (int k = 0; k < max; ++k) {
+      if (done()) return true;
+      runframe();
+    }
+    return done();
+  }
+  static void key(platform::Key k, bool down) {
+    platform::Event ev;
+    ev.type = down ? platform::EventType::KeyDown : platform::EventType::KeyUp;
+    ev.key = k;
+    inputevent(ev);
+  }
+  // A press held for two frames, then released.
+  static void tap(platform::Key k) {
+    key(k, true);
+    frames(2);
+    key(k, false);
+    frames(1);
+  }
+  // Escape opens the menu; Down and Up put the selection (and the pointer)
+  // on its first entry, "START NEW GAME", and Return starts it.
+  void newgame() {
+    tap(platform::Key::Escape);
+    ASSERT_EQ(menuscreen, 1);
+    tap(platform::Key::Down);
+    tap(platform::Key::Up);
+    tap(platform::Key::Return);
+    ASSERT_EQ(gameover, 0);
+    frames(1);  // the game's first frame takes a ship from the reserve
+  }
+  // A new game until the ship has left its carrier and the first level's banner is over.
+  void launched() {
+    newgame();
+    ASSERT_TRUE(until([] { return playerobject >= 0 && levelflag == 1; }, 3000));
+  }
+  static void clearfield() {
+    for (int32_t i = 0; i < noobjects; ++i)
+      if (i != playerobject && objroot[i] != playerobject) setdeleteobject(i);
+    fightertimer = 1000000000;
+    frames(1);
+  }
+};
+
+}  // namespace
+
+// A new game from the menu: level 1's banner, the first sheet of type 11, and
+// the reserve showing 3 while the first carrier brings the ship; the first
+// banner leaves the background picture as it was.
+TEST_F(Flow, NewGameFromTheMenuShowsLevelOneAndLaunchesTheFirstShip) {
+  newgame();
+  EXPECT_EQ(sheetnumber, 1);
+  EXPECT_EQ(fighternumber, 11);
+  EXPECT_EQ(levelflag, 0);
+  EXPECT_EQ(levelof(sheetnumber), 1);
+  EXPECT_EQ(lives, 3);
+  EXPECT_EQ(playerdead, 0);
+  EXPECT_EQ(playerobject, -1);
+  int carriers = 0;
+  for (int32_t i = 0; i < noobjects; ++i) carriers += objcontrol[i] == addplayer;
+  EXPECT_EQ(carriers, 1);
+  EXPECT_EQ(winvalue[liveswindow], 3);
+  // No enemies while the banner runs, however long it takes the ship to arrive.
+  ASSERT_TRUE(until([] { return levelflag == 1; }, 1000));
+  EXPECT_EQ(backgraph, 0);
+  EXPECT_EQ(wingraph[backwindow], 23);
+  EXPECT_EQ(performance, 136);
+  ASSERT_TRUE(until([] { return playerobject >= 0; }, 1000));
+  EXPECT_EQ(enemystart, 1);
+  EXPECT_EQ(missiles, 4);
+  EXPECT_EQ(lives, 3);
+  // The first formation arrives.
+  ASSERT_TRUE(until([] { return enemycount > 0; }, 1000));
+  EXPECT_EQ(objmodel[noobjects - 1] >= fightermodel, true);
+}
+
+// The background picture changes when the banner of level 2 ends, and goes
+// round after the eighth picture.
+TEST_F(Flow, LevelBannersChangeTheBackgroundFromLevelTwo) {
+  launched();
+  EXPECT_EQ(backgraph, 0);
+  sheetnumber = 4;
+  getnexttype();
+  EXPECT_EQ(levelflag, 0);
+  EXPECT_EQ(levelof(sheetnumber), 2);
+  ASSERT_TRUE(until([] { return levelflag == 1; }, 1000));
+  EXPECT_EQ(backgraph, 1);
+  EXPECT_EQ(wingraph[backwindow], 24);
+  backgraph = 7;
+  sheetnumber = 8;
+  getnexttype();
+  ASSERT_TRUE(until([] { return levelflag == 1; }, 1000));
+  EXPECT_EQ(backgraph, 0);
+  EXPECT_EQ(wingraph[backwindow], 23);
+}
+
+// Docking: the station comes in as the sheet's only spawn; a ship lined up
+// with it is refilled and costs no ship in the end, a ship more than 600
+// units off its x is wrecked against it and costs one.
+TEST_F(Flow, DockingAlignedRefillsAndMisalignedWrecksTheShip) {
+  for (const int32_t offset : {0, 1500}) {
+    SCOPED_TRACE(offset);
+    launched();
+    clearfield();
+    fighternumber = 22;
+    typetimer = 0;
+    fightertimer = -1;
+    lives = 2;
+    missiles = 1;
+    objenergy[playerobject] = 40;
+    frames(2);
+    int32_t station = -1;
+    for (int32_t i = 0; i < noobjects; ++i)
+      if (objcontrol[i] == docking) station = i;
+    ASSERT_GE(station, 0);
+    EXPECT_EQ(dockflag, 1);
+    // Steer the ship: on the station's line, or well off it towards the middle.
+    bool docked = false;
+    for (int k = 0; k < 2000 && !docked; ++k) {
+      const int32_t ship = playerobject;
+      ASSERT_GE(ship, 0);
+      const int32_t sx = objxpos[station];
+      objxpos[ship] = sx + (offset == 0 ? 0 : sx > 0 ? -offset : offset);
+      objxposs[ship] = objxposs[station];
+      runframe();
+      docked = objcontrol[station] == dockingdone;
+    }
+
+    ASSERT_TRUE(docked);
+    EXPECT_EQ(lives, 3);
+    EXPECT_EQ(missiles, 4);
+    if (playerobject >= 0) {
+      EXPECT_EQ(objenergy[playerobject], 255);
+    }
+    ASSERT_TRUE(until([] { return dockflag == 0; }, 3000));
+    frames(1);  // the next ship comes from the reserve
+    EXPECT_EQ(lives, offset == 0 ? 2 : 1);
+    EXPECT_EQ(gameover, 0);
+    EXPECT_EQ(typetimer < 65536, true);  // the next sheet came at once
+  }
+}
+
+// The smart bomb: enemies with 1025 energy or more survive it with 1024
+// less, the others are destroyed, and none of it scores.
+TEST_F(Flow, SmartBombSparesTheStrongAndScoresNothing) {
+  launched();
+  clearfield();
+  const int32_t energies[] = {1025, 5000, 1024, 300};
+  int32_t made[4];
+  for (int k = 0; k < 4; ++k) {
+    addfighter(13, -2400 + 1600 * k, 0, 19000);
+    made[k] = currentobject;
+    setenergy(energies[k]);
+  }
+  const int32_t before = score, bombs = missiles, all = noobjects;
+  key(platform::Key::Space, true);
+  frames(1);
+  key(platform::Key::Space, false);
+  EXPECT_EQ(bombflag, 1);
+  EXPECT_EQ(missiles, bombs - 1);
+  // The doomed stop dead at once; the strong ones fly on.
+  EXPECT_EQ(objzposs[made[3]], 0);
+  EXPECT_EQ(objpower[made[3]], 0);
+  EXPECT_NE(objpower[made[2]], 0);
+  EXPECT_NE(objpower[made[0]], 0);
+  ASSERT_TRUE(until([] { return bombflag == 0; }, 200));
+  frames(1);
+  EXPECT_EQ(noobjects <= all - 2, true);
+  EXPECT_EQ(enemycount, 2);
+  int32_t left[2], n = 0;
+  for (int32_t i = 0; i < noobjects && n < 2; ++i)
+    if (objcollide[i] & COLENEMY) left[n++] = objenergy[i];
+  ASSERT_EQ(n, 2);
+  EXPECT_EQ(std::min(left[0], left[1]), 1);
+  EXPECT_EQ(std::max(left[0], left[1]), 5000 - 1024);
+  EXPECT_EQ(score, before);
+}
+
+// Losing the last ship ends the game: the attract state with its banner and
+// the high score written to its file.
+TEST_F(Flow, LosingTheLastShipEndsTheGameAndSavesTheHighScore) {
+  launched();
+  clearfield();
+  fs::remove("hiscore.dat");
+  lives = 0;
+  // The last ship goes while the dashboard still counts up to the score:
+  // the file gets the whole score.
+  score = highscore + 2500;
+  wasteobject(playerobject);
+  EXPECT_EQ(playerdead, 1);
+  frames(1);
+  EXPECT_EQ(gameover, 1);
+  EXPECT_EQ(lives, -1);
+  EXPECT_EQ(highscore, score);
+  EXPECT_EQ(readhiscorefile("hiscore.dat"), score);
+  frames(5);
+  // The attract dashboard and no new ship.
+  EXPECT_EQ(winvalue[liveswindow], 4);
+  EXPECT_EQ(winvalue[missilewindow + 1], 4);
+  EXPECT_EQ(playerobject, -1);
+  EXPECT_EQ(lives, -1);
 }

@@ -432,3 +432,32 @@ TEST_F(Particles, TheTasksRunEveryFrame) {
   EXPECT_EQ(noparts, 0);
   while (notasks) deletetask(0);
 }
+
+TEST_F(Particles, OutlandishValuesStayInsideTheWindow) {
+  // The drawing target is the top-left 120 x 100 of the 200 x 160 buffer.
+  windowxs = 120, windowys = 100, xcentre = 60, ycentre = 50;
+  auto some = [](int32_t type, int32_t x, int32_t y, int32_t z, int32_t r) {
+    addparticle(x, y, z);
+    setparttype(type);
+    setpartgraph(GLOWGLYPH);
+    setpartradius(r);
+  };
+  some(PARTREDGLOW, 0, 0, 100, 0x7FFFFFFF);          // a glow larger than anything
+  some(PARTCLOUD, 0, 0, 100, 300), partgraph[currentpart] = 9999;  // no such glyph
+  some(PARTBLUEGLOW, 0, 0, 100, 300), partframe[currentpart] = -4096;
+  some(PARTGREENGLOW, 30000, -30000, 70, 5000);      // far off to the side, close by
+  some(PARTPOINT, INT32_MAX, INT32_MIN, 1000, 0);
+  setpartspeed(INT32_MAX, INT32_MIN, INT32_MAX);
+  some(PARTREDFLASH, 0, 0, 0, 200), setpartattached(), setpartobject(5000);  // no such object
+  some(PARTCLOUD, 0, 0, 200, -50);
+  parttimer[currentpart] = INT32_MIN;
+  std::fill(t.px.begin(), t.px.end(), 0x0841);
+  for (int k = 0; k < 50; ++k) frame();
+  for (int y = 0; y < t.h; ++y)
+    for (int x = 0; x < t.w; ++x)
+      if (x >= windowxs || y >= windowys) {
+        ASSERT_EQ(t.at(x, y), 0x0841) << x << "," << y;
+      }
+  EXPECT_GT(t.at(0, 0) & 0xF800, 0x0841 & 0xF800);  // the huge glow covers the window
+  EXPECT_EQ(noparts, 5);  // the unattachable light and the run-out cloud are gone
+}

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "common.h"
@@ -329,6 +330,71 @@ TEST_F(Physics, ChildFollowsItsParent) {
   EXPECT_EQ(objzpos[p], 1000 + 128);
   EXPECT_EQ(objxps[c], objxps[p] + 200);
   EXPECT_EQ(objzps[c], objzps[p]);
+}
+
+TEST_F(Physics, PartnerSearchChoosesAsThePlainSearchOnRandomScenes) {
+  std::mt19937 rng(99);
+  auto any = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  const int sizes[] = {box, loadbox(20, 20, 60), loadbox(400, 150, 400), loadbox(2000, 100, 60)};
+  for (int scene = 0; scene < 24; ++scene) {
+    noobjects = 0;  // a fresh table over the same models
+    // Dense scenes of many sizes, on a coarse grid so that equal distances are common.
+    const int count = scene % 4 == 3 ? MAXOBJECTS : any(2, 400), span = any(1, 30) * 200;
+    for (int k = 0; k < count; ++k) {
+      const int o = add(any(-span, span) / 50 * 50, any(-span / 4, span / 4) / 50 * 50, any(-span, span) / 50 * 50,
+                        sizes[any(0, 3)]);
+      objxposs[o] = any(-60000, 60000), objyposs[o] = any(-20000, 20000), objzposs[o] = any(-60000, 60000);
+      if (any(0, 2) == 0) setenemy();
+      if (any(0, 19) == 0) setnocollisions();
+      if (any(0, 19) == 0) objflags[o] |= OBJNEW;
+      if (any(0, 9) == 0) objmaster[o] = any(-1, count - 1);
+      if (k > 0 && any(0, 29) == 0) setparent(any(0, k - 1));
+    }
+    ASSERT_EQ(noobjects, count);
+    for (int frame = 0; frame < 4; ++frame) {
+      getobjorder();
+      std::vector<int32_t> flags(objflags, objflags + noobjects), closest(objclosest, objclosest + noobjects);
+      for (int o = 0; o < noobjects; ++o)
+        if (any(0, 4) == 0) objflags[o] ^= OBJMOVED;  // some keep last frame's partner
+      const std::vector<int32_t> marked(objflags, objflags + noobjects);
+      std::vector<int32_t> plain(closest);
+      for (int o = 0; o < noobjects; ++o)
+        if (marked[o] & OBJMOVED) {
+          objflags[o] &= ~OBJMOVED;
+          findclosest(o);
+          plain[o] = objclosest[o];
+        }
+      std::copy(marked.begin(), marked.end(), objflags);
+      findpartners();
+      int found = 0;
+      for (int o = 0; o < noobjects; ++o) {
+        ASSERT_EQ(objclosest[o], plain[o]) << "scene " << scene << " frame " << frame << " object " << o;
+        ASSERT_EQ(objflags[o], marked[o] & ~OBJMOVED);
+        found += plain[o] >= 0;
+      }
+      if (count > 100) {
+        EXPECT_GT(found, 0) << "scene " << scene;
+      }
+      // The frame itself, from the marks it started with.
+      std::copy(flags.begin(), flags.end(), objflags);
+      std::copy(closest.begin(), closest.end(), objclosest);
+      updateobjects();
+    }
+  }
+}
+
+TEST_F(Physics, FarApartObjectsAreNoPartners) {
+  const int big = loadbox(30000, 100, 100);
+  const int a = add(-2000000000, 0, 0, big), b = add(2000000000, 0, 0, big);
+  const int c = add(0, 2000000000, -2000000000, big), d = add(0, -2000000000, 2000000000, big);
+  objxposs[a] = 1000, objxposs[b] = -1000;
+  getobjorder();
+  findpartners();
+  for (int o : {a, b, c, d}) {
+    EXPECT_EQ(objclosest[o], -1);
+    findclosest(o);
+    EXPECT_EQ(objclosest[o], -1);
+  }
 }
 
 // ---- Cameras -----------------------------------------------------------------------------

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "common.h"
 #include "platform/image_io.h"
@@ -53,7 +55,8 @@ std::string readtext(const std::string& path) {
 
 TEST(Program, BootsHeadlessWithTasksFontsAndHelpText) {
   const std::string dir = workfolder("boot");
-  Outcome r = run(dir, "--frames 120 --screenshot 100:" + dir + "/boot.png --trace " + dir + "/trace.txt");
+  // A small desktop keeps the intro quick; it is kept as the display mode.
+  Outcome r = run(dir, "--desktop 640x480x16 --frames 520 --screenshot 500:" + dir + "/boot.png --trace " + dir + "/trace.txt");
   ASSERT_EQ(r.status, 0) << r.err;
   int w = 0, h = 0;
   std::vector<uint32_t> px;
@@ -62,11 +65,84 @@ TEST(Program, BootsHeadlessWithTasksFontsAndHelpText) {
   EXPECT_EQ(h, 480);
   const std::string trace = readtext(dir + "/trace.txt");
   EXPECT_NE(trace.find("frame=1 time="), std::string::npos);
-  EXPECT_NE(trace.find("frame=120 "), std::string::npos);
-  EXPECT_NE(trace.find("deltatime=10 notasks=6"), std::string::npos);
+  EXPECT_NE(trace.find("frame=520 "), std::string::npos);
+  EXPECT_NE(trace.find("deltatime=10 notasks=7"), std::string::npos);
   EXPECT_NE(trace.find("introtype=0 bootstate=2 nocharsets=6"), std::string::npos);
   // The dashboard's score label sits at (30, 15): not black.
   EXPECT_NE(px[(size_t)30 * w + 60] & 0xFFFFFF, 0u);
+}
+
+// Per frame of a trace: the intro state and the number of objects.
+struct IntroFrame {
+  int bootstate, noobjects;
+};
+static std::vector<IntroFrame> introframes(const std::string& trace) {
+  std::vector<IntroFrame> out;
+  std::istringstream in(trace);
+  for (std::string line; std::getline(in, line);) {
+    const size_t b = line.find("bootstate="), o = line.find("noobjects=");
+    if (b == std::string::npos || o == std::string::npos) continue;
+    out.push_back({std::atoi(line.c_str() + b + 10), std::atoi(line.c_str() + o + 10)});
+  }
+  return out;
+}
+
+TEST(Program, DesktopIntrosBreakOrFlyAwayThenHandOver) {
+  struct Case {
+    const char* option;
+    int firstobjects;  // the panel's shards, or the one panel
+  } cases[] = {{"--intro 1", 60}, {"--intro 2", 1}};
+  for (const Case& c : cases) {
+    const std::string dir = workfolder("intro" + std::string(c.option + 8));
+    Outcome r = run(dir, std::string("--desktop 640x480x16 --frames 600 ") + c.option + " --screenshot 1:" + dir +
+                             "/a.png --screenshot 30:" + dir + "/b.png --trace " + dir + "/trace.txt");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto frames = introframes(readtext(dir + "/trace.txt"));
+    ASSERT_EQ(frames.size(), 600u) << c.option;
+    EXPECT_EQ(frames[0].bootstate, 0);
+    EXPECT_GE(frames[0].noobjects, c.firstobjects) << c.option;
+    // The intro runs until its objects are gone, then hands over once.
+    size_t k = 0;
+    while (k < frames.size() && frames[k].bootstate == 0) {
+      ASSERT_LE(frames[k].noobjects, frames[0].noobjects) << "frame " << k + 1;
+      ++k;
+    }
+    ASSERT_LT(k, frames.size()) << c.option << ": no hand-over";
+    EXPECT_GT(k, 100u) << c.option;
+    EXPECT_EQ(frames[k - 1].noobjects, 0) << c.option;
+    for (; k < frames.size(); ++k) ASSERT_EQ(frames[k].bootstate, 2);
+    // The picture moves: the first frames differ.
+    int w = 0, h = 0, w2 = 0, h2 = 0;
+    std::vector<uint32_t> a, b;
+    ASSERT_TRUE(platform::read_png_rgb(dir + "/a.png", w, h, a));
+    ASSERT_TRUE(platform::read_png_rgb(dir + "/b.png", w2, h2, b));
+    EXPECT_NE(a, b) << c.option;
+  }
+  // A variant the program does not have is refused.
+  const std::string dir = workfolder("introbad");
+  Outcome r = run(dir, "--intro 3 --frames 1");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("--intro wants 1, 2 or none"), std::string::npos);
+}
+
+TEST(Program, FadeIntroFadesTheTitleInAndOutThenHandsOver) {
+  const std::string dir = workfolder("fadeall");
+  Outcome r = run(dir, "--fade --frames 300 --screenshot 60:" + dir + "/lit.png --trace " + dir + "/trace.txt");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto frames = introframes(readtext(dir + "/trace.txt"));
+  ASSERT_EQ(frames.size(), 300u);
+  size_t k = 0;
+  while (k < frames.size() && frames[k].bootstate == 1) EXPECT_EQ(frames[k++].noobjects, 0);
+  // In and out take 52 frames each at 10 ticks a frame, with more than 1024 ticks of full light between.
+  EXPECT_GT(k, 150u);
+  ASSERT_LT(k, frames.size());
+  EXPECT_EQ(frames[k].bootstate, 2);
+  int w = 0, h = 0;
+  std::vector<uint32_t> px;
+  ASSERT_TRUE(platform::read_png_rgb(dir + "/lit.png", w, h, px));
+  uint64_t sum = 0;
+  for (uint32_t p : px) sum += (p & 255) + ((p >> 8) & 255) + ((p >> 16) & 255);
+  EXPECT_GT(sum / px.size(), 20u) << "the title picture is shown at full light";
 }
 
 TEST(Program, FadeIntroWhenTheDesktopModeIsLeft) {
@@ -138,7 +214,7 @@ TEST(Program, EscapeLeavesThroughTheCloseRequest) {
   const std::string dir = workfolder("escape");
   std::ofstream(dir + "/input.txt") << "90 keydown Escape\n91 keyup Escape\n100 keydown Up\n101 keyup Up\n"
                                        "110 keydown Return\n111 keyup Return\n";
-  Outcome r = run(dir, "--frames 400 --input " + dir + "/input.txt --trace " + dir + "/trace.txt");
+  Outcome r = run(dir, "--intro none --frames 400 --input " + dir + "/input.txt --trace " + dir + "/trace.txt");
   EXPECT_EQ(r.status, 0) << r.err;
   const std::string trace = readtext(dir + "/trace.txt");
   EXPECT_NE(trace.find("frame=90 "), std::string::npos);
@@ -166,11 +242,12 @@ static int dashboarddifference(const std::vector<uint32_t>& a, const std::vector
 // (nothing of the intro is left in the gaps between the windows).
 TEST(Program, DashboardLooksTheSameInEveryIntroFormatAndPage) {
   const std::string dir = workfolder("formats");
-  const char* runs[] = {"", "--rgb555", "--fade", "--fade --rgb555"};
+  // The desktop intro that flies the one panel away is the quicker one to run.
+  const char* runs[] = {"--intro 2", "--intro 2 --rgb555", "--fade", "--fade --rgb555"};
   std::vector<std::vector<uint32_t>> shots;
   for (const char* args : runs) {
-    const std::string png = dir + "/dash", a = png + "100.png", b = png + "101.png";
-    Outcome r = run(dir, std::string(args) + " --frames 110 --screenshot 100:" + a + " --screenshot 101:" + b);
+    const std::string png = dir + "/dash", a = png + "560.png", b = png + "561.png";
+    Outcome r = run(dir, std::string(args) + " --frames 570 --screenshot 560:" + a + " --screenshot 561:" + b);
     ASSERT_EQ(r.status, 0) << args << r.err;
     std::vector<uint32_t> page[2];
     for (int k = 0; k < 2; ++k) {
@@ -262,7 +339,7 @@ TEST(Program, MenuScreensByMouseAndKeysPersistTheSettings) {
   const char* names[] = {"attract", "menu", "control", "sound", "help", "help2", "credits"};
   const int frames[] = {85, 98, 135, 200, 240, 305, 335};
   for (int i = 0; i < 7; ++i) shots += " --screenshot " + std::to_string(frames[i]) + ":" + dir + "/" + names[i] + ".png";
-  Outcome r = run(dir, "--frames 500 --input " + dir + "/input.txt --trace " + dir + "/trace.txt" + shots);
+  Outcome r = run(dir, "--intro none --frames 500 --input " + dir + "/input.txt --trace " + dir + "/trace.txt" + shots);
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string trace = readtext(dir + "/trace.txt");
   EXPECT_NE(trace.find("frame=362 "), std::string::npos);
@@ -281,7 +358,7 @@ TEST(Program, MenuScreensByMouseAndKeysPersistTheSettings) {
   std::ofstream(dir + "/input2.txt") << "90 keydown Escape\n92 keyup Escape\n"
                                         "160 move 320 228\n165 down left\n167 up left\n"
                                         "190 keydown Escape\n192 keyup Escape\n";
-  Outcome r2 = run(dir, "--frames 200 --input " + dir + "/input2.txt --screenshot 180:" + dir + "/sound2.png");
+  Outcome r2 = run(dir, "--intro none --frames 200 --input " + dir + "/input2.txt --screenshot 180:" + dir + "/sound2.png");
   ASSERT_EQ(r2.status, 0) << r2.err;
   std::vector<uint32_t> again;
   int w = 0, h = 0;

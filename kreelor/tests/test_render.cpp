@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "common.h"
@@ -678,6 +679,43 @@ TEST_F(Fill, TextureRepeatsBeyondTheMapAndWrapsNegativeCoordinates) {
   EXPECT_EQ(picture(-256 * 64), base);
   EXPECT_EQ(picture(-3 * 256 * 64), base);
   EXPECT_NE(picture(64 * 64), base);
+}
+
+TEST_F(Fill, VectorSpansDrawTheSamePixelsAsThePlainLoop) {
+  if (!vectorspansavailable()) GTEST_SKIP() << "no vector spans on this processor";
+  std::mt19937 rng(1234);
+  auto any = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  for (size_t i = 0; i < tex.size(); ++i) tex[i] = (uint8_t)any(0, 255);
+  window(150, 150);
+  const filler lit[] = {texturewrapped, texturewrappedsolid};
+  for (int n = 0; n < 3000; ++n) {
+    // Corners anywhere around the window, from slivers to wider than it.
+    const int count = any(3, 4), reach = n % 3 == 0 ? 400 : 120;
+    std::vector<std::array<int, 2>> c;
+    for (int k = 0; k < count; ++k) c.push_back({any(-reach / 2, 150 + reach / 2), any(-reach / 2, 150 + reach / 2)});
+    if (!corners(c)) continue;
+    for (int k = 0; k < count; ++k) {
+      polyl[k] = (int16_t)any(0, 32767);
+      textvectors[k * 2] = any(-200000, 200000), textvectors[k * 2 + 1] = any(-200000, 200000);
+    }
+    solidlight = any(0, 32767);
+    const uint16_t fill = (uint16_t)any(0, 65535);
+    for (filler f : lit) {
+      std::vector<uint16_t> plain;
+      for (bool vector : {false, true}) {
+        t.px.assign(t.px.size(), fill);
+        if (!getextent()) break;
+        vectorspans(vector);
+        f();
+        if (!vector) plain = t.px;
+      }
+      vectorspans(true);
+      if (plain.empty()) continue;
+      for (size_t p = 0; p < plain.size(); ++p)
+        ASSERT_EQ(t.px[p], plain[p]) << "polygon " << n << (f == texturewrapped ? " lit" : " solid") << " pixel "
+                                     << p % t.w << "," << p / t.w;
+    }
+  }
 }
 
 TEST_F(Fill, AdditiveFillersKeepTheOtherChannelsAndSaturate) {

@@ -69,9 +69,10 @@ class BossScenario : public ::testing::TestWithParam<BossCase> {
   }
 };
 
-TEST_P(BossScenario, TheDemoPlayerBeatsTheBossAndClearsTheStage) {
-  const BossCase c = GetParam();
-  BossRun r(tmp.path());
+// Opens the case's stage through the stage selection and lets the demo player
+// play it; `hp` above 0 leaves the boss that many hit points.
+void PlayBossStage(const std::string& dir, const BossCase& c, int hp, int frame_limit) {
+  BossRun r(dir);
   AutoplayEnabled = true;
   r.Frames(2);
   GameRec->BestStage[c.difficulty] = 31;
@@ -86,22 +87,33 @@ TEST_P(BossScenario, TheDemoPlayerBeatsTheBossAndClearsTheStage) {
   LeftButton = false;
   ASSERT_EQ(StageNo, c.stage);
   ASSERT_EQ(StageBossKind(c.stage), c.boss_kind);
-  // The boss stands on the field once the stage is laid out; a short fight.
+  // The boss stands on the field once the stage is laid out.
   ASSERT_GT(r.Until([] { return (GameState == 3 || GameState == 4) && BossHitPointsLeft() > 0; }, 600), 0);
-  ASSERT_TRUE(SetBossHitPoints(3));
-  int lowest = 3;
+  if (hp > 0) {
+    ASSERT_TRUE(SetBossHitPoints(hp));
+  }
+  int lowest = BossHitPointsLeft();
   const int frames = r.Until(
       [&] {
         lowest = std::min(lowest, BossHitPointsLeft());
         return StageNo != c.stage || (GameState == 4 && SceneStep == 999) || GameState >= 40;
       },
-      20000);
+      frame_limit);
   ASSERT_GT(frames, 0) << "hit points " << BossHitPointsLeft() << " eggs left " << GameRec->EggsLeft;
-  EXPECT_LT(GameState, 40) << "the run was lost";
+  EXPECT_LT(GameState, 40) << "the run was lost with the boss at " << BossHitPointsLeft();
   EXPECT_EQ(lowest, 0);
   EXPECT_EQ(BossHitPointsLeft(), 0);
   // Cleared: the next stage (or, after the set's last stage, the ending).
   EXPECT_TRUE(StageNo == c.stage + 1 || (GameState == 4 && SceneStep == 999));
+}
+
+// A short fight: the boss is left 3 hit points.
+TEST_P(BossScenario, TheDemoPlayerBeatsTheBossAndClearsTheStage) { PlayBossStage(tmp.path(), GetParam(), 3, 20000); }
+
+// The last boss of the hard set at full strength, with its fireballs, bombs and
+// egg rows all through the fight.
+TEST_F(BossScenario, TheDemoPlayerBeatsAFullStrengthEggKing) {
+  PlayBossStage(tmp.path(), BossCase{"HARD.EGS", 2, 31, 4}, 0, 12000);
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedSets, BossScenario,

@@ -4,6 +4,8 @@
 #include "zubroll/play/Autoplay.h"
 #include "zubroll/play/Devadiv.h"
 #include "zubroll/play/Egg.h"
+#include "zubroll/play/EggKing.h"
+#include "zubroll/play/GBos.h"
 #include "PlayWorld.h"
 #include "zubroll/play/Score.h"
 #include "zubroll/play/ZubZub.h"
@@ -64,6 +66,60 @@ TEST(PlayAutoplay, TraceCarriesThePlayValues) {
             t.str().find("ChickChain"));
   EXPECT_NE(t.str().find("Speed=512"), std::string::npos);
   EXPECT_NE(t.str().find("Heading=123"), std::string::npos);
+}
+
+
+// A ball coming down by the left wall on a GBos stage: the demo player asks only
+// for a place the mole can reach (its left edge stays at -11 or more), so the
+// bounce it planned is the bounce the ball gets.
+TEST(PlayAutoplay, AsksOnlyForABounceThePaddleCanGive) {
+  TPlayWorld w;
+  TPlayWorld::PutStage(*StageSet, 0, {"", "", "          a"});
+  w.StartRun(0);
+  ASSERT_TRUE(w.RunUntil([] { return Mole.get() && Mole->PaddleState == 1; }, 400));
+  ASSERT_GT(BossHitPointsLeft(), 0);
+  TDevadivSprite* b = Ball.get();
+  ASSERT_TRUE(b);
+  b->BallState = 2;
+  Mole->PaddleState = 3;
+  GameState = 3;
+  for (int x : {0, 2, 5, 8}) {
+    b->Heading = 130;
+    b->FixedX = x * 4096;
+    b->FixedY = 300 * 4096;
+    b->X = x;
+    b->Y = 300;
+    const TAutoplayMove m = AutoplayDecide();
+    EXPECT_GE(m.x - 43, -11) << "ball at " << x;
+  }
+}
+
+// EggKing hurt by the ball throws fireballs at the mole (a fan above 10 hit points,
+// homing ones below): the demo player keeps clear of them and keeps the ball.
+TEST(PlayAutoplay, KeepsClearOfEggKingsFireballs) {
+  for (int hp : {30, 9}) {
+    TPlayWorld w;
+    TPlayWorld::PutStage(*StageSet, 0, {"", "", "         d", "", "", "", "", "1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1"});
+    w.Autoplay = true;
+    w.StartRun(0);
+    ASSERT_TRUE(w.RunUntil([] { return GameState == 3 && Ball.get() && Ball->Y < 200; }, 1000));
+    TEKHeadSprite* head = nullptr;
+    ForEachActor<TEKHeadSprite>([&](TEKHeadSprite* h) { head = h; });
+    ASSERT_TRUE(head);
+    head->HitPoints = hp;
+    bool done = false;
+    head->DoCollision(Ball.get(), done);
+    int fireballs = 0;
+    ForEachActor<TFireBallSprite>([&](TFireBallSprite*) { ++fireballs; });
+    ASSERT_EQ(fireballs, hp - 1 >= 10 ? 6 : 4);
+    int longest_stun = 0;
+    for (int f = 0; f < 120; ++f) {
+      w.Frame();
+      if (Mole.get()) longest_stun = std::max(longest_stun, Mole->StunTime);
+      ASSERT_NE(GameState, 6) << "hit points " << hp << " frame " << f;
+    }
+    EXPECT_LT(longest_stun, 100) << "hit points " << hp;  // a fireball stuns for 130 - 100 frames
+  }
 }
 
 }  // namespace
