@@ -242,22 +242,38 @@ TEST_F(Flow, LevelBannersChangeTheBackgroundFromLevelTwo) {
   ASSERT_TRUE(until([] { return levelflag == 1; }, 1000));
   EXPECT_EQ(backgraph, 1);
   EXPECT_EQ(wingraph[backwindow], 24);
+  // The last picture is followed by the first; the difficulty grows up to 288 and stops there.
   backgraph = 7;
+  performance = 284;
   sheetnumber = 8;
   getnexttype();
   ASSERT_TRUE(until([] { return levelflag == 1; }, 1000));
   EXPECT_EQ(backgraph, 0);
   EXPECT_EQ(wingraph[backwindow], 23);
+  EXPECT_EQ(performance, 292);
+  sheetnumber = 12;
+  getnexttype();
+  ASSERT_TRUE(until([] { return levelflag == 1; }, 1000));
+  EXPECT_EQ(performance, 292);
 }
 
 // Docking: the station comes in as the sheet's only spawn; a ship lined up
 // with it is refilled and costs no ship in the end, a ship more than 600
 // units off its x is wrecked against it and costs one.
 TEST_F(Flow, DockingAlignedRefillsAndMisalignedWrecksTheShip) {
-  for (const int32_t offset : {0, 1500}) {
+  // The third ship does not touch the station's side (no contacts), so only
+  // the line-up rule can wreck it.
+  const struct {
+    int32_t offset;
+    bool touches;
+  } cases[] = {{0, true}, {1500, true}, {1500, false}};
+  for (const auto& c : cases) {
+    const int32_t offset = c.offset;
     SCOPED_TRACE(offset);
+    SCOPED_TRACE(c.touches);
     launched();
     clearfield();
+    if (!c.touches) objflags[playerobject] |= OBJNOCOLLIDE;
     fighternumber = 22;
     typetimer = 0;
     fightertimer = -1;
@@ -281,12 +297,18 @@ TEST_F(Flow, DockingAlignedRefillsAndMisalignedWrecksTheShip) {
       runframe();
       docked = objcontrol[station] == dockingdone;
     }
-
     ASSERT_TRUE(docked);
     EXPECT_EQ(lives, 3);
     EXPECT_EQ(missiles, 4);
     if (playerobject >= 0) {
       EXPECT_EQ(objenergy[playerobject], 255);
+    }
+    if (!c.touches) {
+      // Docked whole, then wrecked by being off the station's line.
+      ASSERT_GE(playerobject, 0);
+      frames(1);
+      EXPECT_EQ(playerdead, 1);
+      EXPECT_EQ(lives, 2);
     }
     ASSERT_TRUE(until([] { return dockflag == 0; }, 3000));
     frames(1);  // the next ship comes from the reserve
@@ -355,4 +377,10 @@ TEST_F(Flow, LosingTheLastShipEndsTheGameAndSavesTheHighScore) {
   EXPECT_EQ(winvalue[missilewindow + 1], 4);
   EXPECT_EQ(playerobject, -1);
   EXPECT_EQ(lives, -1);
+  // From the attract state the menu starts the next game.
+  newgame();
+  EXPECT_EQ(gameover, 0);
+  EXPECT_EQ(lives, 3);
+  EXPECT_EQ(score, 0);
+  EXPECT_EQ(sheetnumber, 1);
 }
