@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "zubroll/play/Stage.h"
 #include "zubroll/shell/gamestate.h"
 #include "zubroll/shell/Replay.h"
 
@@ -23,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(rec.Slots[kReplayFrameLimit] == kReplayEnd && rec.Slots[kReplayFrameLimit + 1] == kReplayEnd);
   check(rec.Lives >= 0 && rec.Lives < 99 && rec.Score >= 0 && rec.Score < 100000000);
   check(rec.NextExtraLife >= 0 && rec.NextExtraLife <= 100000000);
+  for (int i = 0; i < 5; ++i) check(rec.StageParams[i] >= 0 && rec.StageParams[i] <= kStageParamMax);
   check(rec.RouletteSlot >= 0 && rec.RouletteSlot <= 11 && rec.ExtraLetters >= 0 && rec.ExtraLetters <= 4);
   check(rec.ChickLampCount >= 0 && rec.ChickLampCount <= 11);
   check(rec.RouletteTimer >= 0 && rec.RouletteTimer <= 200 && rec.RoulettePending >= 0 && rec.RoulettePending <= 100);

@@ -84,14 +84,17 @@ int32_t framesum = 0, framecount = 0;
 }  // namespace
 
 void postmessage(uint32_t message, intptr_t wparam) {
-  // Win32 keeps one pending WM_TIMER at most.
-  if (message == WM_TIMER)
+  // Win32 keeps one pending WM_TIMER at most. A close already pending needs no
+  // second one: fatal errors repeated before the loop runs again must not grow the queue.
+  if (message == WM_TIMER || message == WM_CLOSE)
     for (auto& m : messages)
-      if (m.message == WM_TIMER) return;
+      if (m.message == message) return;
   messages.push_back({message, wparam});
 }
 
 void postquitmessage(int code) { postmessage(WM_QUIT, code); }
+
+size_t pendingmessages() { return messages.size(); }
 
 // Hands the platform's events to the window procedure and the input devices.
 static void pumpevents() {

@@ -136,6 +136,7 @@ enum : uint32_t {
 void postmessage(uint32_t message, intptr_t wparam = 0);
 void postquitmessage(int code);
 bool peekmessage();  // a message is waiting (pumps the platform's events first)
+size_t pendingmessages();  // messages waiting, without pumping
 intptr_t windowproc(int32_t window, uint32_t message, intptr_t wparam, intptr_t lparam);
 
 // ---- Interfaces ------------------------------------------------------------

@@ -355,6 +355,17 @@ TEST(Errors, MessageNoteCaptionAndOutOfMemory) {
   memorylimit = 0;
 }
 
+// Every failed lookup of a hostile sound library is a fatal error; the fuzzer saw the
+// queue grow by one close request per error until memory ran out. One is pending at most.
+TEST(Errors, RepeatedFatalErrorsKeepOneCloseRequest) {
+  ktest::resetboxes();
+  const size_t before = pendingmessages();
+  for (int i = 0; i < 1000; ++i) errormessage("Error Reading File");
+  EXPECT_LE(pendingmessages(), before + 1);
+  EXPECT_GE(pendingmessages(), 1u);
+  ktest::resetboxes();
+}
+
 TEST(Random, RuntimeGenerator) {
   kreelor::srand(2);
   uint32_t state = 2;

@@ -236,9 +236,14 @@ bool LoadStageSet(const std::string& path) {
     set.ByteSum = set.CellCheck = set.ParamCheck = set.Reserved3 = set.Signature = 0;
     std::memset(set.Reserved4, 0, sizeof set.Reserved4);
   }
+  // Checked as read; from here on only values play can count with.
+  for (int32_t* a : {set.BallSpeed, set.BallSpeedCap, set.MonsterFirstDelay, set.MonsterReturnDelay, set.MonsterStunTime})
+    for (int i = 0; i < 2 * kStageCount; ++i) a[i] = PlayableStageParam(a[i]);
   RecountClearCounts(set);
   return true;
 }
+
+int32_t PlayableStageParam(int32_t v) { return std::clamp<int32_t>(v, 0, kStageParamMax); }
 
 void PrepareStageSetForSave(TStageSet& set, const std::string& file_name, const std::string& owner,
                             int32_t signature) {

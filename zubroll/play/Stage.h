@@ -94,6 +94,12 @@ void PrepareStageSetForSave(TStageSet& set, const std::string& file_name,
 int StageBossKind(const TStageSet& set, int stage);
 int StageBossKind(int stage);  // the current set
 
+// The five numeric parameters are a speed in 1/4096 pixel a frame and waits in
+// frames; a file may hold any 32-bit value, play counts and adds on them within
+// 0..kStageParamMax. Loaded sets and replays keep them inside that range.
+constexpr int32_t kStageParamMax = 65535;
+int32_t PlayableStageParam(int32_t v);
+
 // Copies the stage's five numeric parameters into the game record (not while a
 // loaded replay waits for its first serve: the replay supplies them).
 void ApplyStageParameters(int stage);

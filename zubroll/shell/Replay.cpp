@@ -148,6 +148,7 @@ bool ReadReplay(const uint8_t* data, size_t size, TReplayRec& rec) {
   r.Lives = std::clamp<int32_t>(r.Lives, 0, kReplayMaxLives);
   r.Score = std::clamp<int32_t>(r.Score, 0, kReplayMaxScore);
   r.NextExtraLife = std::clamp<int32_t>(r.NextExtraLife, 0, kReplayMaxScore + 1);
+  for (int i = 0; i < 5; ++i) r.StageParams[i] = PlayableStageParam(r.StageParams[i]);
   std::memcpy(static_cast<void*>(&rec), &r, sizeof r);
   return true;
 }

@@ -28,8 +28,8 @@ void SaveReplay(TMainZubForm& form);
 std::string ReplayFileName(const std::string& stage_set_path, int start_stage);
 // Reads a replay file's bytes into rec, ready to play: false (rec untouched) unless
 // they hold a whole record naming a plain stage-set file name and a start stage of
-// the set. The slots always end within the record, and the header's lives, score and
-// roulette values are kept inside what play and the panel can show.
+// the set. The slots always end within the record, and the header's lives, score,
+// roulette values and stage parameters are kept inside what play and the panel can show.
 bool ReadReplay(const uint8_t* data, size_t size, TReplayRec& rec);
 // Loads a replay and begins its run (InputMode 3, Difficulty 99). A missing stage
 // set (or a file that is not a whole replay) shows "Can't find stage data", sets

@@ -148,6 +148,8 @@ TEST(ReplayFile, ReaderRefusesOrTamesHostileRecords) {
   EXPECT_EQ(rec.Score, 4321);
   EXPECT_EQ(rec.NextExtraLife, 100000);
   EXPECT_EQ(rec.Seed, 12345);
+  EXPECT_EQ(rec.StageParams[0], 600);
+  EXPECT_EQ(rec.StageParams[4], 100);
   EXPECT_EQ(rec.Slots[99], 200);
   EXPECT_EQ(rec.Slots[100], kReplayEnd);
 
@@ -161,6 +163,8 @@ TEST(ReplayFile, ReaderRefusesOrTamesHostileRecords) {
   h.ChickLampCount = 1 << 30;
   h.RouletteTimer = -1;
   h.RoulettePending = 2147483647;
+  h.StageParams[0] = 2147483647;
+  h.StageParams[2] = -2147483647 - 1;  // made the monster's countdown overflow
   for (int16_t& slot : h.Slots) slot = 300;  // no end marker anywhere
   ASSERT_TRUE(ReadReplay(reinterpret_cast<const uint8_t*>(&h), sizeof h, rec));
   EXPECT_EQ(rec.Lives, 98);
@@ -171,6 +175,9 @@ TEST(ReplayFile, ReaderRefusesOrTamesHostileRecords) {
   EXPECT_EQ(rec.ChickLampCount, 11);
   EXPECT_EQ(rec.RouletteTimer, 0);
   EXPECT_EQ(rec.RoulettePending, 100);
+  EXPECT_EQ(rec.StageParams[0], kStageParamMax);
+  EXPECT_EQ(rec.StageParams[1], 1024);
+  EXPECT_EQ(rec.StageParams[2], 0);
   EXPECT_EQ(rec.Slots[kReplayFrameLimit - 1], 300);
   EXPECT_EQ(rec.Slots[kReplayFrameLimit], kReplayEnd);
   EXPECT_EQ(rec.Slots[kReplayFrameLimit + 1], kReplayEnd);

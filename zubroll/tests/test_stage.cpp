@@ -471,6 +471,36 @@ TEST_F(StageEnv, MissingFiles) {
   EXPECT_FALSE(platform::file_exists(dir.path() + "EDIT.EGG"));  // written at the next save
 }
 
+// A set may hold any 32-bit parameter (the plain format is not checked at all, the
+// other one only by its check word). A first delay of -2147483648 made the monster's
+// countdown overflow; loaded, the five parameters stay within 0..kStageParamMax and
+// normal values are kept as they are.
+TEST_F(StageEnv, LoadedParametersStayWhatPlayCanCountWith) {
+  auto s = std::make_unique<TStageSet>();
+  Fill(*s);
+  s->Version.set("1000");
+  s->MonsterFirstDelay[0] = -2147483647 - 1;
+  s->MonsterReturnDelay[1] = 2147483647;
+  s->BallSpeed[2] = -5;
+  s->BallSpeedCap[3] = 70000;
+  s->MonsterStunTime[32 + 4] = -1;  // the defaults half too
+  s->MonsterKind[5] = 2147483647;   // chosen by a switch: kept
+  const std::string path = dir.path() + "HOSTILE.EGG";
+  ASSERT_TRUE(platform::write_file_atomic(path, s.get(), sizeof *s));
+  ASSERT_TRUE(Load(path, 3, false));
+  EXPECT_EQ(StageSet->MonsterFirstDelay[0], 0);
+  EXPECT_EQ(StageSet->MonsterReturnDelay[1], kStageParamMax);
+  EXPECT_EQ(StageSet->BallSpeed[2], 0);
+  EXPECT_EQ(StageSet->BallSpeedCap[3], kStageParamMax);
+  EXPECT_EQ(StageSet->MonsterStunTime[32 + 4], 0);
+  EXPECT_EQ(StageSet->MonsterKind[5], 2147483647);
+  EXPECT_EQ(StageSet->BallSpeedCap[6], s->BallSpeedCap[6]);
+  EXPECT_EQ(StageSet->MonsterFirstDelay[7], s->MonsterFirstDelay[7]);
+  InputMode = 0;
+  ApplyStageParameters(0);
+  EXPECT_EQ(GameRec->MonsterFirstDelay, 0);
+}
+
 TEST_F(StageEnv, ApplyStageParameters) {
   Fill(*StageSet);
   StageSet->BallSpeed[4] = 600;
