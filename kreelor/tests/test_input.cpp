@@ -34,7 +34,11 @@ struct Input : ::testing::Test {
     ASSERT_EQ(initinput(0, 0), 1);
   }
   void TearDown() override {
+    // No button left held and no swap left on for the tests that run next.
+    button(platform::MouseLeft, false);
+    button(platform::MouseRight, false);
     releasedevices();
+    systemswapbuttons = false;
     joystickcount = keepcount, joystickaxis = keepaxis, joystickbutton = keepbutton;
   }
   static void key(Key k, bool down) {

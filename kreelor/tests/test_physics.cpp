@@ -44,7 +44,9 @@ struct Physics : ::testing::Test {
   int box = 0;
   std::vector<std::pair<int, int>> reactions;
   static Physics* self;
+  void (*keepreaction)(int32_t, int32_t) = nullptr;
   void SetUp() override {
+    keepreaction = reaction;
     initsqrt();
     initobjects();
     nocameras = 0;
@@ -56,7 +58,7 @@ struct Physics : ::testing::Test {
     reaction = [](int32_t a, int32_t b) { self->reactions.push_back({a, b}); };
     box = loadbox(100, 100, 100);
   }
-  void TearDown() override { reaction = nullptr; }
+  void TearDown() override { reaction = keepreaction; }  // the game's contact rule again
   // A drawn (no longer new) object.
   int add(int x, int y, int z, int model = -1) {
     addobject(model < 0 ? box : model, x, y, z);
