@@ -670,13 +670,15 @@ Mesh hullfragment(int tex, uint32_t seed) {  // 23, 24: a bent plate of torn hul
   return m;
 }
 
-Mesh playership() {  // the player's ship: blue, wide, two gun mounts at x +-280
+// The ship spans x -380..380 so that it has room to steer inside the carrier's bay
+// and the docking station's (x -530..530 and -580..580): the guns at +-280 reach 350.
+Mesh playership() {  // the player's ship: blue, swept wings, two gun mounts at x +-280
   Mesh m;
   const Mat h = hull(TPLAYER), t = trim(TPLAYER);
   m.loft({{520, 0, 0, 0, 20}, {280, 110, 60, 0, 10}, {-120, 170, 80}, {-320, 150, 70}}, 6, h, PI / 6);
-  m.plate({{80, 200}, {470, -200}, {470, -320}, {80, -300}}, -16, 16, h);
-  m.plate({{-80, 200}, {-80, -300}, {-470, -320}, {-470, -200}}, -16, 16, h);
-  for (int s : {-1, 1}) m.box({s * 470.0 - 30, -40, -340}, {s * 470.0 + 30, 40, -60}, t);
+  m.plate({{80, 200}, {350, -200}, {350, -320}, {80, -300}}, -16, 16, h);
+  m.plate({{-80, 200}, {-80, -300}, {-350, -320}, {-350, -200}}, -16, 16, h);
+  for (int s : {-1, 1}) m.box({s * 350.0 - 30, -40, -340}, {s * 350.0 + 30, 40, -60}, t);
   m.at({0, -75, 180}, 0, 0, [&] { m.loft({{200, 0, 0}, {40, 70, 45}, {-140, 55, 30}, {-180, 0, 0}}, 6, canopy); });
   m.fin({{-60, -60}, {-200, -290}, {-200, -330}, {-60, -320}}, -10, 10, t);
   nozzle(m, {-80, 0, -320}, 55, exhaustb);

@@ -762,6 +762,7 @@ int WinMain(int32_t instance, int32_t previous, const char* cmdline, int show) {
 bool runframe() {
   platform::begin_frame();
   pumpevents();
+  if (enginehooks.autoinput && windowopen) enginehooks.autoinput();
   gettime();
   if (enginehooks.camera && enginehooks.attract && enginehooks.attract()) enginehooks.camera();
   readkeyboard();

@@ -119,6 +119,7 @@ struct enginehooks_t {
   bool (*attract)() = nullptr;  // gameover set and no player object
   void (*control)() = nullptr;
   void (*updateobjects)() = nullptr;
+  void (*autoinput)() = nullptr;  // a pilot's key presses, after the platform's events
 };
 extern enginehooks_t enginehooks;
 

@@ -7,6 +7,7 @@
 
 #include "kreelor/engine/directx.h"
 #include "kreelor/engine/sound.h"
+#include "kreelor/game/autoplay.h"
 #include "kreelor/game/startup.h"
 #include "platform/files.h"
 #include "platform/host.h"
@@ -22,6 +23,8 @@ const char* usage =
     "  --intro N             the intro to run: 1 shattering, 2 flying away (else one at random),\n"
     "                        none: straight to the game screens\n"
     "  --rgb555              16-bit modes in 5-5-5 instead of 5-6-5\n"
+    "  --autoplay            the demo pilot plays (with the keyboard selected), starting\n"
+    "                        a new game from the attract state by itself\n"
     "  --ddfail NAME         make one display call fail (window, create, cooperative, getmode,\n"
     "                        setmode, primary, back, describe, surface, timer)\n"
     "  --dsfail NAME         make one sound call fail (create, cooperative, primary, playprimary,\n"
@@ -75,6 +78,8 @@ int main(int argc, char** argv) {
       return 0;
     } else if (a == "--fullscreen") {
       kreelor::fullscreenmode = true;
+    } else if (a == "--autoplay") {
+      kreelor::enginehooks.autoinput = kreelor::autopilot;
     } else if (a == "--rgb555") {
       kreelor::rgb555mode = true;
     } else if (a == "--fade") {

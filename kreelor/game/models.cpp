@@ -9,6 +9,7 @@
 #include "kreelor/engine/memory.h"
 #include "kreelor/engine/objects.h"
 #include "kreelor/game/camera.h"
+#include "kreelor/game/control.h"
 #include "kreelor/game/physics.h"
 
 namespace kreelor {
@@ -25,6 +26,8 @@ const char* const modelfiles[] = {
 const int nomodelfiles = sizeof modelfiles / sizeof modelfiles[0];
 
 void loadmodels() {
+  // The objects made of these models settle their contacts by the game's rule.
+  reaction = objectreaction;
   for (int k = 0; k < nomodelfiles; ++k) {
     const int32_t number = nomodels;
     loadmodel(modelfiles[k]);

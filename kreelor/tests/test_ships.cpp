@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -389,21 +390,138 @@ TEST_F(Ships, KillScoresOnceWhateverKilledIt) {
   EXPECT_EQ(score, 500);
 }
 
-TEST_F(Ships, EveryTypeFliesAFewSecondsWithoutHarm) {
+TEST_F(Ships, EveryTypeGetsItsEnergyDamageBehaviourAndGlows) {
   launch();
   frames(2);
-  for (int t = 1; t <= 24; ++t) addfighter(t, (t % 5) * 1000 - 2000, 0, 6000 + t * 200);
+  struct Case {
+    int type;
+    objroutine routine;
+    int32_t energy, power;
+    bool noresponse;
+  } cases[] = {
+      {1, swarmattack, 16, 32, false},       {2, guidedmissile, 8, 32, false},
+      {3, accelerate, 64, 32, true},         {4, leftright, 16, 32, false},
+      {5, spinfast, 10000000, 256, false},   {6, waitaccelerate, 24, 32, false},
+      {7, waitattack, 24, 32, false},        {8, flybyattack, 24, 32, false},
+      {9, guidedmissile, 24, 32, false},     {10, leftright, 24, 32, false},
+      {11, leftrightfast, 24, 32, false},    {12, brickwall, 10000, 1000, true},
+      {13, spinattack, 16, 32, false},       {14, flybyspin, 128, 32, false},
+      {15, fragmentmissile, 8, 12, false},   {16, moveattack, 24, 32, false},
+      {17, spinaccelerate, 24, 32, false},   {18, moveleftright, 24, 32, false},
+      {19, leftrightattack, 24, 32, false},  {20, spinonly, 24, 32, false},
+      {21, nullptr, 48, 32, true},           {24, nullptr, 48, 32, true},
+  };
+  auto glows = [](int32_t o) {
+    int n = 0;
+    for (int p = 0; p < noparts; ++p) n += (parttype[p] & PARTATTACHED) && partobject[p] == o;
+    return n;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "type " << c.type);
+    addfighter(c.type, 0, 0, 9000);
+    const int32_t o = currentobject;
+    EXPECT_EQ(objmodel[o], fightermodel + c.type - 1);
+    EXPECT_EQ(objcontrol[o], c.routine);
+    EXPECT_EQ(objenergy[o], c.energy);
+    EXPECT_EQ(objpower[o], c.power);
+    EXPECT_EQ((objcollide[o] & COLNORESPONSE) != 0, c.noresponse);
+    EXPECT_TRUE(objcollide[o] & COLENEMY);
+    EXPECT_EQ(objattack[o], playerobject);
+    EXPECT_EQ(objperform[o], c.type == 5 ? 128 : performance);
+    EXPECT_EQ(glows(o) > 0, c.type <= 20);
+  }
+  performance = 256;
+  addfighter(5, 0, 0, 9000);
+  EXPECT_EQ(objperform[currentobject], 192);
+  // The docking station: no enemy, the station's behaviour, its gap and two red glows.
   addfighter(playermodel + 2, 0, 0, 20000);
-  EXPECT_EQ(objcontrol[currentobject], docking);
-  EXPECT_FALSE(objcollide[currentobject] & COLENEMY);
-  frames(300);
-  EXPECT_GE(noobjects, 1);
+  const int32_t st = currentobject;
+  EXPECT_EQ(objmodel[st], playermodel + 1);
+  EXPECT_EQ(objcontrol[st], docking);
+  EXPECT_FALSE(objcollide[st] & COLENEMY);
+  EXPECT_EQ(objenergy[st], 100000);
+  EXPECT_EQ(objmincol[st], -580);
+  EXPECT_EQ(objmaxcol[st], 580);
+  EXPECT_EQ(glows(st), 2);
   // Bad numbers make nothing.
   const int32_t n = noobjects;
-  addfighter(0, 0, 0, 5000);
-  addfighter(25, 0, 0, 5000);
-  addfighter(-7, 0, 0, 5000);
+  for (int bad : {0, 25, -7, 1000000}) addfighter(bad, 0, 0, 5000);
   EXPECT_EQ(noobjects, n);
+  // All of them fly a few seconds of frames with the ship.
+  frames(300);
+  for (int i = 0; i < noobjects; ++i) EXPECT_LT(std::abs(objzps[i]), 1 << 20);
+}
+
+TEST_F(Ships, BehaviourStatesTurnWhereTheyShould) {
+  launch();
+  frames(2);
+  struct Case {
+    int type;
+    int32_t x, z, xdes;
+    int state;           // start state
+    int expectstate;     // after one frame
+    objroutine becomes;  // routine after one frame
+  } cases[] = {
+      {4, -2600, 9000, 0, 0, 1, leftright},          // past the left turning point
+      {4, 2600, 9000, 0, 1, 0, leftright},           // past the right one
+      {4, 0, 9000, 0, 0, 0, leftright},
+      {11, -800, 9000, 0, 0, 1, leftrightfast},      // turning points objxdes -/+ 700
+      {11, 250, 9000, 1000, 0, 1, leftrightfast},
+      {11, 300, 9000, 1000, 0, 0, leftrightfast},     // at the point itself: not yet
+      {11, 800, 9000, 0, 1, 0, leftrightfast},
+      {8, 0, 6100, 0, 0, 1, flybyattack},            // overtaken: attacks for good
+      {8, 0, 5000, 0, 0, 0, flybyattack},
+      {16, 0, 9000, 0, 0, 0, swarmattack},           // close enough: starts swarming
+      {16, 0, 12000, 0, 0, 0, moveattack},
+      {18, 0, 9000, 0, 0, 0, leftrightfast},
+      {18, 0, 12000, 0, 0, 0, moveleftright},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "type " << c.type << " x " << c.x << " z " << c.z);
+    addfighter(c.type, c.x, 0, c.z);
+    const int32_t o = currentobject;
+    objaiflags[o] = c.state;
+    objxdes[o] = c.xdes;
+    objflags[o] &= ~OBJNEW;
+    objcontrol[o](o);
+    EXPECT_EQ(objaiflags[o] & 1, c.expectstate);
+    EXPECT_EQ(objcontrol[o], c.becomes);
+    objflags[o] |= OBJDELETE;
+  }
+}
+
+TEST_F(Ships, NavigationPicksItsDestinationByMode) {
+  launch(1000);
+  frames(2);
+  addfighter(1, -1000, 0, 9000);
+  const int32_t o = currentobject;
+  for (int k = 0; k < 50; ++k) {
+    setattackmode(0);
+    getdestination(o);
+    EXPECT_GE(objxdes[o], -2500);
+    EXPECT_LT(objxdes[o], 2500);
+    EXPECT_GE(objzdes[o], 10000);
+    EXPECT_LT(objzdes[o], 16000);
+  }
+  setattackmode(1);
+  getdestination(o);
+  EXPECT_EQ(objxdes[o], objxps[ship]);
+  EXPECT_EQ(objzdes[o], objzps[ship]);
+  // Something coming at it from its right: it steers to its left (avoid mode).
+  addobject(fightermodel + 2, viewxp - 1000 + 2 * objradius[o], 0, viewzp + 9000);
+  objwindow[currentobject] = mainwindow;
+  objflags[currentobject] &= ~OBJNEW;
+  setspeed(-0x100000, 0, 0);
+  EXPECT_EQ(checkcollisions(o), currentobject);
+  setattackmode(0);
+  navigate(o);
+  EXPECT_EQ(objaiflags[o] & 3, 2);
+  EXPECT_LT(objxdes[o], objxps[o]);
+  // Crossing the destination counts as passed.
+  objxold[o] = objxps[o] - 10, objxdes[o] = objxps[o] - 5, objzold[o] = objzps[o], objzdes[o] = objzps[o] + 1000;
+  EXPECT_TRUE(checkpassed(o));
+  objxdes[o] = objxps[o] + 5;
+  EXPECT_FALSE(checkpassed(o));
 }
 
 TEST_F(Ships, NoEnemyWhileNoShipFlies) {
@@ -433,4 +551,37 @@ TEST_F(Ships, SwarmerFiresBurstsStraightAhead) {
       if (objmodel[i] == lasermodel + 1 && objtime[i] <= deltatime) ++fired;
   }
   EXPECT_GT(fired, 0);
+}
+
+TEST_F(Ships, EnemyLasersByKindFlyAlongTheFirersNose) {
+  launch();
+  frames(2);
+  addfighter(1, 500, 0, 8000);
+  const int32_t firer = currentobject;
+  const int32_t powers[5] = {0, 4, 6, 10, 16};
+  for (int kind = 1; kind <= 4; ++kind) {
+    SCOPED_TRACE(testing::Message() << "kind " << kind);
+    currentobject = firer;
+    addlaser(kind, 0, 0, 700, 0);
+    const int32_t l = currentobject;
+    ASSERT_NE(l, firer);
+    EXPECT_EQ(objmodel[l], lasermodel + std::min(kind, 3) - 1);
+    EXPECT_EQ(objpower[l], powers[kind]);
+    EXPECT_EQ(objenergy[l], 1);
+    EXPECT_EQ(objmaster[l], firer);
+    EXPECT_EQ(objcollide[l] & 0xFF, 1);
+    EXPECT_TRUE(objcollide[l] & COLNORESPONSE);
+    EXPECT_TRUE(objcollide[l] & COLENEMY);
+    EXPECT_EQ(objtimer[l], 1024);
+    EXPECT_EQ(objzposs[l], 16 * objzzp[firer]);
+    EXPECT_EQ(objzzp[l], objzzp[firer]);
+    EXPECT_LT(objzps[l], objzps[firer]);  // the nose faces the player
+  }
+  // Bad kinds and directions make nothing.
+  const int32_t n = noobjects;
+  currentobject = firer;
+  addlaser(0, 0, 0, 0, 0);
+  addlaser(5, 0, 0, 0, 0);
+  addlaser(1, 0, 0, 0, 4);
+  EXPECT_EQ(noobjects, n);
 }

@@ -1,0 +1,171 @@
+// The demo pilot. It steers the ship along x (the only way the ship moves) to
+// the nearest enemy ahead, away from whatever is about to hit it, and under a
+// docking station while one comes in; it taps the fire key while something is
+// ahead, flies into pickups, and drops a smart bomb when many enemies close in
+// or the shield is nearly gone with enemies near.
+#include "kreelor/game/autoplay.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "kreelor/engine/directx.h"
+#include "kreelor/engine/input.h"
+#include "kreelor/engine/objects.h"
+#include "kreelor/game/control.h"
+#include "kreelor/game/setup.h"
+#include "kreelor/game/startup.h"
+#include "platform/events.h"
+#include "platform/keys.h"
+
+namespace kreelor {
+
+int32_t autogames = 0, autoshots = 0, autobombs = 0;
+
+namespace {
+
+using platform::Key;
+
+constexpr int32_t CORRIDOR = 2200;      // how far the pilot steers from the view's centre line
+constexpr int32_t DEADBAND = 120;       // close enough along x
+constexpr int32_t CROWDAHEAD = 9000;    // the range of the crowd the smart bomb is for
+constexpr int32_t CROWD = 4;            // enemies that make a crowd
+constexpr int32_t BOMBPAUSE = 400;      // frames between two smart bombs
+
+struct pilot_t {
+  bool held[4] = {};  // Left, Right, LCtrl, Space as sent
+  int32_t frame = 0;
+  int32_t attract = 0;   // frames in the attract state
+  int32_t lastbomb = -BOMBPAUSE;
+};
+pilot_t pilot;
+
+const Key keys[4] = {Key::Left, Key::Right, Key::LCtrl, Key::Space};
+enum { LEFT, RIGHT, FIRE, BOMB };
+
+void send(Key k, bool down) {
+  platform::Event ev;
+  ev.type = down ? platform::EventType::KeyDown : platform::EventType::KeyUp;
+  ev.key = k;
+  inputevent(ev);
+}
+
+void hold(int k, bool down) {
+  if (pilot.held[k] == down) return;
+  pilot.held[k] = down;
+  send(keys[k], down);
+}
+
+void releaseall() {
+  for (int k = 0; k < 4; ++k) hold(k, false);
+}
+
+// From the attract state: Escape opens the menu, Down and Up put the pointer
+// on its first line, Return takes "START NEW GAME". Tried again while the game
+// has not started.
+void startgame() {
+  releaseall();
+  const int32_t t = pilot.attract++ % 400;
+  struct step {
+    int32_t at;
+    Key key;
+    bool down;
+  };
+  static const step steps[] = {{60, Key::Escape, true},  {62, Key::Escape, false}, {90, Key::Down, true},
+                               {92, Key::Down, false},   {100, Key::Up, true},     {102, Key::Up, false},
+                               {110, Key::Return, true}, {112, Key::Return, false}};
+  for (const step& s : steps)
+    if (s.at == t) {
+      send(s.key, s.down);
+      if (s.key == Key::Return && !s.down) ++autogames;
+    }
+}
+
+bool isenemy(int32_t o) { return (objcollide[o] & COLENEMY) != 0 && !(objflags[o] & (OBJDELETE | OBJNEW)); }
+bool isshot(int32_t o) { return (objcollide[o] & 0xFF) == 1; }
+
+}  // namespace
+
+void resetautopilot() { pilot = pilot_t{}; }
+
+void autopilot() {
+  ++pilot.frame;
+  if (bootstate != 2) return releaseall();  // the intro runs
+  if (gameover) return startgame();
+  pilot.attract = 0;
+  const int32_t ship = playerobject;
+  if (playerdead || ship < 0 || ship >= noobjects) return releaseall();
+  // Until the ship has come back out of its carrier to the view point,
+  // steering would wreck it against the carrier's sides.
+  if (objzpos[ship] > viewzp) return releaseall();
+  const int64_t sx = objxpos[ship], sz = objzpos[ship];
+  // Where the ship will be in a few frames at its present drift.
+  const int64_t drift = (int64_t)objxposs[ship] * std::max(deltatime, 1) * 6 / 16384;
+  const int64_t ahead = sx + drift;
+
+  int64_t want = sx;  // where along x to be
+  bool fire = false, aimed = false;
+  int32_t station = -1, crowd = 0, close = 0;
+  int64_t missile = INT64_MAX, missilex = 0;
+  int64_t nearest = INT64_MAX, prize = INT64_MAX, threatt = INT64_MAX, threatx = 0, prizex = 0;
+  const int64_t horizon = 90LL * std::max(deltatime, 1);  // ticks ahead that are watched
+  for (int32_t o = 0; o < noobjects; ++o) {
+    if (o == ship) continue;
+    if (objcontrol[o] == docking) station = o;
+    const int64_t dx = (int64_t)objxpos[o] - sx, dz = (int64_t)objzpos[o] - sz;
+    if (objflags[o] & OBJPICKUP) {
+      // Pickups are flown into: the nearest ahead.
+      if (dz > 200 && dz < 12000 && dz + 2 * std::abs(dx) < prize) prize = dz + 2 * std::abs(dx), prizex = objxpos[o];
+      continue;
+    }
+    if (!isenemy(o) || objroot[o] == ship || objmaster[o] == ship) continue;
+    if (dz < -200) continue;  // behind: no danger, no target
+    // When it reaches the ship's depth at the present speeds, and how far to
+    // the side it will be then: within both radii it is dodged.
+    const int64_t closing = (int64_t)objzposs[ship] - objzposs[o];
+    const int64_t t = dz <= 0 ? 0 : closing > 0 ? dz * 16384 / closing : INT64_MAX;
+    if (t < horizon) {
+      const int64_t side = dx + ((int64_t)objxposs[o] - objxposs[ship]) * t / 16384;
+      const int64_t reach = (int64_t)objradius[o] + objradius[ship] + 200;
+      if (std::abs(side) < reach && t < threatt) threatt = t, threatx = sx + side;
+    }
+    if (isshot(o)) continue;
+    // Homing missiles follow every turn: they are shot first, or bombed when close.
+    if (objcontrol[o] == guidedmissile || objcontrol[o] == fragmentmissile) {
+      if (dz < 15000 && dz < missile) missile = dz, missilex = objxpos[o];
+    }
+    if (dz < CROWDAHEAD && std::abs(dx) < 3000) ++crowd;
+    if (dz < 6000) ++close;
+    if (objenergy[o] >= 1024) continue;  // nothing to gain from the indestructible
+    // The target: the nearest ahead, counting sideways distance as dearer.
+    const int64_t cost = dz + 3 * std::abs(dx);
+    if (dz > 300 && cost < nearest) nearest = cost, want = objxpos[o];
+    if (dz > 0 && dz < 30000) fire = true;
+    if (std::abs(dx) < 300) aimed = true;
+  }
+  if (prize != INT64_MAX && (objenergy[ship] < 200 || nearest == INT64_MAX || prize < nearest)) want = prizex;
+  if (missile != INT64_MAX) want = missilex, fire = true, aimed = std::abs(missilex - sx) < 300;
+  const int64_t threatdz = threatt;
+  if (dockflag && station >= 0) {
+    want = objxpos[station];  // lined up under the dock, holding fire
+    fire = false;
+  } else if (threatdz != INT64_MAX) {
+    // Out of the way on the side with more room.
+    const int64_t side = threatx > sx ? -1 : 1;
+    want = threatx + side * ((int64_t)objradius[ship] * 2 + 900);
+    if (std::abs(want - viewxp) > CORRIDOR) want = threatx - side * ((int64_t)objradius[ship] * 2 + 900);
+  }
+  want = std::clamp<int64_t>(want, (int64_t)viewxp - CORRIDOR, (int64_t)viewxp + CORRIDOR);
+  const int64_t miss = want - ahead;
+  hold(LEFT, miss < -DEADBAND);
+  hold(RIGHT, miss > DEADBAND);
+  // The guns fire when the key is released: a tap every other frame.
+  const bool tap = fire && (aimed || pilot.frame % 8 < 4) && (pilot.frame & 1) == 0;
+  if (pilot.held[FIRE] && !tap) ++autoshots;
+  hold(FIRE, tap);
+  const bool weak = (objenergy[ship] < 100 && close >= 2) || missile < 3500;
+  const bool bomb = (crowd >= CROWD || weak) && missiles > 0 && !bombflag && !dockflag && pilot.frame - pilot.lastbomb > BOMBPAUSE;
+  if (bomb) pilot.lastbomb = pilot.frame, ++autobombs;
+  hold(BOMB, bomb);
+}
+
+}  // namespace kreelor

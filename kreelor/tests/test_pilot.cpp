@@ -1,0 +1,153 @@
+// The demo pilot plays through the keyboard: it starts a game from the attract
+// state, scores, lines up with a docking station and drops a smart bomb into a
+// crowd, all over the program's own frames.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "common.h"
+#include "kreelor/engine/directx.h"
+#include "kreelor/engine/input.h"
+#include "kreelor/engine/memory.h"
+#include "kreelor/engine/mouse.h"
+#include "kreelor/engine/objects.h"
+#include "kreelor/engine/task.h"
+#include "kreelor/game/autoplay.h"
+#include "kreelor/game/control.h"
+#include "kreelor/game/options.h"
+#include "kreelor/game/physics.h"
+#include "kreelor/game/setup.h"
+#include "kreelor/game/startup.h"
+
+using namespace kreelor;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A copy of the working folder's data files: the high score the games write
+// does not touch the build's own.
+std::string gamefolder() {
+  static std::string dir;
+  if (!dir.empty()) return dir;
+  dir = ktest::tempdir() + "/pilotgame";
+  fs::create_directories(dir);
+  for (const auto& e : fs::directory_iterator(KREELOR_DATA))
+    if (e.is_regular_file() && e.path().filename() != "kreelor")
+      fs::copy_file(e.path(), dir + "/" + e.path().filename().string(), fs::copy_options::overwrite_existing);
+  return dir;
+}
+
+// The program up to its attract state, with the pilot at the keys.
+class Pilot : public ::testing::Test {
+ protected:
+  std::string keepdir;
+  void SetUp() override {
+    keepdir = fs::current_path().string();
+    fs::current_path(gamefolder());
+    ktest::resetboxes();
+    releasescreens();
+    cleartasks();
+    desktopoverride[0] = 0;
+    ddfailmask = 0;
+    bActive = 1;
+    frameminimum = 20;
+    ASSERT_EQ(initprimary(1), 1) << ktest::onebox();
+    releasedevices();
+    systemswapbuttons = false;
+    ASSERT_EQ(initinput(0, hwnd), 1);
+    // No key or button held from before: the pilot's presses are the only ones.
+    std::memset(keybuffer, 0, sizeof keybuffer);
+    std::memset(releasebuffer, 0, sizeof releasebuffer);
+    std::memset(bouncebuffer, 0, sizeof bouncebuffer);
+    mousebuttons = mousepressed = mouserelease = mousebounce = 0;
+    inputfocus = true;
+    startup();
+    kreelor::srand(7);
+    introvariant = NOINTRO;
+    controltype = CONTROLKEYBOARD;
+    registertasks();
+    reaction = objectreaction;  // the game's contact rule, as the program has it
+    resetautopilot();
+    autogames = autoshots = autobombs = 0;
+    enginehooks.autoinput = autopilot;
+  }
+  void TearDown() override {
+    enginehooks.autoinput = nullptr;
+    cleartasks();
+    releasescreens();
+    fs::current_path(keepdir);
+  }
+  static bool running(statefn f) {
+    for (int i = 0; i < notasks; ++i)
+      if (tasks[i] && tasks[i]->state == f) return true;
+    return false;
+  }
+  // Frames until done() holds, at most max; false when it never did. The
+  // pilot never holds both steering keys.
+  template <class F>
+  static bool until(F done, int max) {
+    for (int k = 0; k < max; ++k) {
+      if (done()) return true;
+      runframe();
+      EXPECT_FALSE(checkkey(KEYLEFT) && checkkey(KEYRIGHT));
+    }
+    return done();
+  }
+  // A game of the pilot's own, its ship launched and the field empty.
+  void launched() {
+    ASSERT_TRUE(until([] { return gameover == 0; }, 2000));
+    // The ship is out of its carrier, at the view point.
+    ASSERT_TRUE(until([] { return playerobject >= 0 && levelflag == 1 && objzpos[playerobject] <= viewzp; }, 3000));
+    for (int32_t i = 0; i < noobjects; ++i)
+      if (i != playerobject && objroot[i] != playerobject) setdeleteobject(i);
+    fightertimer = 1000000000;
+    runframe();
+  }
+};
+
+}  // namespace
+
+TEST_F(Pilot, StartsAGameFromTheAttractStateAndScores) {
+  ASSERT_TRUE(until([] { return running(gamemain) && gameover == 1; }, 3000));
+  ASSERT_TRUE(until([] { return gameover == 0; }, 2000));
+  EXPECT_EQ(autogames, 1);
+  ASSERT_TRUE(until([] { return score > 0 && autoshots > 0; }, 6000)) << "shots " << autoshots;
+  EXPECT_EQ(score % 250, 0);
+}
+
+TEST_F(Pilot, LinesUpWithTheDockingStation) {
+  launched();
+  fighternumber = 22;
+  typetimer = 0;
+  fightertimer = -1;
+  lives = 2;
+  missiles = 1;
+  ASSERT_TRUE(until([] { return dockflag == 1; }, 10));
+  int32_t station = -1;
+  for (int32_t i = 0; i < noobjects; ++i)
+    if (objcontrol[i] == docking) station = i;
+  ASSERT_GE(station, 0);
+  const int32_t shots = autoshots;
+  ASSERT_TRUE(until([&] { return objcontrol[station] == dockingdone; }, 3000));
+  EXPECT_EQ(autoshots, shots) << "no firing at the station";
+  EXPECT_EQ(lives, 3);
+  EXPECT_EQ(missiles, 4);
+  ASSERT_TRUE(until([] { return dockflag == 0; }, 3000));
+  runframe();
+  EXPECT_EQ(lives, 2) << "lined up: the ship was not wrecked";
+  EXPECT_EQ(gameover, 0);
+}
+
+TEST_F(Pilot, DropsASmartBombIntoACrowd) {
+  launched();
+  missiles = 2;
+  runframe();
+  EXPECT_EQ(autobombs, 0);
+  for (int k = 0; k < 8; ++k) addfighter(13, -2000 + 500 * k, 0, 7000);
+  ASSERT_TRUE(until([] { return bombflag == 1; }, 20));
+  EXPECT_EQ(missiles, 1);
+  EXPECT_EQ(autobombs, 1);
+}
