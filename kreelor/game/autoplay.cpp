@@ -30,12 +30,14 @@ constexpr int32_t DEADBAND = 120;       // close enough along x
 constexpr int32_t CROWDAHEAD = 9000;    // the range of the crowd the smart bomb is for
 constexpr int32_t CROWD = 4;            // enemies that make a crowd
 constexpr int32_t BOMBPAUSE = 400;      // frames between two smart bombs
+constexpr int32_t MISSILECROWD = 3;     // homing missiles close in that are worth a smart bomb
 
 struct pilot_t {
   bool held[4] = {};  // Left, Right, LCtrl, Space as sent
   int32_t frame = 0;
   int32_t attract = 0;   // frames in the attract state
   int32_t lastbomb = -BOMBPAUSE;
+  int32_t sweep = 1;  // the side the ship runs to while homing missiles come
 };
 pilot_t pilot;
 
@@ -106,6 +108,7 @@ void autopilot() {
   bool fire = false, aimed = false;
   int32_t station = -1, crowd = 0, close = 0;
   int64_t missile = INT64_MAX, missilex = 0;
+  int32_t homing = 0;  // homing missiles in the near half of the view
   int64_t nearest = INT64_MAX, prize = INT64_MAX, threatt = INT64_MAX, threatx = 0, prizex = 0;
   const int64_t horizon = 90LL * std::max(deltatime, 1);  // ticks ahead that are watched
   for (int32_t o = 0; o < noobjects; ++o) {
@@ -123,7 +126,8 @@ void autopilot() {
     // the side it will be then: within both radii it is dodged.
     const int64_t closing = (int64_t)objzposs[ship] - objzposs[o];
     const int64_t t = dz <= 0 ? 0 : closing > 0 ? dz * 16384 / closing : INT64_MAX;
-    if (t < horizon) {
+    const bool homes = objcontrol[o] == guidedmissile || objcontrol[o] == fragmentmissile;
+    if (t < horizon && !homes) {
       const int64_t side = dx + ((int64_t)objxposs[o] - objxposs[ship]) * t / 16384;
       const int64_t reach = (int64_t)objradius[o] + objradius[ship] + 200;
       if (std::abs(side) < reach && t < threatt) threatt = t, threatx = sx + side;
@@ -132,6 +136,7 @@ void autopilot() {
     // Homing missiles follow every turn: they are shot first, or bombed when close.
     if (objcontrol[o] == guidedmissile || objcontrol[o] == fragmentmissile) {
       if (dz < 15000 && dz < missile) missile = dz, missilex = objxpos[o];
+      if (dz < 7000) ++homing;
     }
     if (dz < CROWDAHEAD && std::abs(dx) < 3000) ++crowd;
     if (dz < 6000) ++close;
@@ -142,8 +147,17 @@ void autopilot() {
     if (dz > 0 && dz < 30000) fire = true;
     if (std::abs(dx) < 300) aimed = true;
   }
-  if (prize != INT64_MAX && (objenergy[ship] < 200 || nearest == INT64_MAX || prize < nearest)) want = prizex;
-  if (missile != INT64_MAX) want = missilex, fire = true, aimed = std::abs(missilex - sx) < 300;
+  // Pickups are worth more than any one kill: a second gun, a shield, a bomb.
+  if (prize != INT64_MAX) want = prizex;
+  // Homing missiles turn onto the ship by themselves: the guns are kept going
+  // while they come, only a slow drift towards the nearest.
+  // Homing missiles turn onto the ship whatever it does; holding still lines
+  // them up with the guns, which fire without pause while they come.
+  if (missile != INT64_MAX) {
+    if (sx > (int64_t)viewxp + CORRIDOR - 600) pilot.sweep = -1;
+    if (sx < (int64_t)viewxp - CORRIDOR + 600) pilot.sweep = 1;
+    want = sx + pilot.sweep * 4000, fire = true, aimed = true;
+  }
   const int64_t threatdz = threatt;
   if (dockflag && station >= 0) {
     want = objxpos[station];  // lined up under the dock, holding fire
@@ -162,8 +176,12 @@ void autopilot() {
   const bool tap = fire && (aimed || pilot.frame % 8 < 4) && (pilot.frame & 1) == 0;
   if (pilot.held[FIRE] && !tap) ++autoshots;
   hold(FIRE, tap);
-  const bool weak = (objenergy[ship] < 100 && close >= 2) || missile < 3500;
-  const bool bomb = (crowd >= CROWD || weak) && missiles > 0 && !bombflag && !dockflag && pilot.frame - pilot.lastbomb > BOMBPAUSE;
+  // Smart bombs are kept for homing missiles, which the guns cannot stop alone.
+  const bool swarm = homing >= MISSILECROWD || (homing >= 2 && objenergy[ship] < 130);
+  const bool weak = objenergy[ship] < 70 && close >= 2;
+  const bool crowded = crowd >= CROWD && missiles > 2;
+  const int32_t pause = swarm ? BOMBPAUSE / 2 : BOMBPAUSE;
+  const bool bomb = (swarm || crowded || weak) && missiles > 0 && !bombflag && !dockflag && pilot.frame - pilot.lastbomb > pause;
   if (bomb) pilot.lastbomb = pilot.frame, ++autobombs;
   hold(BOMB, bomb);
 }
