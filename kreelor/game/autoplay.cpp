@@ -154,8 +154,8 @@ void autopilot() {
   // Homing missiles turn onto the ship whatever it does; holding still lines
   // them up with the guns, which fire without pause while they come.
   if (missile != INT64_MAX) {
-    if (sx > (int64_t)viewxp + CORRIDOR - 600) pilot.sweep = -1;
-    if (sx < (int64_t)viewxp - CORRIDOR + 600) pilot.sweep = 1;
+    if (sx > (int64_t)viewxp + CORRIDOR - 200) pilot.sweep = -1;
+    if (sx < (int64_t)viewxp - CORRIDOR + 200) pilot.sweep = 1;
     want = sx + pilot.sweep * 4000, fire = true, aimed = true;
   }
   const int64_t threatdz = threatt;
