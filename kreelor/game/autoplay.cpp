@@ -30,7 +30,8 @@ constexpr int32_t DEADBAND = 120;       // close enough along x
 constexpr int32_t CROWDAHEAD = 9000;    // the range of the crowd the smart bomb is for
 constexpr int32_t CROWD = 4;            // enemies that make a crowd
 constexpr int32_t BOMBPAUSE = 400;      // frames between two smart bombs
-constexpr int32_t MISSILECROWD = 3;     // homing missiles close in that are worth a smart bomb
+constexpr int32_t MISSILECROWD = 3;
+constexpr int64_t SPRINT = 700000;      // closing speed assumed of enemies that wait and then dash     // homing missiles close in that are worth a smart bomb
 
 struct pilot_t {
   bool held[4] = {};  // Left, Right, LCtrl, Space as sent
@@ -107,7 +108,7 @@ void autopilot() {
   int64_t want = sx;  // where along x to be
   bool fire = false, aimed = false;
   int32_t station = -1, crowd = 0, close = 0;
-  int64_t missile = INT64_MAX, missilex = 0;
+  int64_t missile = INT64_MAX;
   int32_t homing = 0;  // homing missiles in the near half of the view
   int64_t nearest = INT64_MAX, prize = INT64_MAX, threatt = INT64_MAX, threatx = 0, prizex = 0;
   const int64_t horizon = 90LL * std::max(deltatime, 1);  // ticks ahead that are watched
@@ -121,21 +122,34 @@ void autopilot() {
       continue;
     }
     if (!isenemy(o) || objroot[o] == ship || objmaster[o] == ship) continue;
-    if (dz < -200) continue;  // behind: no danger, no target
+    const int64_t reach = (int64_t)objradius[o] + objradius[ship] + 200;
+    if (dz < -200) {
+      // Behind: only what overtakes the ship is a danger, never a target.
+      const int64_t gaining = (int64_t)objzposs[o] - objzposs[ship];
+      if (dz > -6000 && gaining > 0) {
+        const int64_t t = -dz * 16384 / gaining;
+        const int64_t side = dx + ((int64_t)objxposs[o] - objxposs[ship]) * t / 16384;
+        if (t < horizon && std::abs(side) < reach + 400 && t < threatt) threatt = t, threatx = sx + side;
+      }
+      continue;
+    }
     // When it reaches the ship's depth at the present speeds, and how far to
     // the side it will be then: within both radii it is dodged.
-    const int64_t closing = (int64_t)objzposs[ship] - objzposs[o];
+    int64_t closing = (int64_t)objzposs[ship] - objzposs[o];
+    // Those that wait and then dash are judged at their dashing speed.
+    const objroutine c = objcontrol[o];
+    if (c == waitaccelerate || c == waitattack || c == spinaccelerate || c == accelerate)
+      closing = std::max<int64_t>(closing, SPRINT);
     const int64_t t = dz <= 0 ? 0 : closing > 0 ? dz * 16384 / closing : INT64_MAX;
     const bool homes = objcontrol[o] == guidedmissile || objcontrol[o] == fragmentmissile;
     if (t < horizon && !homes) {
       const int64_t side = dx + ((int64_t)objxposs[o] - objxposs[ship]) * t / 16384;
-      const int64_t reach = (int64_t)objradius[o] + objradius[ship] + 200;
       if (std::abs(side) < reach && t < threatt) threatt = t, threatx = sx + side;
     }
     if (isshot(o)) continue;
     // Homing missiles follow every turn: they are shot first, or bombed when close.
     if (objcontrol[o] == guidedmissile || objcontrol[o] == fragmentmissile) {
-      if (dz < 15000 && dz < missile) missile = dz, missilex = objxpos[o];
+      if (dz < 15000 && dz < missile) missile = dz;
       if (dz < 7000) ++homing;
     }
     if (dz < CROWDAHEAD && std::abs(dx) < 3000) ++crowd;
