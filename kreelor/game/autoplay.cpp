@@ -1,8 +1,8 @@
 // The demo pilot. It steers the ship along x (the only way the ship moves) to
 // the nearest enemy ahead, away from whatever is about to hit it, and under a
 // docking station while one comes in; it taps the fire key while something is
-// ahead, flies into pickups, and drops a smart bomb when many enemies close in
-// or the shield is nearly gone with enemies near.
+// ahead, flies into pickups, holds still and fires under homing missiles, and
+// keeps its smart bombs for them (or for a crowd, or a failing shield).
 #include "kreelor/game/autoplay.h"
 
 #include <algorithm>
@@ -38,7 +38,6 @@ struct pilot_t {
   int32_t frame = 0;
   int32_t attract = 0;   // frames in the attract state
   int32_t lastbomb = -BOMBPAUSE;
-  int32_t sweep = 1;  // the side the ship runs to while homing missiles come
 };
 pilot_t pilot;
 
@@ -163,15 +162,9 @@ void autopilot() {
   }
   // Pickups are worth more than any one kill: a second gun, a shield, a bomb.
   if (prize != INT64_MAX) want = prizex;
-  // Homing missiles turn onto the ship by themselves: the guns are kept going
-  // while they come, only a slow drift towards the nearest.
   // Homing missiles turn onto the ship whatever it does; holding still lines
   // them up with the guns, which fire without pause while they come.
-  if (missile != INT64_MAX) {
-    if (sx > (int64_t)viewxp + CORRIDOR - 200) pilot.sweep = -1;
-    if (sx < (int64_t)viewxp - CORRIDOR + 200) pilot.sweep = 1;
-    want = sx + pilot.sweep * 4000, fire = true, aimed = true;
-  }
+  if (missile != INT64_MAX) want = sx, fire = true, aimed = true;
   const int64_t threatdz = threatt;
   if (dockflag && station >= 0) {
     want = objxpos[station];  // lined up under the dock, holding fire
