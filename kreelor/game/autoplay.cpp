@@ -186,7 +186,7 @@ void autopilot() {
   // Smart bombs are kept for homing missiles, which the guns cannot stop alone.
   const bool swarm = homing >= MISSILECROWD || (homing >= 2 && objenergy[ship] < 130);
   const bool weak = objenergy[ship] < 70 && close >= 2;
-  const bool crowded = crowd >= CROWD && missiles > 2;
+  const bool crowded = crowd >= CROWD && (missiles > 2 || crowd >= 2 * CROWD);
   const int32_t pause = swarm ? BOMBPAUSE / 2 : BOMBPAUSE;
   const bool bomb = (swarm || crowded || weak) && missiles > 0 && !bombflag && !dockflag && pilot.frame - pilot.lastbomb > pause;
   if (bomb) pilot.lastbomb = pilot.frame, ++autobombs;
