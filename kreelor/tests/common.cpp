@@ -4,11 +4,16 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #include "kreelor/engine/directx.h"
+#include "kreelor/engine/input.h"
+#include "kreelor/engine/memory.h"
+#include "kreelor/engine/mouse.h"
 #include "kreelor/engine/print.h"
+#include "kreelor/game/startup.h"
 #include "platform/host.h"
 
 namespace ktest {
@@ -68,6 +73,46 @@ std::vector<uint8_t> testset(int n, int w, int h, int yo, uint16_t pixel) {
 void loadsets(const std::vector<std::vector<uint8_t>>& sets) {
   kreelor::freecharsets();
   for (size_t i = 0; i < sets.size(); ++i) kreelor::loadcharset(writetemp("set" + std::to_string(i) + ".chr", sets[i]).c_str());
+}
+
+std::string gamefolder(const std::string& name) {
+  namespace fs = std::filesystem;
+  const std::string dir = tempdir() + "/" + name;
+  if (fs::exists(dir)) return dir;
+  fs::create_directories(dir);
+  for (const auto& e : fs::directory_iterator(KREELOR_DATA))
+    if (e.is_regular_file() && e.path().filename() != "kreelor")
+      fs::copy_file(e.path(), dir + "/" + e.path().filename().string(), fs::copy_options::overwrite_existing);
+  return dir;
+}
+
+void startprogram() {
+  using namespace kreelor;
+  resetboxes();
+  releasescreens();
+  cleartasks();
+  desktopoverride[0] = 0;
+  ddfailmask = 0;
+  bActive = 1;
+  frameminimum = 20;
+  ASSERT_EQ(initprimary(1), 1) << onebox();
+  releasedevices();
+  systemswapbuttons = false;
+  ASSERT_EQ(initinput(0, hwnd), 1);
+  std::memset(keybuffer, 0, sizeof keybuffer);
+  std::memset(releasebuffer, 0, sizeof releasebuffer);
+  std::memset(bouncebuffer, 0, sizeof bouncebuffer);
+  mousebuttons = mousepressed = mouserelease = mousebounce = 0;
+  inputfocus = true;
+  startup();
+  kreelor::srand(7);
+  introvariant = NOINTRO;  // straight to the game screens
+}
+
+bool running(kreelor::statefn f) {
+  for (int i = 0; i < kreelor::notasks; ++i)
+    if (kreelor::tasks[i] && kreelor::tasks[i]->state == f) return true;
+  return false;
 }
 
 }  // namespace ktest

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kreelor/art/chrfile.h"
+#include "kreelor/engine/task.h"
 
 namespace ktest {
 
@@ -38,5 +39,15 @@ void format555();
 std::vector<uint8_t> testset(int n, int w, int h, int yo = 0, uint16_t pixel = 0);
 // Loads sets as 0, 1, ... (fresh table).
 void loadsets(const std::vector<std::vector<uint8_t>>& sets);
+
+// A copy of the program's data files in a temporary folder of its own, made once per
+// name, so that what a game saves does not touch the build's files.
+std::string gamefolder(const std::string& name);
+// The program from a clean start in the current folder up to its task list: the
+// display, input with no key or button held, start-up, the generator at 7 and no
+// intro. The caller registers the tasks.
+void startprogram();
+// Whether a task runs the state f.
+bool running(kreelor::statefn f);
 
 }  // namespace ktest

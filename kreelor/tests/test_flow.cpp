@@ -95,19 +95,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A copy of the working folder's data files, so that saving the high score
-// does not touch the build's own.
-std::string gamefolder() {
-  static std::string dir;
-  if (!dir.empty()) return dir;
-  dir = ktest::tempdir() + "/flowgame";
-  fs::create_directories(dir);
-  for (const auto& e : fs::directory_iterator(KREELOR_DATA))
-    if (e.is_regular_file() && e.path().filename() != "kreelor")
-      fs::copy_file(e.path(), dir + "/" + e.path().filename().string(), fs::copy_options::overwrite_existing);
-  return dir;
-}
-
 int32_t readhiscorefile(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
   uint8_t b[4] = {};
@@ -122,32 +109,16 @@ class Flow : public ::testing::Test {
   std::string keepdir;
   void SetUp() override {
     keepdir = fs::current_path().string();
-    fs::current_path(gamefolder());
-    ktest::resetboxes();
-    releasescreens();
-    cleartasks();
-    desktopoverride[0] = 0;
-    ddfailmask = 0;
-    bActive = 1;
-    frameminimum = 20;
-    ASSERT_EQ(initprimary(1), 1) << ktest::onebox();
-    ASSERT_EQ(initinput(0, hwnd), 1);
-    startup();
-    kreelor::srand(7);
-    introvariant = NOINTRO;  // straight to the game screens
+    fs::current_path(ktest::gamefolder("flowgame"));
+    ASSERT_NO_FATAL_FAILURE(ktest::startprogram());
     registertasks();
-    ASSERT_TRUE(until([] { return running(gamemain); }, 3000));
+    ASSERT_TRUE(until([] { return ktest::running(gamemain); }, 3000));
     ASSERT_EQ(gameover, 1);
   }
   void TearDown() override {
     cleartasks();
     releasescreens();
     fs::current_path(keepdir);
-  }
-  static bool running(statefn f) {
-    for (int i = 0; i < notasks; ++i)
-      if (tasks[i] && tasks[i]->state == f) return true;
-    return false;
   }
   static void frames(int n) {
     for (int k = 0; k < n; ++k) runframe();

@@ -27,46 +27,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A copy of the working folder's data files: the high score the games write
-// does not touch the build's own.
-std::string gamefolder() {
-  static std::string dir;
-  if (!dir.empty()) return dir;
-  dir = ktest::tempdir() + "/pilotgame";
-  fs::create_directories(dir);
-  for (const auto& e : fs::directory_iterator(KREELOR_DATA))
-    if (e.is_regular_file() && e.path().filename() != "kreelor")
-      fs::copy_file(e.path(), dir + "/" + e.path().filename().string(), fs::copy_options::overwrite_existing);
-  return dir;
-}
-
 // The program up to its attract state, with the pilot at the keys.
 class Pilot : public ::testing::Test {
  protected:
   std::string keepdir;
   void SetUp() override {
     keepdir = fs::current_path().string();
-    fs::current_path(gamefolder());
-    ktest::resetboxes();
-    releasescreens();
-    cleartasks();
-    desktopoverride[0] = 0;
-    ddfailmask = 0;
-    bActive = 1;
-    frameminimum = 20;
-    ASSERT_EQ(initprimary(1), 1) << ktest::onebox();
-    releasedevices();
-    systemswapbuttons = false;
-    ASSERT_EQ(initinput(0, hwnd), 1);
-    // No key or button held from before: the pilot's presses are the only ones.
-    std::memset(keybuffer, 0, sizeof keybuffer);
-    std::memset(releasebuffer, 0, sizeof releasebuffer);
-    std::memset(bouncebuffer, 0, sizeof bouncebuffer);
-    mousebuttons = mousepressed = mouserelease = mousebounce = 0;
-    inputfocus = true;
-    startup();
-    kreelor::srand(7);
-    introvariant = NOINTRO;
+    fs::current_path(ktest::gamefolder("pilotgame"));
+    ASSERT_NO_FATAL_FAILURE(ktest::startprogram());
     controltype = CONTROLKEYBOARD;
     registertasks();
     reaction = objectreaction;  // the game's contact rule, as the program has it
@@ -79,11 +47,6 @@ class Pilot : public ::testing::Test {
     cleartasks();
     releasescreens();
     fs::current_path(keepdir);
-  }
-  static bool running(statefn f) {
-    for (int i = 0; i < notasks; ++i)
-      if (tasks[i] && tasks[i]->state == f) return true;
-    return false;
   }
   // Frames until done() holds, at most max; false when it never did. The
   // pilot never holds both steering keys.
@@ -111,7 +74,7 @@ class Pilot : public ::testing::Test {
 }  // namespace
 
 TEST_F(Pilot, StartsAGameFromTheAttractStateAndScores) {
-  ASSERT_TRUE(until([] { return running(gamemain) && gameover == 1; }, 3000));
+  ASSERT_TRUE(until([] { return ktest::running(gamemain) && gameover == 1; }, 3000));
   ASSERT_TRUE(until([] { return gameover == 0; }, 2000));
   EXPECT_EQ(autogames, 1);
   ASSERT_TRUE(until([] { return score > 0 && autoshots > 0; }, 6000)) << "shots " << autoshots;
