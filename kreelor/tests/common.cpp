@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "kreelor/engine/dataload.h"
 #include "kreelor/engine/directx.h"
 #include "kreelor/engine/input.h"
 #include "kreelor/engine/memory.h"
@@ -107,6 +108,24 @@ void startprogram() {
   startup();
   kreelor::srand(7);
   introvariant = NOINTRO;  // straight to the game screens
+}
+
+int loadbox(int a, int b, int c, uint16_t colour) {
+  std::vector<uint8_t> out;
+  auto put = [&](int v) { out.push_back((uint8_t)(v & 255)), out.push_back((uint8_t)((v >> 8) & 255)); };
+  put(8);
+  for (int k = 0; k < 8; ++k) put(k & 1 ? a : -a), put(k & 2 ? b : -b), put(k & 4 ? c : -c);
+  const int q[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 2, 6, 4}, {1, 5, 7, 3}, {0, 4, 5, 1}, {2, 3, 7, 6}};
+  put(6);
+  for (auto& f : q) {
+    put(4);
+    for (int v : f) put(v);
+    for (int k = 0; k < 8; ++k) put(0);
+    put(2), put(0), put(0), put(colour);
+  }
+  const int m = kreelor::nomodels;
+  kreelor::loadmodel(writetemp("box" + std::to_string(m) + ".3do", out).c_str());
+  return m;
 }
 
 bool running(kreelor::statefn f) {

@@ -47,6 +47,9 @@ std::string gamefolder(const std::string& name);
 // display, input with no key or button held, start-up, the generator at 7 and no
 // intro. The caller registers the tasks.
 void startprogram();
+// A box model of half-sizes (a, b, c) in one solid colour, written as a model
+// file and loaded; its model number.
+int loadbox(int a, int b, int c, uint16_t colour = 0xF800);
 // Whether a task runs the state f.
 bool running(kreelor::statefn f);
 

@@ -20,24 +20,6 @@ using namespace kreelor;
 
 namespace {
 
-// A cube of half-size a, one solid colour: a model file written and loaded.
-int loadcube(int a, uint16_t colour) {
-  std::vector<uint8_t> out;
-  auto put = [&](int v) { out.push_back((uint8_t)(v & 255)), out.push_back((uint8_t)((v >> 8) & 255)); };
-  put(8);
-  for (int k = 0; k < 8; ++k) put(k & 1 ? a : -a), put(k & 2 ? a : -a), put(k & 4 ? a : -a);
-  const int q[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 2, 6, 4}, {1, 5, 7, 3}, {0, 4, 5, 1}, {2, 3, 7, 6}};
-  put(6);
-  for (auto& f : q) {
-    put(4);
-    for (int v : f) put(v);
-    for (int k = 0; k < 8; ++k) put(0);
-    put(2), put(0), put(0), put(colour);
-  }
-  const int m = nomodels;
-  loadmodel(ktest::writetemp("pcube" + std::to_string(m) + ".3do", out).c_str());
-  return m;
-}
 
 constexpr uint16_t WHITE = 0xFFFF;
 
@@ -213,7 +195,7 @@ TEST_F(Particles, ThePointsProjectAndTheDustBoxWrapsSeamlessly) {
 }
 
 TEST_F(Particles, AttachedParticlesRideTheirObjectAndGoWithIt) {
-  const int m = loadcube(50, 0x001F);
+  const int m = ktest::loadbox(50, 50, 50, 0x001F);
   const int a = add(m, 0, 0, 3000), b = add(m, 400, 0, 2000), c = add(m, -400, 0, 2000);
   addrlight(0, 0, 100, 10, c);  // on the last object: renumbered when another goes
   addglight(0, 0, 0, 10, a);
@@ -252,7 +234,7 @@ TEST_F(Particles, AttachedParticlesRideTheirObjectAndGoWithIt) {
 }
 
 TEST_F(Particles, ParticlesSortBetweenPolygonsByDepth) {
-  const int far = loadcube(1500, 0x001F), near = loadcube(60, 0x07E0);
+  const int far = ktest::loadbox(1500, 1500, 1500, 0x001F), near = ktest::loadbox(60, 60, 60, 0x07E0);
   add(far, 0, 0, 6000);
   add(near, 0, 0, 1000);
   // The picture without particles.

@@ -21,24 +21,6 @@ using namespace kreelor;
 
 namespace {
 
-// A box model of half-sizes (a, b, c): eight corners, six quadrilaterals.
-int loadbox(int a, int b, int c) {
-  std::vector<uint8_t> out;
-  auto put = [&](int v) { out.push_back((uint8_t)(v & 255)), out.push_back((uint8_t)((v >> 8) & 255)); };
-  put(8);
-  for (int k = 0; k < 8; ++k) put(k & 1 ? a : -a), put(k & 2 ? b : -b), put(k & 4 ? c : -c);
-  const int q[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 2, 6, 4}, {1, 5, 7, 3}, {0, 4, 5, 1}, {2, 3, 7, 6}};
-  put(6);
-  for (auto& f : q) {
-    put(4);
-    for (int v : f) put(v);
-    for (int k = 0; k < 8; ++k) put(0);
-    put(2), put(0), put(0), put(0xF800);
-  }
-  const int m = nomodels;
-  loadmodel(ktest::writetemp("box.3do", out).c_str());
-  return m;
-}
 
 struct Physics : ::testing::Test {
   int box = 0;
@@ -56,7 +38,7 @@ struct Physics : ::testing::Test {
     deltatime = 16;
     self = this;
     reaction = [](int32_t a, int32_t b) { self->reactions.push_back({a, b}); };
-    box = loadbox(100, 100, 100);
+    box = ktest::loadbox(100, 100, 100);
   }
   void TearDown() override { reaction = keepreaction; }  // the game's contact rule again
   // A drawn (no longer new) object.
@@ -278,7 +260,7 @@ TEST_F(Physics, LaserHitsOnlyTheFirstOfTwoEnemies) {
   setenemy();
   const int e2 = add(0, 0, 700);
   setenemy();
-  const int laser = loadbox(10, 10, 60);
+  const int laser = ktest::loadbox(10, 10, 60);
   const int l = add(0, 0, 100, laser);
   setdeletecollide();
   setnoresponse();
@@ -297,13 +279,13 @@ TEST_F(Physics, LaserHitsOnlyTheFirstOfTwoEnemies) {
 }
 
 TEST_F(Physics, ShipPassesThroughTheGapOfAWallButHitsItsSide) {
-  const int wall = loadbox(1000, 200, 50);
-  const int shipbox = loadbox(80, 40, 80);
+  const int wall = ktest::loadbox(1000, 200, 50);
+  const int shipbox = ktest::loadbox(80, 40, 80);
   for (int32_t x : {0, 600}) {
     initobjects();
     reactions.clear();
-    const int w = loadbox(1000, 200, 50);
-    const int sb = loadbox(80, 40, 80);
+    const int w = ktest::loadbox(1000, 200, 50);
+    const int sb = ktest::loadbox(80, 40, 80);
     (void)wall, (void)shipbox;
     const int o = add(0, 0, 500, w);
     setrange(-300, 300);
@@ -337,7 +319,7 @@ TEST_F(Physics, ChildFollowsItsParent) {
 TEST_F(Physics, PartnerSearchChoosesAsThePlainSearchOnRandomScenes) {
   std::mt19937 rng(99);
   auto any = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-  const int sizes[] = {box, loadbox(20, 20, 60), loadbox(400, 150, 400), loadbox(2000, 100, 60)};
+  const int sizes[] = {box, ktest::loadbox(20, 20, 60), ktest::loadbox(400, 150, 400), ktest::loadbox(2000, 100, 60)};
   for (int scene = 0; scene < 24; ++scene) {
     noobjects = 0;  // a fresh table over the same models
     // Dense scenes of many sizes, on a coarse grid so that equal distances are common.
@@ -386,7 +368,7 @@ TEST_F(Physics, PartnerSearchChoosesAsThePlainSearchOnRandomScenes) {
 }
 
 TEST_F(Physics, FarApartObjectsAreNoPartners) {
-  const int big = loadbox(30000, 100, 100);
+  const int big = ktest::loadbox(30000, 100, 100);
   const int a = add(-2000000000, 0, 0, big), b = add(2000000000, 0, 0, big);
   const int c = add(0, 2000000000, -2000000000, big), d = add(0, -2000000000, 2000000000, big);
   objxposs[a] = 1000, objxposs[b] = -1000;
