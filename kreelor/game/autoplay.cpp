@@ -1,12 +1,17 @@
-// The demo pilot. It steers the ship along x (the only way the ship moves) to
-// the nearest enemy ahead, away from whatever is about to hit it, and under a
-// docking station while one comes in; it taps the fire key while something is
-// ahead, flies into pickups, holds still and fires under homing missiles, and
-// keeps its smart bombs for them (or for a crowd, or a failing shield).
+// The demo pilot. The ship only moves along x, so each frame the pilot tries a
+// handful of ways of holding the steering keys over the next second (left or
+// right for so many frames, then nothing), plays each forward with the ship's
+// own steering rule against everything ahead moving on at its present speed,
+// and takes the first frame of the one that hits nothing and keeps nearest to
+// where it wants to be: one of its guns lined up with the nearest homing
+// missile or enemy, a pickup, or the docking station. It taps the fire key
+// whenever a gun is lined up with something it can destroy, and keeps its
+// smart bombs for homing missiles, a crowd or a failing shield.
 #include "kreelor/game/autoplay.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "kreelor/engine/directx.h"
 #include "kreelor/engine/input.h"
@@ -25,18 +30,29 @@ namespace {
 
 using platform::Key;
 
-constexpr int32_t CORRIDOR = 2200;      // how far the pilot steers from the view's centre line
-constexpr int32_t DEADBAND = 120;       // close enough along x
-constexpr int32_t CROWDAHEAD = 9000;    // the range of the crowd the smart bomb is for
-constexpr int32_t CROWD = 4;            // enemies that make a crowd
-constexpr int32_t BOMBPAUSE = 400;      // frames between two smart bombs
-constexpr int32_t MISSILECROWD = 3;
-constexpr int64_t SPRINT = 700000;      // closing speed assumed of enemies that wait and then dash     // homing missiles close in that are worth a smart bomb
+// The ship's steering rule (see playercontrol): the ramp of the keyboard
+// steering value per tick held, its limit, where it starts again past the
+// limit, and the corridor.
+constexpr int32_t STEERRAMP = 512, STEERMAX = 40960, STEERBACK = 32768, SHIPCORRIDOR = 2400;
+constexpr int32_t GUNX = 280;         // the guns' distance from the ship's centre line
+constexpr int32_t LASERSPEED = 64;    // a shot's speed along z in units per tick
+constexpr int32_t SHOTDELAY = 40;     // ticks from the release of the fire key to the shot
+constexpr int32_t HORIZON = 45;       // frames each way of steering is played ahead
+constexpr int32_t ALIGNSPEED = 12;    // units a tick the ship crosses when lining up
+constexpr int32_t EDGE = 1800;        // steering beyond this leaves no room to dodge
+constexpr int32_t MARGIN = 160;       // room kept to the side of what would hit the ship
+constexpr int32_t WATCHBEHIND = 4000;  // what is further behind can no longer hit the ship
+constexpr int32_t WATCHAHEAD = 24000;
+constexpr int32_t CROWDAHEAD = 9000;   // the range of the crowd the smart bomb is for
+constexpr int32_t CROWD = 4;           // enemies that make a crowd
+constexpr int32_t BOMBPAUSE = 400;     // frames between two smart bombs
+constexpr int32_t MISSILECROWD = 3;    // homing missiles close in that are worth a smart bomb
+constexpr int64_t SPRINT = 700000;     // speed assumed of enemies that wait and then dash
 
 struct pilot_t {
   bool held[4] = {};  // Left, Right, LCtrl, Space as sent
   int32_t frame = 0;
-  int32_t attract = 0;   // frames in the attract state
+  int32_t attract = 0;  // frames in the attract state
   int32_t lastbomb = -BOMBPAUSE;
 };
 pilot_t pilot;
@@ -84,6 +100,95 @@ void startgame() {
 
 bool isenemy(int32_t o) { return (objcollide[o] & COLENEMY) != 0 && !(objflags[o] & (OBJDELETE | OBJNEW)); }
 bool isshot(int32_t o) { return (objcollide[o] & 0xFF) == 1; }
+bool homes(int32_t o) { return objcontrol[o] == guidedmissile || objcontrol[o] == fragmentmissile; }
+bool dashes(int32_t o) {
+  const objroutine c = objcontrol[o];
+  return c == waitaccelerate || c == waitattack || c == spinaccelerate || c == accelerate;
+}
+
+// The largest distance of o's box from its centre along x or z: it turns.
+int64_t reachof(int32_t o) {
+  return std::max({std::abs((int64_t)objminx[o]), std::abs((int64_t)objmaxx[o]), std::abs((int64_t)objminz[o]),
+                   std::abs((int64_t)objmaxz[o])});
+}
+
+// Distance covered in one frame at velocity v (1/16384 units per tick) by an
+// object of physics scale perform.
+int64_t perframe(int64_t v, int32_t perform) { return v * std::max(deltatime, 1) * perform / 256 / 16384; }
+
+// The muzzles that fire on the next release of the fire key, as offsets
+// along x from the ship's centre: one gun in turn at low power, both from
+// power 2, and the ship's own centre as well from power 3.
+int muzzles(int32_t ship, int64_t out[3]) {
+  const int64_t w = (int64_t)GUNX * objxxp[ship] / 16384;
+  const bool both = weaponpower > 1, leftturn = (activegun & 1) == 0;
+  int n = 0;
+  if (both || leftturn) out[n++] = -w;
+  if (both || !leftturn) out[n++] = w;
+  if (weaponpower >= 3) out[n++] = 0;
+  return n;
+}
+
+// Where along x o will be when a shot fired now reaches it.
+int64_t interceptx(int32_t o, int32_t ship) {
+  const int64_t dz = std::max<int64_t>((int64_t)objzpos[o] - objzpos[ship], 0);
+  const int64_t closing = (int64_t)LASERSPEED * 16384 - objzposs[o];
+  const int64_t t = SHOTDELAY + (closing > 0 ? dz * 16384 / closing : 0);
+  return objxpos[o] + (int64_t)objxposs[o] * t * objperform[o] / 256 / 16384;
+}
+
+// Something that may hit the ship, moving on in a straight line: its place
+// relative to the ship, per-frame motion, and the distances along x and z at
+// which it touches the ship. A wall touches it anywhere but in its gap.
+struct obstacle {
+  int64_t x, z, vx, vz, nearx, nearz;
+  bool wall;
+  int64_t gaplo, gaphi;  // the ship's centre x relative to the wall that passes
+};
+
+// The ship's x over the coming frames when a steering key is held for the
+// first hold frames (dir -1 left, +1 right) and then released: the steering
+// rule of playercontrol, the sideways drag and the corridor.
+void steer(int32_t ship, int dir, int hold, int64_t* xs) {
+  const int32_t dt = std::max(deltatime, 1);
+  int64_t s = keysteer, v = objxposs[ship], x = (int64_t)objxpos[ship] - viewxp;
+  const int64_t mass = std::max(objmass[ship], 1), xx = objxxp[ship];
+  for (int t = 0; t < HORIZON; ++t) {
+    const int d = t < hold ? dir : 0;
+    if (d > 0) {
+      s -= (int64_t)STEERRAMP * dt;
+      if (s < -STEERMAX) s = -STEERBACK;
+    } else if (d < 0) {
+      s += (int64_t)STEERRAMP * dt;
+      if (s > STEERMAX) s = STEERBACK;
+    } else {
+      s = 0;
+    }
+    if (x >= SHIPCORRIDOR && s < 0) s = 0, x = SHIPCORRIDOR;
+    if (x <= -SHIPCORRIDOR && s > 0) s = 0, x = -SHIPCORRIDOR;
+    v += -(s * 256 * xx / 16384) / mass;
+    v -= (v * 16) >> 5;
+    x += (v * dt * objperform[ship] / 256) >> 14;
+    xs[t] = x;
+  }
+}
+
+// The first frame at which the ship on the path xs (relative to the view)
+// touches one of the obstacles, or HORIZON.
+int firsthit(const std::vector<obstacle>& obs, const int64_t* xs, int64_t sx0) {
+  int hit = HORIZON;
+  for (const obstacle& b : obs)
+    for (int t = 0; t < hit; ++t) {
+      const int64_t z = b.z + b.vz * (t + 1);
+      if (std::abs(z) >= b.nearz) continue;
+      const int64_t dx = b.x + b.vx * (t + 1) - (xs[t] - sx0);
+      if (b.wall ? !(dx < -b.gaplo && dx > -b.gaphi) : std::abs(dx) < b.nearx) {
+        hit = t;
+        break;
+      }
+    }
+  return hit;
+}
 
 }  // namespace
 
@@ -100,17 +205,15 @@ void autopilot() {
   // steering would wreck it against the carrier's sides.
   if (objzpos[ship] > viewzp) return releaseall();
   const int64_t sx = objxpos[ship], sz = objzpos[ship];
-  // Where the ship will be in a few frames at its present drift.
-  const int64_t drift = (int64_t)objxposs[ship] * std::max(deltatime, 1) * 6 / 16384;
-  const int64_t ahead = sx + drift;
+  const int64_t shipx = std::max(std::abs((int64_t)objminx[ship]), std::abs((int64_t)objmaxx[ship]));
+  const int64_t shipz = std::max(std::abs((int64_t)objminz[ship]), std::abs((int64_t)objmaxz[ship]));
 
-  int64_t want = sx;  // where along x to be
-  bool fire = false, aimed = false;
-  int32_t station = -1, crowd = 0, close = 0;
-  int64_t missile = INT64_MAX;
-  int32_t homing = 0;  // homing missiles in the near half of the view
-  int64_t nearest = INT64_MAX, prize = INT64_MAX, threatt = INT64_MAX, threatx = 0, prizex = 0;
-  const int64_t horizon = 90LL * std::max(deltatime, 1);  // ticks ahead that are watched
+  int64_t muzzle[3];
+  const int nmuzzles = muzzles(ship, muzzle);
+  std::vector<obstacle> obs;
+  bool fire = false;
+  int32_t station = -1, crowd = 0, close = 0, homing = 0, wall = -1;
+  int64_t target = INT64_MAX, missile = INT64_MAX, prize = INT64_MAX, aimx = 0, prizex = 0;
   for (int32_t o = 0; o < noobjects; ++o) {
     if (o == ship) continue;
     if (objcontrol[o] == docking) station = o;
@@ -120,75 +223,94 @@ void autopilot() {
       if (dz > 200 && dz < 12000 && dz + 2 * std::abs(dx) < prize) prize = dz + 2 * std::abs(dx), prizex = objxpos[o];
       continue;
     }
-    if (!isenemy(o) || objroot[o] == ship || objmaster[o] == ship) continue;
-    const int64_t reach = (int64_t)objradius[o] + objradius[ship] + 200;
-    if (dz < -200) {
-      // Behind: only what overtakes the ship is a danger, never a target.
-      const int64_t gaining = (int64_t)objzposs[o] - objzposs[ship];
-      if (dz > -6000 && gaining > 0) {
-        const int64_t t = -dz * 16384 / gaining;
-        const int64_t side = dx + ((int64_t)objxposs[o] - objxposs[ship]) * t / 16384;
-        if (t < horizon && std::abs(side) < reach + 400 && t < threatt) threatt = t, threatx = sx + side;
+    if (!isenemy(o) || objroot[o] == ship || objmaster[o] == ship || dz < -WATCHBEHIND || dz > WATCHAHEAD) continue;
+    const bool homing_ = homes(o);
+    // Homing missiles turn after the ship whatever it does: they are shot, not dodged.
+    if (!homing_) {
+      obstacle b{dx, dz, perframe(objxposs[o], objperform[o]), perframe(objzposs[o], objperform[o]),
+                 reachof(o) + shipx + MARGIN, reachof(o) + shipz, false, 0, 0};
+      if (dashes(o) && dz > 0 && dz < 9000) b.vz = std::min<int64_t>(b.vz, -perframe(SPRINT, objperform[o]));
+      if (objcontrol[o] == brickwall) {
+        b.wall = true, b.nearz = std::max<int64_t>(std::abs(objminz[o]), std::abs(objmaxz[o])) + shipz;
+        b.gaplo = objmincol[o] + shipx + MARGIN / 4, b.gaphi = objmaxcol[o] - shipx - MARGIN / 4;
+        if (dz > 0 && (wall < 0 || dz < (int64_t)objzpos[wall] - sz)) wall = o;
       }
-      continue;
+      obs.push_back(b);
     }
-    // When it reaches the ship's depth at the present speeds, and how far to
-    // the side it will be then: within both radii it is dodged.
-    int64_t closing = (int64_t)objzposs[ship] - objzposs[o];
-    // Those that wait and then dash are judged at their dashing speed.
-    const objroutine c = objcontrol[o];
-    if (c == waitaccelerate || c == waitattack || c == spinaccelerate || c == accelerate)
-      closing = std::max<int64_t>(closing, SPRINT);
-    const int64_t t = dz <= 0 ? 0 : closing > 0 ? dz * 16384 / closing : INT64_MAX;
-    const bool homes = objcontrol[o] == guidedmissile || objcontrol[o] == fragmentmissile;
-    if (t < horizon && !homes) {
-      const int64_t side = dx + ((int64_t)objxposs[o] - objxposs[ship]) * t / 16384;
-      if (std::abs(side) < reach && t < threatt) threatt = t, threatx = sx + side;
-    }
-    if (isshot(o)) continue;
-    // Homing missiles follow every turn: they are shot first, or bombed when close.
-    if (objcontrol[o] == guidedmissile || objcontrol[o] == fragmentmissile) {
-      if (dz < 15000 && dz < missile) missile = dz;
-      if (dz < 7000) ++homing;
-    }
+    if (isshot(o) || dz < 0) continue;
+    if (homing_ && dz < 7000) ++homing;
     if (dz < CROWDAHEAD && std::abs(dx) < 3000) ++crowd;
     if (dz < 6000) ++close;
-    if (objenergy[o] >= 1024) continue;  // nothing to gain from the indestructible
-    // The target: the nearest ahead, counting sideways distance as dearer.
-    const int64_t cost = dz + 3 * std::abs(dx);
-    if (dz > 300 && cost < nearest) nearest = cost, want = objxpos[o];
-    if (dz > 0 && dz < 30000) fire = true;
-    if (std::abs(dx) < 300) aimed = true;
+    if (objenergy[o] >= 1024 || dz < 300) continue;  // nothing to gain from the indestructible
+    // Where it will be when a shot fired now gets there, and the muzzle
+    // nearest to that line. Homing missiles come first, the nearest of them;
+    // else the nearest ahead, counting sideways distance as dearer.
+    const int64_t at = interceptx(o, ship);
+    const int64_t width = (objmaxx[o] - objminx[o]) / 3 + 20;
+    int64_t move = INT64_MAX;
+    for (int k = 0; k < nmuzzles; ++k) {
+      const int64_t m = at - (sx + muzzle[k]);
+      if (std::abs(m) < width) fire = true;
+      if (std::abs(m) < std::abs(move)) move = m;
+    }
+    if (homing_ && dz < 15000) {
+      if (dz < missile) missile = dz, aimx = sx + move;
+      continue;
+    }
+    // Of the rest, the one that comes soonest of those a gun can be lined up
+    // with in time (in ticks; the ship crosses about ALIGNSPEED units a tick).
+    const int64_t closing = std::max<int64_t>((int64_t)objzposs[ship] - objzposs[o], 4 * 16384);
+    const int64_t arrive = dz * 16384 / closing, align = std::abs(move) / ALIGNSPEED;
+    if (missile == INT64_MAX && align < arrive && arrive + align < target) target = arrive + align, aimx = sx + move;
   }
-  // Pickups are worth more than any one kill: a second gun, a shield, a bomb.
-  if (prize != INT64_MAX) want = prizex;
-  // Homing missiles turn onto the ship whatever it does; holding still lines
-  // them up with the guns, which fire without pause while they come.
-  if (missile != INT64_MAX) want = sx, fire = true, aimed = true;
-  const int64_t threatdz = threatt;
+  // Where to be: under the docking station while it comes in (holding fire),
+  // in a wall's gap, else on a homing missile's line, in a pickup's way
+  // (a second gun, a shield, a bomb are worth more than any one kill), or on
+  // the nearest enemy's line.
+  int64_t want = sx;
   if (dockflag && station >= 0) {
-    want = objxpos[station];  // lined up under the dock, holding fire
+    want = objxpos[station];
     fire = false;
-  } else if (threatdz != INT64_MAX) {
-    // Out of the way on the side with more room.
-    const int64_t side = threatx > sx ? -1 : 1;
-    want = threatx + side * ((int64_t)objradius[ship] * 2 + 900);
-    if (std::abs(want - viewxp) > CORRIDOR) want = threatx - side * ((int64_t)objradius[ship] * 2 + 900);
+  } else if (wall >= 0) {
+    want = objxpos[wall] + ((int64_t)objmincol[wall] + objmaxcol[wall]) / 2;
+  } else if (missile != INT64_MAX) {
+    want = aimx;
+  } else if (prize != INT64_MAX) {
+    want = prizex;
+  } else if (target != INT64_MAX) {
+    want = aimx;
   }
-  want = std::clamp<int64_t>(want, (int64_t)viewxp - CORRIDOR, (int64_t)viewxp + CORRIDOR);
-  const int64_t miss = want - ahead;
-  hold(LEFT, miss < -DEADBAND);
-  hold(RIGHT, miss > DEADBAND);
+  want = std::clamp<int64_t>(want - viewxp, -SHIPCORRIDOR, SHIPCORRIDOR);
+
+  // The ways of steering: nothing, or a key held for so many frames. The one
+  // that hits nothing (or latest) and keeps nearest to where the pilot wants
+  // to be wins; nothing wins a tie.
+  static const int holds[] = {0, 1, 2, 3, 5, 8, 12, 20, HORIZON};
+  int best = 0, bestdir = 0;
+  int64_t bestcost = INT64_MAX;
+  int64_t xs[HORIZON];
+  for (int dir = -1; dir <= 1; dir += 2)
+    for (int hold : holds) {
+      if (hold == 0 && dir > 0) continue;
+      steer(ship, dir, hold, xs);
+      const int hit = firsthit(obs, xs, sx - viewxp);
+      int64_t cost = (int64_t)(HORIZON - hit) * 100000000;
+      for (int t = 0; t < HORIZON; ++t) cost += std::abs(xs[t] - want) + 4 * std::max<int64_t>(std::abs(xs[t]) - EDGE, 0);
+      if (cost < bestcost) bestcost = cost, best = hold, bestdir = dir;
+    }
+  hold(LEFT, best > 0 && bestdir < 0);
+  hold(RIGHT, best > 0 && bestdir > 0);
   // The guns fire when the key is released: a tap every other frame.
-  const bool tap = fire && (aimed || pilot.frame % 8 < 4) && (pilot.frame & 1) == 0;
+  const bool tap = fire && (pilot.frame & 1) == 0;
   if (pilot.held[FIRE] && !tap) ++autoshots;
   hold(FIRE, tap);
-  // Smart bombs are kept for homing missiles, which the guns cannot stop alone.
+  // Smart bombs are kept for homing missiles, which the guns cannot always stop.
   const bool swarm = homing >= MISSILECROWD || (homing >= 2 && objenergy[ship] < 130);
   const bool weak = objenergy[ship] < 70 && close >= 2;
   const bool crowded = crowd >= CROWD && (missiles > 2 || crowd >= 2 * CROWD);
   const int32_t pause = swarm ? BOMBPAUSE / 2 : BOMBPAUSE;
-  const bool bomb = (swarm || crowded || weak) && missiles > 0 && !bombflag && !dockflag && pilot.frame - pilot.lastbomb > pause;
+  const bool bomb =
+      (swarm || crowded || weak) && missiles > 0 && !bombflag && !dockflag && pilot.frame - pilot.lastbomb > pause;
   if (bomb) pilot.lastbomb = pilot.frame, ++autobombs;
   hold(BOMB, bomb);
 }

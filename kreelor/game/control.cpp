@@ -41,6 +41,18 @@ void levelobject(int32_t obj, int32_t k) {
   }
 }
 
+void headobject(int32_t obj, int32_t k) {
+  if (obj < 0 || obj >= noobjects) return;
+  // Sideways part of the forward axis; turned beyond a quarter turn it counts
+  // whole, so the ship swings back the shorter way round.
+  int32_t side = objzxp[obj];
+  if (objzzp[obj] < 0) side = side < 0 ? -16384 : 16384;
+  if (side == 0) return;
+  int32_t d = (int32_t)((((int64_t)objiyyp[obj] << k) * side) >> 14);
+  if (d == 0) d = side > 0 ? 1 : -1;
+  objytor[obj] += d;
+}
+
 // ---- Ships, weapons and contacts -------------------------------------------------
 
 int32_t activegun = 0, firestatus = 0, keysteer = 0, enemykills = 0;
@@ -811,6 +823,7 @@ void playercontrol(int32_t obj) {
   dragvelocity(obj, 5);
   dragangular(obj, 6);
   levelobject(obj, 3);
+  headobject(obj, 3);
 }
 
 namespace {

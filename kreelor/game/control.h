@@ -7,6 +7,9 @@ namespace kreelor {
 
 // Torque that turns obj back upright (no pitch, no roll); k scales it by 2^k.
 void levelobject(int32_t obj, int32_t k);
+// The same about the own y axis: a torque that turns obj back to face along z
+// (the player ship after a knock sideways).
+void headobject(int32_t obj, int32_t k);
 
 // ---- Ships, weapons and contacts -------------------------------------------------
 
