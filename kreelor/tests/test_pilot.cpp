@@ -114,3 +114,25 @@ TEST_F(Pilot, DropsASmartBombIntoACrowd) {
   EXPECT_EQ(missiles, 1);
   EXPECT_EQ(autobombs, 1);
 }
+
+TEST_F(Pilot, LinesAGunUpWithAHomingMissileOnItsCentreLine) {
+  launched();
+  weaponpower = 0;  // one gun at a time, 280 units off the centre line
+  const int32_t energy = objenergy[playerobject];
+  addfighter(2, objxps[playerobject], 0, 9000);  // heading for the ship's centre
+  const int32_t before = score;
+  int frames = 0;
+  ASSERT_TRUE(until([&] { return ++frames, score > before; }, 200)) << "the missile was never hit";
+  EXPECT_EQ(score, before + 250) << frames;
+  EXPECT_EQ(objenergy[playerobject], energy);
+}
+
+TEST_F(Pilot, StepsOutOfTheWayOfAnEnemyCrossingItsPath) {
+  launched();
+  const int32_t energy = objenergy[playerobject];
+  // An indestructible spinner coming straight on: nothing to do but dodge it.
+  addfighter(5, objxps[playerobject], 0, 9000);
+  const int32_t spinner = currentobject;
+  ASSERT_TRUE(until([&] { return objzps[spinner] < -3000; }, 400));
+  EXPECT_EQ(objenergy[playerobject], energy);
+}

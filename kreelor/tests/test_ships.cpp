@@ -585,3 +585,21 @@ TEST_F(Ships, EnemyLasersByKindFlyAlongTheFirersNose) {
   addlaser(1, 0, 0, 0, 4);
   EXPECT_EQ(noobjects, n);
 }
+
+TEST_F(Ships, KnockedShipSwingsBackToFaceTheEnemies) {
+  launch();
+  frames(2);
+  // A blow on the nose from the side, as an enemy crossing its path gives.
+  addimpulse(ship, 0, 0, 400, 0x1000000, 0, 0);
+  int32_t widest = 16384;
+  for (int k = 0; k < 15; ++k) frames(1), widest = std::min(widest, objzzp[ship]);
+  EXPECT_LT(widest, 8192) << "turned well past 60 degrees";
+  frames(60);
+  EXPECT_GT(objzzp[ship], 16300) << "facing along z again";
+  // Its shots fly ahead again.
+  press();
+  frames(6);
+  const int32_t shot = find(lasermodel);
+  ASSERT_GE(shot, 0);
+  EXPECT_GT(objzposs[shot], 60 * 16384);
+}
