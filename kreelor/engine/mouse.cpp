@@ -39,6 +39,7 @@ int initmouse() {
   g_pMouse->kind = DEVMOUSE;
   g_pMouse->acquired = inputfocus;
   mousebutton1 = 1, mousebutton2 = 2;
+  mousepressed = 0;  // a new device knows of no button held
   if (systemswapbuttons) std::swap(mousebutton1, mousebutton2);
   if (!platformrelative && hwnd) {
     platform::set_relative_mouse(true);  // relative axes; the game draws the pointer

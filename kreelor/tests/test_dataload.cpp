@@ -93,13 +93,19 @@ std::vector<uint8_t> soundlib(const std::vector<std::pair<uint32_t, std::vector<
 }
 
 struct Loaders : ::testing::Test {
+  void (*keepnormals)(int) = nullptr;
   void SetUp() override {
     ktest::format565();
     ktest::resetboxes();
     freetextures();
     clearmodels();
     freesounds();
+    // The loaders alone: the normals the object table adds once it is set up
+    // (by any earlier test) would add their own points and definitions.
+    keepnormals = computenormals;
+    computenormals = nullptr;
   }
+  void TearDown() override { computenormals = keepnormals; }
 };
 
 }  // namespace
