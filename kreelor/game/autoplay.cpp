@@ -40,6 +40,8 @@ constexpr int32_t SHOTDELAY = 40;     // ticks from the release of the fire key 
 constexpr int32_t HORIZON = 45;       // frames each way of steering is played ahead
 constexpr int32_t ALIGNSPEED = 12;    // units a tick the ship crosses when lining up
 constexpr int32_t EDGE = 1800;        // steering beyond this leaves no room to dodge
+constexpr int32_t BEHINDEDGE = 1100;  // the same while enemies come from behind along the sides
+constexpr int64_t LETHAL = 1000000000000;  // the cost of a path that ends the ship
 constexpr int32_t MARGIN = 160;       // room kept to the side of what would hit the ship
 constexpr int32_t WATCHBEHIND = 4000;  // what is further behind can no longer hit the ship
 constexpr int32_t WATCHAHEAD = 24000;
@@ -106,10 +108,12 @@ bool dashes(int32_t o) {
   return c == waitaccelerate || c == waitattack || c == spinaccelerate || c == accelerate;
 }
 
-// The largest distance of o's box from its centre along x or z: it turns.
-int64_t reachof(int32_t o) {
-  return std::max({std::abs((int64_t)objminx[o]), std::abs((int64_t)objmaxx[o]), std::abs((int64_t)objminz[o]),
-                   std::abs((int64_t)objmaxz[o])});
+// How far o's box reaches from its centre along x and along z. Shots fly
+// straight; anything else may turn, so its longest reach counts both ways.
+void reachof(int32_t o, int64_t& x, int64_t& z) {
+  x = std::max(std::abs((int64_t)objminx[o]), std::abs((int64_t)objmaxx[o]));
+  z = std::max(std::abs((int64_t)objminz[o]), std::abs((int64_t)objmaxz[o]));
+  if (!isshot(o)) x = z = std::max(x, z);
 }
 
 // Distance covered in one frame at velocity v (1/16384 units per tick) by an
@@ -144,6 +148,7 @@ struct obstacle {
   int64_t x, z, vx, vz, nearx, nearz;
   bool wall;
   int64_t gaplo, gaphi;  // the ship's centre x relative to the wall that passes
+  int64_t power;         // damage on contact
 };
 
 // The ship's x over the coming frames when a steering key is held for the
@@ -173,21 +178,28 @@ void steer(int32_t ship, int dir, int hold, int64_t* xs) {
   }
 }
 
-// The first frame at which the ship on the path xs (relative to the view)
-// touches one of the obstacles, or HORIZON.
-int firsthit(const std::vector<obstacle>& obs, const int64_t* xs, int64_t sx0) {
-  int hit = HORIZON;
-  for (const obstacle& b : obs)
-    for (int t = 0; t < hit; ++t) {
+// What the ship on the path xs (relative to the view) would suffer: every
+// obstacle it touches costs its damage, the more the sooner, and a path whose
+// damage would use up the shield costs more than any that does not. Each
+// frame of overlap costs by its depth too, so that among paths that cannot
+// keep clear the one that gets out soonest wins.
+int64_t harm(const std::vector<obstacle>& obs, const int64_t* xs, int64_t sx0, int32_t energy) {
+  int64_t cost = 0, damage = 0;
+  for (const obstacle& b : obs) {
+    bool hit = false;
+    for (int t = 0; t < HORIZON; ++t) {
       const int64_t z = b.z + b.vz * (t + 1);
       if (std::abs(z) >= b.nearz) continue;
       const int64_t dx = b.x + b.vx * (t + 1) - (xs[t] - sx0);
-      if (b.wall ? !(dx < -b.gaplo && dx > -b.gaphi) : std::abs(dx) < b.nearx) {
-        hit = t;
-        break;
-      }
+      // How far inside it, or for a wall how far outside its gap, the ship is.
+      int64_t depth = std::max<int64_t>(b.nearx - std::abs(dx), 0);
+      if (b.wall) depth = -dx <= b.gaplo ? b.gaplo + dx + 1 : -dx >= b.gaphi ? -dx - b.gaphi + 1 : 0;
+      if (depth == 0) continue;
+      if (!hit) damage += b.power, cost += b.power * (2 * HORIZON - t) * 1000000, hit = true;
+      cost += b.power * depth * 1000;
     }
-  return hit;
+  }
+  return damage >= energy ? cost + LETHAL : cost;
 }
 
 }  // namespace
@@ -227,8 +239,10 @@ void autopilot() {
     const bool homing_ = homes(o);
     // Homing missiles turn after the ship whatever it does: they are shot, not dodged.
     if (!homing_) {
+      int64_t rx, rz;
+      reachof(o, rx, rz);
       obstacle b{dx, dz, perframe(objxposs[o], objperform[o]), perframe(objzposs[o], objperform[o]),
-                 reachof(o) + shipx + MARGIN, reachof(o) + shipz, false, 0, 0};
+                 rx + shipx + MARGIN, rz + shipz, false, 0, 0, objpower[o]};
       if (dashes(o) && dz > 0 && dz < 9000) b.vz = std::min<int64_t>(b.vz, -perframe(SPRINT, objperform[o]));
       if (objcontrol[o] == brickwall) {
         b.wall = true, b.nearz = std::max<int64_t>(std::abs(objminz[o]), std::abs(objmaxz[o])) + shipz;
@@ -282,9 +296,11 @@ void autopilot() {
   }
   want = std::clamp<int64_t>(want - viewxp, -SHIPCORRIDOR, SHIPCORRIDOR);
 
+  // Enemies that come from behind enter along the corridor's sides.
+  const int64_t edge = fighternumber == 8 || fighternumber == 14 ? BEHINDEDGE : EDGE;
   // The ways of steering: nothing, or a key held for so many frames. The one
-  // that hits nothing (or latest) and keeps nearest to where the pilot wants
-  // to be wins; nothing wins a tie.
+  // that comes to least harm and keeps nearest to where the pilot wants to be
+  // (and out of the corridor's sides) wins; nothing wins a tie.
   static const int holds[] = {0, 1, 2, 3, 5, 8, 12, 20, HORIZON};
   int best = 0, bestdir = 0;
   int64_t bestcost = INT64_MAX;
@@ -293,9 +309,8 @@ void autopilot() {
     for (int hold : holds) {
       if (hold == 0 && dir > 0) continue;
       steer(ship, dir, hold, xs);
-      const int hit = firsthit(obs, xs, sx - viewxp);
-      int64_t cost = (int64_t)(HORIZON - hit) * 100000000;
-      for (int t = 0; t < HORIZON; ++t) cost += std::abs(xs[t] - want) + 4 * std::max<int64_t>(std::abs(xs[t]) - EDGE, 0);
+      int64_t cost = harm(obs, xs, sx - viewxp, objenergy[ship]);
+      for (int t = 0; t < HORIZON; ++t) cost += std::abs(xs[t] - want) + 4 * std::max<int64_t>(std::abs(xs[t]) - edge, 0);
       if (cost < bestcost) bestcost = cost, best = hold, bestdir = dir;
     }
   hold(LEFT, best > 0 && bestdir < 0);

@@ -136,3 +136,16 @@ TEST_F(Pilot, StepsOutOfTheWayOfAnEnemyCrossingItsPath) {
   ASSERT_TRUE(until([&] { return objzps[spinner] < -3000; }, 400));
   EXPECT_EQ(objenergy[playerobject], energy);
 }
+
+TEST_F(Pilot, FliesThroughAWallsGap) {
+  launched();
+  const int32_t energy = objenergy[playerobject];
+  // A wall as its sheet makes one, its gap well to the ship's right.
+  addfighter(12, objxps[playerobject] + 400, 0, 9000);
+  const int32_t wall = currentobject;
+  setnoresponse();
+  setrange(76, 1252);
+  ASSERT_TRUE(until([&] { return objzps[wall] < -3000; }, 600));
+  EXPECT_EQ(playerdead, 0);
+  EXPECT_EQ(objenergy[playerobject], energy);
+}
