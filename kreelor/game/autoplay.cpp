@@ -236,9 +236,9 @@ void autopilot() {
       continue;
     }
     if (!isenemy(o) || objroot[o] == ship || objmaster[o] == ship || dz < -WATCHBEHIND || dz > WATCHAHEAD) continue;
-    const bool homing_ = homes(o);
+    const bool homer = homes(o);
     // Homing missiles turn after the ship whatever it does: they are shot, not dodged.
-    if (!homing_) {
+    if (!homer) {
       int64_t rx, rz;
       reachof(o, rx, rz);
       obstacle b{dx, dz, perframe(objxposs[o], objperform[o]), perframe(objzposs[o], objperform[o]),
@@ -252,13 +252,12 @@ void autopilot() {
       obs.push_back(b);
     }
     if (isshot(o) || dz < 0) continue;
-    if (homing_ && dz < 7000) ++homing;
+    if (homer && dz < 7000) ++homing;
     if (dz < CROWDAHEAD && std::abs(dx) < 3000) ++crowd;
     if (dz < 6000) ++close;
     if (objenergy[o] >= 1024 || dz < 300) continue;  // nothing to gain from the indestructible
     // Where it will be when a shot fired now gets there, and the muzzle
-    // nearest to that line. Homing missiles come first, the nearest of them;
-    // else the nearest ahead, counting sideways distance as dearer.
+    // nearest to that line. Homing missiles come first, the nearest of them.
     const int64_t at = interceptx(o, ship);
     const int64_t width = (objmaxx[o] - objminx[o]) / 3 + 20;
     int64_t move = INT64_MAX;
@@ -267,7 +266,7 @@ void autopilot() {
       if (std::abs(m) < width) fire = true;
       if (std::abs(m) < std::abs(move)) move = m;
     }
-    if (homing_ && dz < 15000) {
+    if (homer && dz < 15000) {
       if (dz < missile) missile = dz, aimx = sx + move;
       continue;
     }
@@ -280,7 +279,7 @@ void autopilot() {
   // Where to be: under the docking station while it comes in (holding fire),
   // in a wall's gap, else on a homing missile's line, in a pickup's way
   // (a second gun, a shield, a bomb are worth more than any one kill), or on
-  // the nearest enemy's line.
+  // the line of the enemy that comes soonest.
   int64_t want = sx;
   if (dockflag && station >= 0) {
     want = objxpos[station];
