@@ -108,12 +108,10 @@ bool dashes(int32_t o) {
   return c == waitaccelerate || c == waitattack || c == spinaccelerate || c == accelerate;
 }
 
-// How far o's box reaches from its centre along x and along z. Shots fly
-// straight; anything else may turn, so its longest reach counts both ways.
+// How far o's box reaches from its centre along x and along z.
 void reachof(int32_t o, int64_t& x, int64_t& z) {
   x = std::max(std::abs((int64_t)objminx[o]), std::abs((int64_t)objmaxx[o]));
   z = std::max(std::abs((int64_t)objminz[o]), std::abs((int64_t)objmaxz[o]));
-  if (!isshot(o)) x = z = std::max(x, z);
 }
 
 // Distance covered in one frame at velocity v (1/16384 units per tick) by an
@@ -217,8 +215,8 @@ void autopilot() {
   // steering would wreck it against the carrier's sides.
   if (objzpos[ship] > viewzp) return releaseall();
   const int64_t sx = objxpos[ship], sz = objzpos[ship];
-  const int64_t shipx = std::max(std::abs((int64_t)objminx[ship]), std::abs((int64_t)objmaxx[ship]));
-  const int64_t shipz = std::max(std::abs((int64_t)objminz[ship]), std::abs((int64_t)objmaxz[ship]));
+  int64_t shipx, shipz;
+  reachof(ship, shipx, shipz);
 
   int64_t muzzle[3];
   const int nmuzzles = muzzles(ship, muzzle);
@@ -239,13 +237,16 @@ void autopilot() {
     const bool homer = homes(o);
     // Homing missiles turn after the ship whatever it does: they are shot, not dodged.
     if (!homer) {
+      // Shots fly straight; anything else may turn, so its longest reach counts both ways.
       int64_t rx, rz;
       reachof(o, rx, rz);
+      if (!isshot(o)) rx = rz = std::max(rx, rz);
       obstacle b{dx, dz, perframe(objxposs[o], objperform[o]), perframe(objzposs[o], objperform[o]),
                  rx + shipx + MARGIN, rz + shipz, false, 0, 0, objpower[o]};
       if (dashes(o) && dz > 0 && dz < 9000) b.vz = std::min<int64_t>(b.vz, -perframe(SPRINT, objperform[o]));
       if (objcontrol[o] == brickwall) {
-        b.wall = true, b.nearz = std::max<int64_t>(std::abs(objminz[o]), std::abs(objmaxz[o])) + shipz;
+        reachof(o, rx, rz);
+        b.wall = true, b.nearz = rz + shipz;
         b.gaplo = objmincol[o] + shipx + MARGIN / 4, b.gaphi = objmaxcol[o] - shipx - MARGIN / 4;
         if (dz > 0 && (wall < 0 || dz < (int64_t)objzpos[wall] - sz)) wall = o;
       }
