@@ -204,7 +204,10 @@ void getmass(int32_t obj) {
     for (int a = 0; a < 3; ++a) S[a] = (int32_t)((uint32_t)S[a] + (uint32_t)w * (uint32_t)c[a]);
   });
   if (W == 0) W = 1;
-  objxcms[obj] = S[0] / W, objycms[obj] = S[1] / W, objzcms[obj] = S[2] / W;
+  // In 64 bits: sums wrapped to the smallest value over a weight wrapped to -1
+  // would trap in 32.
+  for (int a = 0; a < 3; ++a) S[a] = (int32_t)((int64_t)S[a] / W);
+  objxcms[obj] = S[0], objycms[obj] = S[1], objzcms[obj] = S[2];
   objmass[obj] = std::max(W >> 12, 10);
   int32_t I[3] = {0, 0, 0};
   const int32_t cm[3] = {objxcms[obj], objycms[obj], objzcms[obj]};
