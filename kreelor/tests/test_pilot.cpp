@@ -127,7 +127,7 @@ TEST_F(Pilot, LinesAGunUpWithAHomingMissileOnItsCentreLine) {
   EXPECT_EQ(objenergy[playerobject], energy);
 }
 
-TEST_F(Pilot, StepsOutOfTheWayOfAnEnemyCrossingItsPath) {
+TEST_F(Pilot, StepsOutOfTheWayOfAnIndestructibleSpinner) {
   launched();
   const int32_t energy = objenergy[playerobject];
   // An indestructible spinner coming straight on: nothing to do but dodge it.
