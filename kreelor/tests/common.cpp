@@ -103,7 +103,6 @@ void startprogram() {
   std::memset(keybuffer, 0, sizeof keybuffer);
   std::memset(releasebuffer, 0, sizeof releasebuffer);
   std::memset(bouncebuffer, 0, sizeof bouncebuffer);
-  mousebuttons = mousepressed = mouserelease = mousebounce = 0;
   inputfocus = true;
   startup();
   kreelor::srand(7);

@@ -34,9 +34,8 @@ struct Input : ::testing::Test {
     ASSERT_EQ(initinput(0, 0), 1);
   }
   void TearDown() override {
-    // No button left held and no swap left on for the tests that run next.
-    button(platform::MouseLeft, false);
-    button(platform::MouseRight, false);
+    // No swap left on for the tests that run next (a new mouse device starts
+    // with no button held).
     releasedevices();
     systemswapbuttons = false;
     joystickcount = keepcount, joystickaxis = keepaxis, joystickbutton = keepbutton;

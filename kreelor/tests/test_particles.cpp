@@ -20,7 +20,6 @@ using namespace kreelor;
 
 namespace {
 
-
 constexpr uint16_t WHITE = 0xFFFF;
 
 struct Particles : ::testing::Test {

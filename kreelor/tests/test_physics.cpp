@@ -21,7 +21,6 @@ using namespace kreelor;
 
 namespace {
 
-
 struct Physics : ::testing::Test {
   int box = 0;
   std::vector<std::pair<int, int>> reactions;
