@@ -12,6 +12,7 @@
 #include "kreelor/engine/sound.h"
 #include "kreelor/engine/task.h"
 #include "kreelor/game/graphics.h"
+#include "kreelor/game/setup.h"
 
 namespace kreelor {
 
@@ -89,6 +90,9 @@ int32_t levelclick(int32_t pointerx, int32_t sliderx) {
 int keyselect(int first, int selection) {
   const int last = nowindows - 1 - first;
   if (last < 0) return selection;
+  // The window under the pointer is the one lit and the one Enter takes: the
+  // arrows move on from it.
+  if (windowabove >= first && windowabove < nowindows) selection = windowabove - first;
   int s = selection;
   if (bouncekey(KEYUP)) s = s > 0 ? s - 1 : last;
   if (bouncekey(KEYDOWN) || bouncekey(KEYTAB)) s = s < last ? s + 1 : 0;
@@ -116,6 +120,11 @@ void menu() {
     largetext(MENUTEXT, "INSTRUCTIONS", 249, CLICK);
     largetext(MENUTEXT, "CREDITS", 285, CLICK);
     largetext(MENUTEXT, "EXIT GAME", 321, CLICK);
+    // The pointer, and so the entry Enter takes, starts on "CONTINUE GAME"
+    // during a game, so that Escape then Enter never throws a game away; with
+    // no game to continue it starts on "START NEW GAME".
+    s.selection = gameover && resetgamehook ? 0 : 1;
+    setmouse(s.first + s.selection);
   }
   menuscreen = 1;
   mouseon();

@@ -13,6 +13,7 @@
 #include "kreelor/engine/directx.h"
 #include "kreelor/engine/input.h"
 #include "kreelor/engine/memory.h"
+#include "kreelor/engine/mouse.h"
 #include "kreelor/engine/objects.h"
 #include "kreelor/engine/task.h"
 #include "kreelor/game/control.h"
@@ -354,4 +355,62 @@ TEST_F(Flow, LosingTheLastShipEndsTheGameAndSavesTheHighScore) {
   EXPECT_EQ(lives, 3);
   EXPECT_EQ(score, 0);
   EXPECT_EQ(sheetnumber, 1);
+}
+
+// Escape and Return during a game, as a reflex: the menu opens on "CONTINUE
+// GAME", lit under the pointer, whatever the menu was last used for (here
+// "START NEW GAME"), so Return goes back to the game as it was. In the
+// attract state it opens on "START NEW GAME"; the lit entry is always the one
+// Return takes and the one the arrows move on from.
+TEST_F(Flow, MenuOpensOnContinueDuringAGameAndOnNewGameOtherwise) {
+  auto lit = [](int w) { return (wintype[w] & WINLIT) != 0; };
+  // The attract state: the pointer is where the boot screen left it.
+  tap(platform::Key::Escape);
+  ASSERT_EQ(menuscreen, 1);
+  int first = startwindow;
+  frames(1);
+  EXPECT_EQ(windowabove, first);
+  EXPECT_TRUE(lit(first));
+  for (int k = 1; k < 7; ++k) EXPECT_FALSE(lit(first + k)) << k;
+  tap(platform::Key::Escape);  // back to the attract state
+  ASSERT_EQ(menuscreen, 0);
+  frames(2);
+  launched();  // through "START NEW GAME": the pointer was left on it
+  score = 3000;
+  frames(1);
+  const int32_t reserve = lives, sheet = sheetnumber;
+  ASSERT_EQ(playerdead, 0);
+  tap(platform::Key::Escape);
+  ASSERT_EQ(menuscreen, 1);
+  first = startwindow;
+  frames(1);
+  EXPECT_EQ(windowabove, first + 1);
+  EXPECT_TRUE(lit(first + 1));
+  EXPECT_FALSE(lit(first));
+  // Down from the lit entry reaches "CONTROL SETUP", Up comes back.
+  tap(platform::Key::Down);
+  EXPECT_EQ(windowabove, first + 2);
+  tap(platform::Key::Up);
+  EXPECT_EQ(windowabove, first + 1);
+  tap(platform::Key::Return);
+  frames(1);
+  EXPECT_EQ(menuscreen, 0);
+  EXPECT_EQ(gameover, 0);
+  EXPECT_EQ(score, 3000);
+  EXPECT_EQ(lives, reserve);
+  EXPECT_EQ(sheetnumber, sheet);
+  EXPECT_GE(playerobject, 0);
+  // The same when the pointer was moved onto another entry since: the arrows
+  // move on from the entry under the pointer.
+  tap(platform::Key::Escape);
+  first = startwindow;
+  frames(1);
+  mousexp = winxpos[first + 4] + 10, mouseyp = winypos[first + 4] + 10;  // "INSTRUCTIONS"
+  frames(1);
+  EXPECT_EQ(windowabove, first + 4);
+  tap(platform::Key::Up);
+  EXPECT_EQ(windowabove, first + 3);
+  tap(platform::Key::Escape);
+  EXPECT_EQ(menuscreen, 0);
+  EXPECT_EQ(score, 3000);
 }

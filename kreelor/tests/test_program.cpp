@@ -311,8 +311,8 @@ double changed(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
 
 // The menu and its four screens by mouse: the controller chosen with the mouse,
 // the music level set by a click and one Right arrow, both written by "OK";
-// the instructions scrolled and left with Escape; the credits; then "EXIT GAME"
-// by the keyboard, which saves the high score. A second run starts with what
+// the instructions scrolled and left with Escape; the credits; then "EXIT GAME",
+// one Down arrow below "CREDITS" (still under the pointer), which saves the high score. A second run starts with what
 // the first one saved.
 TEST(Program, MenuScreensByMouseAndKeysPersistTheSettings) {
   const std::string dir = workfolder("menu");
@@ -334,7 +334,7 @@ TEST(Program, MenuScreensByMouseAndKeysPersistTheSettings) {
                                        "310 keydown Escape\n312 keyup Escape\n"               // Return
                                        "320 move 320 300\n325 down left\n327 up left\n"      // CREDITS
                                        "340 keydown Escape\n342 keyup Escape\n"               // Return
-                                       "350 keydown Up\n352 keyup Up\n360 keydown Return\n362 keyup Return\n";
+                                       "350 keydown Down\n352 keyup Down\n360 keydown Return\n362 keyup Return\n";
   std::string shots;
   const char* names[] = {"attract", "menu", "control", "sound", "help", "help2", "credits"};
   const int frames[] = {85, 98, 135, 200, 240, 305, 335};
