@@ -15,6 +15,7 @@
 #include "kreelor/engine/memory.h"
 #include "kreelor/engine/mouse.h"
 #include "kreelor/engine/objects.h"
+#include "kreelor/engine/particle.h"
 #include "kreelor/engine/task.h"
 #include "kreelor/game/control.h"
 #include "kreelor/game/graphics.h"
@@ -413,4 +414,37 @@ TEST_F(Flow, MenuOpensOnContinueDuringAGameAndOnNewGameOtherwise) {
   tap(platform::Key::Escape);
   EXPECT_EQ(menuscreen, 0);
   EXPECT_EQ(score, 3000);
+}
+
+// A lost ship's explosion is drawn where the ship was: its sparks project onto
+// the 3D view (640 x 340, centre (320, 170)) on the ship's side of it, at its height, also in
+// the frames after the loss, when no ship moves the camera and the dashboard's
+// small windows were the last ones redrawn.
+TEST_F(Flow, ALostShipExplodesWhereItWasOnTheView) {
+  for (const int32_t side : {1, -1}) {
+    SCOPED_TRACE(side);
+    launched();
+    clearfield();
+    lives = 3;
+    objxpos[playerobject] = 1500 * side;
+    frames(3);
+    score += 250;  // the score window is redrawn after the view in each frame
+    wasteobject(playerobject);
+    ASSERT_EQ(playerdead, 1);
+    for (int k = 0; k < 4; ++k) {
+      frames(1);
+      int64_t sumx = 0, sumy = 0, n = 0;
+      for (int32_t i = 0; i < screenparts; ++i) {
+        const int32_t p = partorder[i];
+        if ((parttype[p] & 15) != PARTREDGLOW || partradius[p] != 60 || parttimer[p] == 0) continue;
+        sumx += partxscr[p], sumy += partyscr[p], ++n;
+      }
+      ASSERT_GT(n, 4) << "frame " << k;
+      const int64_t x = sumx / n, y = sumy / n;
+      EXPECT_GT(x * side, 320 * side + 40) << "frame " << k << ": x " << x;
+      EXPECT_GT(y, 120) << "frame " << k;  // the ship flies near the view's middle height
+      EXPECT_LT(y, 220) << "frame " << k;
+    }
+    ASSERT_TRUE(until([] { return playerobject >= 0; }, 3000));
+  }
 }
