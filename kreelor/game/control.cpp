@@ -463,8 +463,11 @@ void wasteobject(int32_t obj) {
       else
         setdeleteobject(obj);
       explodesound();
-      if (gameover == 0) enemykills -= 1;
-      score += 250;
+      // After game over nothing scores: the game's score was saved as it ended.
+      if (gameover == 0) {
+        enemykills -= 1;
+        score += 250;
+      }
       break;
     }
     case 2:

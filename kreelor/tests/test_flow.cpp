@@ -448,3 +448,47 @@ TEST_F(Flow, ALostShipExplodesWhereItWasOnTheView) {
     ASSERT_TRUE(until([] { return playerobject >= 0; }, 3000));
   }
 }
+
+// After game over nothing scores: a shot still in flight when the last ship is
+// lost destroys its enemy, but the score, the dashboard's count and the high
+// score stay where the game ended, as the file saved at the end has it.
+TEST_F(Flow, AShotInFlightAfterGameOverScoresNothing) {
+  launched();
+  clearfield();
+  objxpos[playerobject] = 0;
+  frames(2);
+  addfighter(9, 280, 0, 6000);  // in front of the right gun, still
+  const int32_t enemy = currentobject;
+  objcontrol[enemy] = nullptr;
+  objxposs[enemy] = objyposs[enemy] = objzposs[enemy] = 0;
+  setenergy(1);
+  auto alive = [] {
+    for (int32_t i = 0; i < noobjects; ++i)
+      if (objmodel[i] == fightermodel + 8 && !(objflags[i] & OBJDELETE)) return true;
+    return false;
+  };
+  auto lasers = [] {
+    int n = 0;
+    for (int32_t i = 0; i < noobjects; ++i) n += objmodel[i] >= lasermodel && objmodel[i] < lasermodel + 3;
+    return n;
+  };
+  weaponpower = 1;
+  activegun = 1;
+  tap(platform::Key::LCtrl);
+  ASSERT_TRUE(until([&] { return lasers() > 0; }, 20));
+  ASSERT_TRUE(alive()) << score;
+  fs::remove("hiscore.dat");
+  score = highscore + 1000;
+  lives = 0;
+  wasteobject(playerobject);
+  ASSERT_TRUE(until([] { return gameover == 1; }, 5));
+  const int32_t final = score;
+  ASSERT_EQ(readhiscorefile("hiscore.dat"), final);
+  ASSERT_TRUE(until([&] { return !alive(); }, 200)) << "the shot did not reach its enemy";
+  frames(60);
+  EXPECT_EQ(score, final);
+  EXPECT_EQ(showscore, final);
+  EXPECT_EQ(highscore, final);
+  EXPECT_EQ(winvalue[mainwindow + 2], final);
+  EXPECT_EQ(winvalue[mainwindow + 4], final);
+}
