@@ -370,3 +370,55 @@ TEST(Program, MenuScreensByMouseAndKeysPersistTheSettings) {
   EXPECT_LT(diff, 400u);
   EXPECT_EQ(bytes(dir + "/kreel.cfg"), le32s({161, 256, 1}));  // Escape is "Cancel": nothing written
 }
+
+// A settings file that cannot be right (empty, cut short, garbled, too long, or
+// holding levels the sound screen cannot set) would mute the game: it gives
+// the defaults instead, with a one-line notice, and is replaced by them; the
+// sound screen shows full bars as with the shipped file. A good file is read
+// as it is, without a word.
+TEST(Program, DamagedSettingsFileGivesTheDefaultsWithANotice) {
+  const std::string notice = "Kreelor: kreel.cfg was damaged: the default settings are used and saved";
+  std::vector<uint8_t> garbled(12, 0xA5), longer = le32s({256, 256, 0, 0});
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> file;
+    bool damaged;
+  } cases[] = {{"shipped", le32s({256, 256, 0}), false},
+               {"empty", {}, true},
+               {"short", {0x00, 0x01, 0, 0, 0x80, 0, 0}, true},
+               {"garbled", garbled, true},
+               {"longer", longer, true},
+               {"silent", le32s({0, 0, 0}), true},
+               {"good", le32s({200, 136, 1}), false}};
+  std::vector<uint32_t> shipped;
+  for (const Case& c : cases) {
+    const std::string dir = workfolder(std::string("cfg") + c.name);
+    {
+      std::ofstream f(dir + "/kreel.cfg", std::ios::binary | std::ios::trunc);
+      f.write((const char*)c.file.data(), (std::streamsize)c.file.size());
+    }
+    std::ofstream(dir + "/input.txt") << "90 keydown Escape\n92 keyup Escape\n"
+                                         "160 move 320 228\n165 down left\n167 up left\n"  // SOUND SETUP
+                                         "190 keydown Escape\n192 keyup Escape\n";
+    Outcome r = run(dir, "--intro none --frames 200 --input " + dir + "/input.txt --screenshot 180:" + dir + "/sound.png");
+    ASSERT_EQ(r.status, 0) << c.name << r.err;
+    size_t seen = 0;
+    for (size_t at = r.err.find(notice); at != std::string::npos; at = r.err.find(notice, at + 1)) ++seen;
+    EXPECT_EQ(seen, c.damaged ? 1u : 0u) << c.name << ": " << r.err;
+    EXPECT_EQ(bytes(dir + "/kreel.cfg"), c.damaged ? le32s({256, 256, 0}) : c.file) << c.name;
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    ASSERT_TRUE(platform::read_png_rgb(dir + "/sound.png", w, h, px)) << c.name;
+    std::vector<uint32_t> bars;
+    for (int y = 200; y < 260; ++y)
+      for (int x = 280; x < 540; ++x) bars.push_back(px[(size_t)y * 640 + x] & 0xFFFFFF);
+    if (shipped.empty()) {
+      shipped = bars;
+      continue;
+    }
+    if (c.damaged)
+      EXPECT_EQ(bars, shipped) << c.name << ": the sliders show other levels than the defaults";
+    else
+      EXPECT_NE(bars, shipped) << c.name;
+  }
+}
