@@ -492,3 +492,60 @@ TEST_F(Flow, AShotInFlightAfterGameOverScoresNothing) {
   EXPECT_EQ(winvalue[mainwindow + 2], final);
   EXPECT_EQ(winvalue[mainwindow + 4], final);
 }
+
+// The smart bomb as the player sees it. Its growing glows are a smooth disc of
+// light on the view, not a mosaic of glyph-pixel squares: where the red
+// channel steps from one column to the next, the steps do not stack up in a
+// few columns all the way down. Each enemy it destroys gets a fireball in three
+// pieces thrown apart, drawn on the view in the frames after.
+TEST_F(Flow, SmartBombFlashIsSmoothAndItsKillsGetFireballs) {
+  launched();
+  clearfield();
+  clearwindow(backwindow, 0);  // a black sky: only the bomb's light on the view
+  objxpos[playerobject] = 0;
+  for (int k = 0; k < 3; ++k) {
+    addfighter(13, -2000 + 2000 * k, 0, 9000);
+    objcontrol[currentobject] = nullptr;
+    setenergy(100);
+  }
+  frames(2);
+  key(platform::Key::Space, true);
+  frames(1);
+  key(platform::Key::Space, false);
+  ASSERT_EQ(bombflag, 1);
+  frames(7);  // the red glow at about half its size
+  const ddsurface_t* view = ddsurface[mainwindow];
+  ASSERT_NE(view, nullptr);
+  const int w = view->width, h = view->height;
+  std::vector<int> steps((size_t)w, 0);
+  int total = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x + 1 < w; ++x) {
+      const uint32_t a = surfacepixel(view, x, y) & rmask, b = surfacepixel(view, x + 1, y) & rmask;
+      if (a != b) ++steps[(size_t)x], ++total;
+    }
+  ASSERT_GT(total, 1000);
+  std::vector<int> sorted = steps;
+  std::sort(sorted.rbegin(), sorted.rend());
+  int top = 0;
+  for (int i = 0; i < w / 10; ++i) top += sorted[(size_t)i];
+  // Glyph-pixel squares put nearly all the steps (98% here) on the squares'
+  // edges; a smooth disc about half of them.
+  EXPECT_LT(top * 100 / total, 75) << "share of the red steps in a tenth of the columns";
+  // The kills: three pieces each, free, moving and on the view.
+  ASSERT_TRUE(until([] { return bombflag == 0; }, 100));
+  for (int k = 0; k < 5; ++k) {
+    frames(1);
+    int pieces = 0;
+    for (int32_t i = 0; i < screenparts; ++i) {
+      const int32_t p = partorder[i];
+      if ((parttype[p] & 15) != PARTCLOUD || partgraph[p] != 21) continue;
+      EXPECT_EQ(parttype[p] & PARTATTACHED, 0);
+      EXPECT_EQ(partradius[p], 768);
+      EXPECT_NE(partxposs[p] | partyposs[p] | partzposs[p], 0);
+      ++pieces;
+    }
+    EXPECT_EQ(pieces, 9) << "frame " << k;
+  }
+  EXPECT_EQ(enemycount, 0);
+}
