@@ -422,3 +422,36 @@ TEST(Program, DamagedSettingsFileGivesTheDefaultsWithANotice) {
       EXPECT_NE(bars, shipped) << c.name;
   }
 }
+
+// The menu stands over the game's view as it is, without what the game prints
+// over it: opened while the "GAME OVER" banner is still flying in or once it
+// has come to rest, the menu looks the same. A setup screen stands alone over
+// the view: none of the menu's entries shows around it (rows 300 to 421 hold
+// "CREDITS" and "EXIT GAME" and, in the attract state, nothing but the view).
+TEST(Program, MenuAndSetupScreensStandOverTheViewAlone) {
+  const std::string dir = workfolder("menuview");
+  std::vector<uint32_t> shot[4];
+  const struct {
+    const char* script;
+    int frame;
+  } runs[] = {{"", 60},                                                   // the attract state, no menu
+              {"3 keydown Escape\n5 keyup Escape\n", 60},                 // the banner far off
+              {"25 keydown Escape\n27 keyup Escape\n", 60},               // the banner flying in
+              {"3 keydown Escape\n5 keyup Escape\n40 move 320 190\n45 down left\n47 up left\n", 60}};  // CONTROL SETUP
+  for (int k = 0; k < 4; ++k) {
+    std::ofstream(dir + "/input.txt") << runs[k].script;
+    const std::string png = dir + "/shot" + std::to_string(k) + ".png";
+    Outcome r = run(dir, "--intro none --frames 70 --input " + dir + "/input.txt --screenshot " +
+                             std::to_string(runs[k].frame) + ":" + png);
+    ASSERT_EQ(r.status, 0) << r.err;
+    int w = 0, h = 0;
+    ASSERT_TRUE(platform::read_png_rgb(png, w, h, shot[k]));
+    ASSERT_EQ(w, 640);
+  }
+  EXPECT_EQ(changed(shot[1], shot[2]), 0.0) << "the menu shows what the game printed when it opened";
+  EXPECT_GT(changed(shot[0], shot[1]), 0.02);  // the menu is there
+  size_t differ = 0;
+  for (int y = 300; y < 422; ++y)
+    for (int x = 0; x < 640; ++x) differ += (shot[0][(size_t)y * 640 + x] & 0xFFFFFF) != (shot[3][(size_t)y * 640 + x] & 0xFFFFFF);
+  EXPECT_EQ(differ, 0u) << "the menu's entries show around the setup screen";
+}
