@@ -455,3 +455,33 @@ TEST(Program, MenuAndSetupScreensStandOverTheViewAlone) {
     for (int x = 0; x < 640; ++x) differ += (shot[0][(size_t)y * 640 + x] & 0xFFFFFF) != (shot[3][(size_t)y * 640 + x] & 0xFFFFFF);
   EXPECT_EQ(differ, 0u) << "the menu's entries show around the setup screen";
 }
+
+// The fade intro dims the title picture without changing its colours: at the
+// dimmest steps of the fade in and of the fade out the shares of red, green and
+// blue in the picture are those of the picture at full light (a finer green
+// channel alone must not leave a green ghost of it).
+TEST(Program, FadeIntroKeepsTheTitlesColoursWhenDim) {
+  const std::string dir = workfolder("fadecolours");
+  const int frames[] = {60, 3, 4, 6, 201, 203};
+  std::string shots;
+  for (int f : frames) shots += " --screenshot " + std::to_string(f) + ":" + dir + "/f" + std::to_string(f) + ".png";
+  Outcome r = run(dir, "--fade --frames 210" + shots);
+  ASSERT_EQ(r.status, 0) << r.err;
+  double full[3] = {};
+  for (int f : frames) {
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    ASSERT_TRUE(platform::read_png_rgb(dir + "/f" + std::to_string(f) + ".png", w, h, px)) << f;
+    double sum[3] = {};
+    for (uint32_t p : px)
+      for (int c = 0; c < 3; ++c) sum[c] += (p >> (16 - 8 * c)) & 255;
+    const double all = sum[0] + sum[1] + sum[2];
+    ASSERT_GT(all, 0.3 * px.size()) << "frame " << f << " is black";
+    for (int c = 0; c < 3; ++c) {
+      if (f == frames[0])
+        full[c] = sum[c] / all;
+      else
+        EXPECT_NEAR(sum[c] / all, full[c], 0.06) << "frame " << f << ", channel " << "RGB"[c];
+    }
+  }
+}
