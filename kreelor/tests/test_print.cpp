@@ -285,8 +285,8 @@ TEST(Scaler, PictureAtLevelForEachDepth) {
     remapsizegraphic(0, 32768);
     v = 0;
     for (int k = 0; k < bytes; ++k) v |= (uint32_t)buf[k] << (8 * k);
-    // Half of the picture's full red: 15 of 31, or 127 of 255 with 8-bit channels.
-    EXPECT_EQ(v, depth == 16 ? (15u << 11) : (127u << 16)) << depth;
+    // Half of the picture's full red, rounded: 15.5 of 31 gives 16, 127.5 of 255 gives 128.
+    EXPECT_EQ(v, depth == 16 ? (16u << 11) : (128u << 16)) << depth;
   }
   freecharsets();
 }
