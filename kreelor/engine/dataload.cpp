@@ -320,6 +320,8 @@ void freehelp(char* block) { freememory(block); }
 int32_t highscore = 0;
 
 static constexpr size_t SETTINGSSIZE = 12, HISCORESIZE = 4;
+static constexpr int32_t DEFAULTLEVEL = 256;
+static bool writesettings();
 
 // Whole-file read of a small file: false when it cannot be opened.
 static bool readsmall(const char* name, uint8_t* buffer, size_t max, size_t& got) {
@@ -334,14 +336,18 @@ static void put32(uint8_t* p, int32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = (uint8_t)((uint32_t)v >> (8 * i));
 }
 
-void readsettings(const uint8_t* data, size_t size) {
-  if (!data) return;
-  if (size >= 4) musicvolume = std::clamp((int32_t)le32(data), 0, 256);
-  if (size >= 8) effectsvolume = std::clamp((int32_t)le32(data + 4), 0, 256);
-  if (size >= 12) {
-    const int32_t c = (int32_t)le32(data + 8);
-    controltype = c >= 0 && c <= 2 ? c : 0;
+bool readsettings(const uint8_t* data, size_t size) {
+  if (data && size == SETTINGSSIZE) {
+    const int32_t m = (int32_t)le32(data), e = (int32_t)le32(data + 4), c = (int32_t)le32(data + 8);
+    // What the setup screens can save: levels 128..256, one of the three controllers.
+    if (m >= 128 && m <= 256 && e >= 128 && e <= 256 && c >= 0 && c <= 2) {
+      musicvolume = m, effectsvolume = e, controltype = c;
+      return true;
+    }
   }
+  musicvolume = effectsvolume = DEFAULTLEVEL;
+  controltype = 0;
+  return false;
 }
 
 void readhiscore(const uint8_t* data, size_t size) {
@@ -349,23 +355,31 @@ void readhiscore(const uint8_t* data, size_t size) {
 }
 
 void loadsettings() {
-  uint8_t b[SETTINGSSIZE];
+  uint8_t b[SETTINGSSIZE + 1];  // one more: a longer file is not a settings record either
   size_t got = 0;
   if (!readsmall("kreel.cfg", b, sizeof b, got)) {
     errormessage("Error Reading Settings");
     return;
   }
-  readsettings(b, got);
+  if (readsettings(b, got)) return;
+  // An empty, cut short or garbled file would mute the game without a word:
+  // the defaults take its place, and the player is told so.
+  messagebox("Kreelor", "kreel.cfg was damaged: the default settings are used and saved", MB_OK);
+  writesettings();
 }
 
-void savesettings() {
+// Written whole to a temporary file and renamed into place: a failed write
+// leaves the old settings as they were.
+static bool writesettings() {
   uint8_t b[SETTINGSSIZE];
   put32(b, musicvolume);
   put32(b + 4, effectsvolume);
   put32(b + 8, controltype);
-  // Written whole to a temporary file and renamed into place: a failed write
-  // leaves the old settings as they were.
-  if (!platform::write_file_atomic("kreel.cfg", b, sizeof b)) errormessage("Error Saving Settings");
+  return platform::write_file_atomic("kreel.cfg", b, sizeof b);
+}
+
+void savesettings() {
+  if (!writesettings()) errormessage("Error Saving Settings");
 }
 
 void loadhiscore() {

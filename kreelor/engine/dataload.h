@@ -76,9 +76,10 @@ void freehelp(char* block);
 
 // ---- Settings and high score ---------------------------------------------------------
 // "kreel.cfg": musicvolume, effectsvolume, controltype; "hiscore.dat": highscore;
-// little-endian signed 32-bit fields. A short file leaves the fields past its
-// end unchanged; levels outside 0..256 and an unknown controller are brought
-// into range.
+// little-endian signed 32-bit fields. A settings file that is not exactly 12
+// bytes, or holds a level outside 128..256 or an unknown controller, gives the
+// defaults (both levels 256, the keyboard); loadsettings then says so in a box
+// and writes them over it. A short high score file leaves the score unchanged.
 extern int32_t highscore;
 
 void loadsettings();  // "Error Reading Settings" when the file cannot be opened
@@ -86,7 +87,8 @@ void savesettings();  // "Error Saving Settings" when it cannot be written
 void loadhiscore();   // "Error Reading High Score"
 void savehiscore();   // "Error Saving High Score"
 // The readers behind them, on a file image in memory.
-void readsettings(const uint8_t* data, size_t size);
+// False (and the defaults set) when the image is not a settings record.
+bool readsettings(const uint8_t* data, size_t size);
 void readhiscore(const uint8_t* data, size_t size);
 
 }  // namespace kreelor

@@ -20,8 +20,15 @@ void remapsizegraphic(int window, int32_t level) {
   const int32_t dw = std::min(winxsize[window], screenxs), dh = std::min(winysize[window], screenys);
   if (dw <= 0 || dh <= 0 || winxsize[window] <= 0 || winysize[window] <= 0) return;
   level = std::clamp(level, 0, 65536);
-  const uint32_t R = (rmult * (uint32_t)level) >> 16, G = (gmult * (uint32_t)level) >> 16,
-                 B = (bmult * (uint32_t)level) >> 16;
+  // Dimmed, the three channels are scaled and cut to the levels of the coarsest
+  // one (32 in 5-6-5), then spread over each channel's own: a finer green alone
+  // would keep a dim picture green after its red and blue have gone to 0.
+  const uint32_t q = std::min({rmult, gmult, bmult});
+  auto dim = [&](uint32_t c, uint32_t top, uint32_t mult) {  // c of 0..top in the picture
+    const uint64_t f = (uint64_t)c * 65535 / top * (uint32_t)level >> 16;
+    const uint64_t v = std::min<uint64_t>((f * q + 32768) >> 16, q - 1);  // rounded: no channel lags
+    return (uint32_t)((v * (mult - 1) + (q - 1) / 2) / std::max<uint32_t>(q - 1, 1));
+  };
   const uint32_t xstep = ((uint32_t)g.width << 16) / (uint32_t)winxsize[window];
   const uint32_t ystep = ((uint32_t)g.height << 16) / (uint32_t)winysize[window];
   const int bytes = cbits <= 16 ? 2 : (int)cbits / 8;
@@ -38,9 +45,14 @@ void remapsizegraphic(int window, int32_t level) {
         if (!p) {
           out = 0;
         } else {
-          const uint32_t r = std::min<uint32_t>(((p & 0xF800u) * R) >> 16, rmult - 1);
-          const uint32_t gg = std::min<uint32_t>(((p & 0x07E0u) * G) >> 11, gmult - 1);
-          const uint32_t b = std::min<uint32_t>(((p & 0x001Fu) * B) >> 5, bmult - 1);
+          uint32_t r, gg, b;
+          if (level == 65536) {  // full light: the picture as it is
+            r = std::min<uint32_t>(((p & 0xF800u) * rmult) >> 16, rmult - 1);
+            gg = std::min<uint32_t>(((p & 0x07E0u) * gmult) >> 11, gmult - 1);
+            b = std::min<uint32_t>(((p & 0x001Fu) * bmult) >> 5, bmult - 1);
+          } else {
+            r = dim(p >> 11, 31, rmult), gg = dim((p >> 5) & 63, 63, gmult), b = dim(p & 31, 31, bmult);
+          }
           out = (r << rshift) | (gg << gshift) | (b << bshift);
         }
       }

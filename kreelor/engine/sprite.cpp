@@ -18,6 +18,40 @@ inline uint16_t load(const uint16_t* p) {
   return v;
 }
 
+// A sprite drawn larger than its glyph: each screen pixel blends, channel by
+// channel, the four glyph pixels around its centre, so that a glow grown far
+// beyond its glyph (the smart bomb's) stays a smooth disc instead of a mosaic
+// of glyph-pixel squares. Glyph pixels past the edge repeat the edge.
+template <class Put>
+void magnified(const glyph_t& g, int64_t x0, int64_t y0, int64_t dw, int64_t dh, int64_t ux, int64_t uy, int64_t sx,
+               int64_t sy, Put put) {
+  const uint64_t masks[3] = {rmask, gmask, bmask};
+  auto clampx = [&](int64_t v) { return std::clamp<int64_t>(v, 0, g.width - 1); };
+  auto clampy = [&](int64_t v) { return std::clamp<int64_t>(v, 0, g.height - 1); };
+  uy += sy / 2 - 32768;  // sample at pixel centres
+  ux += sx / 2 - 32768;
+  for (int64_t row = 0; row < dh; ++row, uy += sy) {
+    const int64_t ty = uy >> 16;
+    const uint64_t fy = (uint64_t)(uy >> 8) & 255;
+    const uint16_t* above = g.pixels + clampy(ty) * g.width;
+    const uint16_t* below = g.pixels + clampy(ty + 1) * g.width;
+    uint16_t* dst = reinterpret_cast<uint16_t*>(screen1 + (y0 + row) * (int64_t)screenpitch) + x0;
+    int64_t u = ux;
+    for (int64_t col = 0; col < dw; ++col, u += sx) {
+      const int64_t tx = u >> 16, a = clampx(tx), b = clampx(tx + 1);
+      const uint64_t p00 = load(above + a), p01 = load(above + b), p10 = load(below + a), p11 = load(below + b);
+      if (!(p00 | p01 | p10 | p11)) continue;
+      const uint64_t fx = (uint64_t)(u >> 8) & 255;
+      uint64_t out = 0;
+      for (uint64_t m : masks) {
+        const uint64_t top = (p00 & m) * (256 - fx) + (p01 & m) * fx, bottom = (p10 & m) * (256 - fx) + (p11 & m) * fx;
+        out |= ((top * (256 - fy) + bottom * fy) >> 16) & m;
+      }
+      put(dst[col], (uint16_t)out);
+    }
+  }
+}
+
 // Places particle p's sprite around (px, py) at the scale radius / distance and
 // calls put(screen pixel, source pixel) for every covered pixel inside the window.
 template <class Put>
@@ -40,6 +74,7 @@ void scaled(int32_t px, int32_t py, int32_t p, Put put) {
   if (x0 < 0) ux = -x0 * sx, dw += x0, x0 = 0;
   if (y0 < 0) uy = -y0 * sy, dh += y0, y0 = 0;
   if (dw <= 0 || dh <= 0) return;
+  if (sx < 65536 || sy < 65536) return magnified(g, x0, y0, dw, dh, ux, uy, sx, sy, put);
   for (int64_t row = 0; row < dh; ++row, uy += sy) {
     const int64_t srow = std::min<int64_t>(uy >> 16, g.height - 1);
     const uint16_t* src = g.pixels + srow * g.width;

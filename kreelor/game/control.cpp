@@ -463,8 +463,11 @@ void wasteobject(int32_t obj) {
       else
         setdeleteobject(obj);
       explodesound();
-      if (gameover == 0) enemykills -= 1;
-      score += 250;
+      // After game over nothing scores: the game's score was saved as it ended.
+      if (gameover == 0) {
+        enemykills -= 1;
+        score += 250;
+      }
       break;
     }
     case 2:
@@ -1074,9 +1077,16 @@ void bombcontrol() {
     if (!(objcollide[i] & COLENEMY) || (objflags[i] & OBJDELETE)) continue;
     objenergy[i] -= 1024;
     if (objenergy[i] > 0) continue;
-    explosion(objxpos[i], objypos[i], objzpos[i]);
-    for (int k = 0; k < 3; ++k)
-      addexplode2(objxpos[i], objypos[i], objzpos[i], 0, i);
+    // A fireball of the size a shot's kill gets, in three pieces thrown apart:
+    // free particles, since the enemy itself goes at the end of this frame.
+    int32_t at[3];
+    worldpoint(i, 0, 0, 0, at);
+    explosion(at[0], at[1], at[2]);
+    for (int k = 0; k < 3; ++k) {
+      const int32_t before = noparts;
+      addexplode2(at[0], at[1], at[2], 768, -1);
+      if (noparts > before) setpartspeed(rand() * 4 - 65536, rand() * 4 - 65536, rand() * 4 - 65536);
+    }
     addsound(5 + (rand() & 3), 0, 13858 + (rand() & 8191), 240);
     setdeleteobject(i);
   }

@@ -12,6 +12,7 @@
 #include "kreelor/engine/sound.h"
 #include "kreelor/engine/task.h"
 #include "kreelor/game/graphics.h"
+#include "kreelor/game/setup.h"
 
 namespace kreelor {
 
@@ -27,21 +28,36 @@ struct screen_t {
   int32_t savedstart = 0;  // startwindow before the screen
   int32_t first = 0;       // its first window
   int selection = 0;       // keyboard selection, relative to the first navigable window
+  bool hides = false;      // the screen below (the menu) is hidden while this one is open
 };
 
 screen_t menustate, controlstate, soundstate, helpstate, creditstate;
 char* helpblock = nullptr;
 
-void openscreen(screen_t& s) {
+// Output off on the windows of the screen below, or back on: a setup screen
+// stands alone over the game, not over the menu's text around it.
+void hidebelow(const screen_t& s, bool hide) {
+  for (int i = std::max(0, s.savedstart); i < s.first && i < nowindows; ++i)
+    wintype[i] = hide ? wintype[i] | WINNOOUTPUT : wintype[i] & ~WINNOOUTPUT;
+}
+
+// A screen over another screen (hides = true) takes that one's place on both pages.
+void openscreen(screen_t& s, bool hides = false) {
   s.savedstart = startwindow;
   startwindow = nowindows;
   s.first = nowindows;
   s.selection = 0;
   s.built = true;
+  s.hides = hides;
+  if (hides) {
+    hidebelow(s, true);
+    redrawwindows();
+  }
 }
 
 void closescreen(screen_t& s) {
   removewindows(s.first);
+  if (s.hides) hidebelow(s, false);
   startwindow = s.savedstart;
   s.built = false;
   redrawwindows();
@@ -89,6 +105,9 @@ int32_t levelclick(int32_t pointerx, int32_t sliderx) {
 int keyselect(int first, int selection) {
   const int last = nowindows - 1 - first;
   if (last < 0) return selection;
+  // The window under the pointer is the one lit and the one Enter takes: the
+  // arrows move on from it.
+  if (windowabove >= first && windowabove < nowindows) selection = windowabove - first;
   int s = selection;
   if (bouncekey(KEYUP)) s = s > 0 ? s - 1 : last;
   if (bouncekey(KEYDOWN) || bouncekey(KEYTAB)) s = s < last ? s + 1 : 0;
@@ -105,6 +124,9 @@ void menu() {
   screen_t& s = menustate;
   if (!s.built) {
     suspendtasks();
+    // The 3D view drawn again without what the game prints over it (the
+    // banners, "DOCKING"), which would stand frozen among the menu's entries.
+    if (mainwindow >= 0 && mainwindow < nowindows) setwindowon(mainwindow);
     redrawwindows();
     openscreen(s);
     // Without the game flow there is no new game to start: the entry is dimmed.
@@ -116,6 +138,11 @@ void menu() {
     largetext(MENUTEXT, "INSTRUCTIONS", 249, CLICK);
     largetext(MENUTEXT, "CREDITS", 285, CLICK);
     largetext(MENUTEXT, "EXIT GAME", 321, CLICK);
+    // The pointer, and so the entry Enter takes, starts on "CONTINUE GAME"
+    // during a game, so that Escape then Enter never throws a game away; with
+    // no game to continue it starts on "START NEW GAME".
+    s.selection = gameover && resetgamehook ? 0 : 1;
+    setmouse(s.first + s.selection);
   }
   menuscreen = 1;
   mouseon();
@@ -149,7 +176,7 @@ void menu() {
 void controlsetup() {
   screen_t& s = controlstate;
   if (!s.built) {
-    openscreen(s);
+    openscreen(s, true);
     boxwindow(WINBUTTON, "Select Controller", 160, 150, 320, 30, 0);
     boxwindow(MENUBUTTON, "Keyboard", 160, 180, 320, 30, CLICK);
     boxwindow(MENUBUTTON, "Mouse", 160, 210, 320, 30, CLICK);
@@ -184,7 +211,7 @@ void controlsetup() {
 void soundsetup() {
   screen_t& s = soundstate;
   if (!s.built) {
-    openscreen(s);
+    openscreen(s, true);
     boxwindow(WINBUTTON, "Sound Setup", 88, 170, 464, 30, 0);
     boxwindow(MENUSLIDER, "Music level:", 88, 200, 464, 30, CLICK);
     boxwindow(MENUSLIDER, "Effects level:", 88, 230, 464, 30, CLICK);
@@ -239,7 +266,7 @@ void instructions() {
   if (!s.built) {
     helpblock = loadhelp("kreel.txt");
     if (!helpblock) return;  // the fatal box is up and the program is closing
-    openscreen(s);
+    openscreen(s, true);
     boxwindow(WINSCROLL, helpblock, 30, 82, 548, 320, 0);
     setscale(548 - 30, 320);  // the line width the text is justified to
     setoffset(0, helpoffset);
@@ -272,7 +299,7 @@ void instructions() {
 void credits() {
   screen_t& s = creditstate;
   if (!s.built) {
-    openscreen(s);
+    openscreen(s, true);
     boxwindow(WINPANEL, "", 30, 107, 580, 270, 0);
     boxwindow(WINBUTTON, "Kreelor Credits", 30, 75, 580, 32, 0);
     boxwindow(MENUBUTTON, "Return", 30, 377, 580, 32, CLICKESCAPE);

@@ -10,6 +10,7 @@
 #include "kreelor/engine/objects.h"
 #include "kreelor/engine/particle.h"
 #include "kreelor/game/camera.h"
+#include "kreelor/game/graphics.h"
 
 namespace kreelor {
 
@@ -499,6 +500,10 @@ void updateobjects() {
     }
     objxfor[o] = objyfor[o] = objzfor[o] = objxtor[o] = objytor[o] = objztor[o] = 0;
   }
+  // The particles are projected next, onto the 3D view: it is the drawing target
+  // again even when no ship moved the camera, or a dashboard value was redrawn
+  // since (a ship lost in a collision redraws its gauge).
+  if (camerawindow >= 0 && camerawindow < nowindows) setcurrent(camerawindow);
 }
 
 }  // namespace kreelor

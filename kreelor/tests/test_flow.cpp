@@ -13,7 +13,9 @@
 #include "kreelor/engine/directx.h"
 #include "kreelor/engine/input.h"
 #include "kreelor/engine/memory.h"
+#include "kreelor/engine/mouse.h"
 #include "kreelor/engine/objects.h"
+#include "kreelor/engine/particle.h"
 #include "kreelor/engine/task.h"
 #include "kreelor/game/control.h"
 #include "kreelor/game/graphics.h"
@@ -354,4 +356,196 @@ TEST_F(Flow, LosingTheLastShipEndsTheGameAndSavesTheHighScore) {
   EXPECT_EQ(lives, 3);
   EXPECT_EQ(score, 0);
   EXPECT_EQ(sheetnumber, 1);
+}
+
+// Escape and Return during a game, as a reflex: the menu opens on "CONTINUE
+// GAME", lit under the pointer, whatever the menu was last used for (here
+// "START NEW GAME"), so Return goes back to the game as it was. In the
+// attract state it opens on "START NEW GAME"; the lit entry is always the one
+// Return takes and the one the arrows move on from.
+TEST_F(Flow, MenuOpensOnContinueDuringAGameAndOnNewGameOtherwise) {
+  auto lit = [](int w) { return (wintype[w] & WINLIT) != 0; };
+  // The attract state: the pointer is where the boot screen left it.
+  tap(platform::Key::Escape);
+  ASSERT_EQ(menuscreen, 1);
+  int first = startwindow;
+  frames(1);
+  EXPECT_EQ(windowabove, first);
+  EXPECT_TRUE(lit(first));
+  for (int k = 1; k < 7; ++k) EXPECT_FALSE(lit(first + k)) << k;
+  tap(platform::Key::Escape);  // back to the attract state
+  ASSERT_EQ(menuscreen, 0);
+  frames(2);
+  launched();  // through "START NEW GAME": the pointer was left on it
+  score = 3000;
+  frames(1);
+  const int32_t reserve = lives, sheet = sheetnumber;
+  ASSERT_EQ(playerdead, 0);
+  tap(platform::Key::Escape);
+  ASSERT_EQ(menuscreen, 1);
+  first = startwindow;
+  frames(1);
+  EXPECT_EQ(windowabove, first + 1);
+  EXPECT_TRUE(lit(first + 1));
+  EXPECT_FALSE(lit(first));
+  // Down from the lit entry reaches "CONTROL SETUP", Up comes back.
+  tap(platform::Key::Down);
+  EXPECT_EQ(windowabove, first + 2);
+  tap(platform::Key::Up);
+  EXPECT_EQ(windowabove, first + 1);
+  tap(platform::Key::Return);
+  frames(1);
+  EXPECT_EQ(menuscreen, 0);
+  EXPECT_EQ(gameover, 0);
+  EXPECT_EQ(score, 3000);
+  EXPECT_EQ(lives, reserve);
+  EXPECT_EQ(sheetnumber, sheet);
+  EXPECT_GE(playerobject, 0);
+  // The same when the pointer was moved onto another entry since: the arrows
+  // move on from the entry under the pointer.
+  tap(platform::Key::Escape);
+  first = startwindow;
+  frames(1);
+  mousexp = winxpos[first + 4] + 10, mouseyp = winypos[first + 4] + 10;  // "INSTRUCTIONS"
+  frames(1);
+  EXPECT_EQ(windowabove, first + 4);
+  tap(platform::Key::Up);
+  EXPECT_EQ(windowabove, first + 3);
+  tap(platform::Key::Escape);
+  EXPECT_EQ(menuscreen, 0);
+  EXPECT_EQ(score, 3000);
+}
+
+// A lost ship's explosion is drawn where the ship was: its sparks project onto
+// the 3D view (640 x 340, centre (320, 170)) on the ship's side of it, at its height, also in
+// the frames after the loss, when no ship moves the camera and the dashboard's
+// small windows were the last ones redrawn.
+TEST_F(Flow, ALostShipExplodesWhereItWasOnTheView) {
+  for (const int32_t side : {1, -1}) {
+    SCOPED_TRACE(side);
+    launched();
+    clearfield();
+    lives = 3;
+    objxpos[playerobject] = 1500 * side;
+    frames(3);
+    score += 250;  // the score window is redrawn after the view in each frame
+    wasteobject(playerobject);
+    ASSERT_EQ(playerdead, 1);
+    for (int k = 0; k < 4; ++k) {
+      frames(1);
+      int64_t sumx = 0, sumy = 0, n = 0;
+      for (int32_t i = 0; i < screenparts; ++i) {
+        const int32_t p = partorder[i];
+        if ((parttype[p] & 15) != PARTREDGLOW || partradius[p] != 60 || parttimer[p] == 0) continue;
+        sumx += partxscr[p], sumy += partyscr[p], ++n;
+      }
+      ASSERT_GT(n, 4) << "frame " << k;
+      const int64_t x = sumx / n, y = sumy / n;
+      EXPECT_GT(x * side, 320 * side + 40) << "frame " << k << ": x " << x;
+      EXPECT_GT(y, 120) << "frame " << k;  // the ship flies near the view's middle height
+      EXPECT_LT(y, 220) << "frame " << k;
+    }
+    ASSERT_TRUE(until([] { return playerobject >= 0; }, 3000));
+  }
+}
+
+// After game over nothing scores: a shot still in flight when the last ship is
+// lost destroys its enemy, but the score, the dashboard's count and the high
+// score stay where the game ended, as the file saved at the end has it.
+TEST_F(Flow, AShotInFlightAfterGameOverScoresNothing) {
+  launched();
+  clearfield();
+  objxpos[playerobject] = 0;
+  frames(2);
+  addfighter(9, 280, 0, 6000);  // in front of the right gun, still
+  const int32_t enemy = currentobject;
+  objcontrol[enemy] = nullptr;
+  objxposs[enemy] = objyposs[enemy] = objzposs[enemy] = 0;
+  setenergy(1);
+  auto alive = [] {
+    for (int32_t i = 0; i < noobjects; ++i)
+      if (objmodel[i] == fightermodel + 8 && !(objflags[i] & OBJDELETE)) return true;
+    return false;
+  };
+  auto lasers = [] {
+    int n = 0;
+    for (int32_t i = 0; i < noobjects; ++i) n += objmodel[i] >= lasermodel && objmodel[i] < lasermodel + 3;
+    return n;
+  };
+  weaponpower = 1;
+  activegun = 1;
+  tap(platform::Key::LCtrl);
+  ASSERT_TRUE(until([&] { return lasers() > 0; }, 20));
+  ASSERT_TRUE(alive()) << score;
+  fs::remove("hiscore.dat");
+  score = highscore + 1000;
+  lives = 0;
+  wasteobject(playerobject);
+  ASSERT_TRUE(until([] { return gameover == 1; }, 5));
+  const int32_t final = score;
+  ASSERT_EQ(readhiscorefile("hiscore.dat"), final);
+  ASSERT_TRUE(until([&] { return !alive(); }, 200)) << "the shot did not reach its enemy";
+  frames(60);
+  EXPECT_EQ(score, final);
+  EXPECT_EQ(showscore, final);
+  EXPECT_EQ(highscore, final);
+  EXPECT_EQ(winvalue[mainwindow + 2], final);
+  EXPECT_EQ(winvalue[mainwindow + 4], final);
+}
+
+// The smart bomb as the player sees it. Its growing glows are a smooth disc of
+// light on the view, not a mosaic of glyph-pixel squares: where the red
+// channel steps from one column to the next, the steps do not stack up in a
+// few columns all the way down. Each enemy it destroys gets a fireball in three
+// pieces thrown apart, drawn on the view in the frames after.
+TEST_F(Flow, SmartBombFlashIsSmoothAndItsKillsGetFireballs) {
+  launched();
+  clearfield();
+  clearwindow(backwindow, 0);  // a black sky: only the bomb's light on the view
+  objxpos[playerobject] = 0;
+  for (int k = 0; k < 3; ++k) {
+    addfighter(13, -2000 + 2000 * k, 0, 9000);
+    objcontrol[currentobject] = nullptr;
+    setenergy(100);
+  }
+  frames(2);
+  key(platform::Key::Space, true);
+  frames(1);
+  key(platform::Key::Space, false);
+  ASSERT_EQ(bombflag, 1);
+  frames(7);  // the red glow at about half its size
+  const ddsurface_t* view = ddsurface[mainwindow];
+  ASSERT_NE(view, nullptr);
+  const int w = view->width, h = view->height;
+  std::vector<int> steps((size_t)w, 0);
+  int total = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x + 1 < w; ++x) {
+      const uint32_t a = surfacepixel(view, x, y) & rmask, b = surfacepixel(view, x + 1, y) & rmask;
+      if (a != b) ++steps[(size_t)x], ++total;
+    }
+  ASSERT_GT(total, 1000);
+  std::vector<int> sorted = steps;
+  std::sort(sorted.rbegin(), sorted.rend());
+  int top = 0;
+  for (int i = 0; i < w / 10; ++i) top += sorted[(size_t)i];
+  // Glyph-pixel squares put nearly all the steps (98% here) on the squares'
+  // edges; a smooth disc about half of them.
+  EXPECT_LT(top * 100 / total, 75) << "share of the red steps in a tenth of the columns";
+  // The kills: three pieces each, free, moving and on the view.
+  ASSERT_TRUE(until([] { return bombflag == 0; }, 100));
+  for (int k = 0; k < 5; ++k) {
+    frames(1);
+    int pieces = 0;
+    for (int32_t i = 0; i < screenparts; ++i) {
+      const int32_t p = partorder[i];
+      if ((parttype[p] & 15) != PARTCLOUD || partgraph[p] != 21) continue;
+      EXPECT_EQ(parttype[p] & PARTATTACHED, 0);
+      EXPECT_EQ(partradius[p], 768);
+      EXPECT_NE(partxposs[p] | partyposs[p] | partzposs[p], 0);
+      ++pieces;
+    }
+    EXPECT_EQ(pieces, 9) << "frame " << k;
+  }
+  EXPECT_EQ(enemycount, 0);
 }

@@ -285,7 +285,8 @@ TEST(Scaler, PictureAtLevelForEachDepth) {
     remapsizegraphic(0, 32768);
     v = 0;
     for (int k = 0; k < bytes; ++k) v |= (uint32_t)buf[k] << (8 * k);
-    EXPECT_EQ(v, depth == 16 ? (15u << 11) : (124u << 16)) << depth;
+    // Half of the picture's full red, rounded: 15.5 of 31 gives 16, 127.5 of 255 gives 128.
+    EXPECT_EQ(v, depth == 16 ? (16u << 11) : (128u << 16)) << depth;
   }
   freecharsets();
 }

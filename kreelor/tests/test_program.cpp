@@ -311,8 +311,8 @@ double changed(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
 
 // The menu and its four screens by mouse: the controller chosen with the mouse,
 // the music level set by a click and one Right arrow, both written by "OK";
-// the instructions scrolled and left with Escape; the credits; then "EXIT GAME"
-// by the keyboard, which saves the high score. A second run starts with what
+// the instructions scrolled and left with Escape; the credits; then "EXIT GAME",
+// one Down arrow below "CREDITS" (still under the pointer), which saves the high score. A second run starts with what
 // the first one saved.
 TEST(Program, MenuScreensByMouseAndKeysPersistTheSettings) {
   const std::string dir = workfolder("menu");
@@ -334,7 +334,7 @@ TEST(Program, MenuScreensByMouseAndKeysPersistTheSettings) {
                                        "310 keydown Escape\n312 keyup Escape\n"               // Return
                                        "320 move 320 300\n325 down left\n327 up left\n"      // CREDITS
                                        "340 keydown Escape\n342 keyup Escape\n"               // Return
-                                       "350 keydown Up\n352 keyup Up\n360 keydown Return\n362 keyup Return\n";
+                                       "350 keydown Down\n352 keyup Down\n360 keydown Return\n362 keyup Return\n";
   std::string shots;
   const char* names[] = {"attract", "menu", "control", "sound", "help", "help2", "credits"};
   const int frames[] = {85, 98, 135, 200, 240, 305, 335};
@@ -369,4 +369,119 @@ TEST(Program, MenuScreensByMouseAndKeysPersistTheSettings) {
     for (int x = 280; x < 540; ++x) diff += (px[3][(size_t)y * 640 + x] & 0xFFFFFF) != (again[(size_t)y * 640 + x] & 0xFFFFFF);
   EXPECT_LT(diff, 400u);
   EXPECT_EQ(bytes(dir + "/kreel.cfg"), le32s({161, 256, 1}));  // Escape is "Cancel": nothing written
+}
+
+// A settings file that cannot be right (empty, cut short, garbled, too long, or
+// holding levels the sound screen cannot set) would mute the game: it gives
+// the defaults instead, with a one-line notice, and is replaced by them; the
+// sound screen shows full bars as with the shipped file. A good file is read
+// as it is, without a word.
+TEST(Program, DamagedSettingsFileGivesTheDefaultsWithANotice) {
+  const std::string notice = "Kreelor: kreel.cfg was damaged: the default settings are used and saved";
+  std::vector<uint8_t> garbled(12, 0xA5), longer = le32s({256, 256, 0, 0});
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> file;
+    bool damaged;
+  } cases[] = {{"shipped", le32s({256, 256, 0}), false},
+               {"empty", {}, true},
+               {"short", {0x00, 0x01, 0, 0, 0x80, 0, 0}, true},
+               {"garbled", garbled, true},
+               {"longer", longer, true},
+               {"silent", le32s({0, 0, 0}), true},
+               {"good", le32s({200, 136, 1}), false}};
+  std::vector<uint32_t> shipped;
+  for (const Case& c : cases) {
+    const std::string dir = workfolder(std::string("cfg") + c.name);
+    {
+      std::ofstream f(dir + "/kreel.cfg", std::ios::binary | std::ios::trunc);
+      f.write((const char*)c.file.data(), (std::streamsize)c.file.size());
+    }
+    std::ofstream(dir + "/input.txt") << "90 keydown Escape\n92 keyup Escape\n"
+                                         "160 move 320 228\n165 down left\n167 up left\n"  // SOUND SETUP
+                                         "190 keydown Escape\n192 keyup Escape\n";
+    Outcome r = run(dir, "--intro none --frames 200 --input " + dir + "/input.txt --screenshot 180:" + dir + "/sound.png");
+    ASSERT_EQ(r.status, 0) << c.name << r.err;
+    size_t seen = 0;
+    for (size_t at = r.err.find(notice); at != std::string::npos; at = r.err.find(notice, at + 1)) ++seen;
+    EXPECT_EQ(seen, c.damaged ? 1u : 0u) << c.name << ": " << r.err;
+    EXPECT_EQ(bytes(dir + "/kreel.cfg"), c.damaged ? le32s({256, 256, 0}) : c.file) << c.name;
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    ASSERT_TRUE(platform::read_png_rgb(dir + "/sound.png", w, h, px)) << c.name;
+    std::vector<uint32_t> bars;
+    for (int y = 200; y < 260; ++y)
+      for (int x = 280; x < 540; ++x) bars.push_back(px[(size_t)y * 640 + x] & 0xFFFFFF);
+    if (shipped.empty()) {
+      shipped = bars;
+      continue;
+    }
+    if (c.damaged)
+      EXPECT_EQ(bars, shipped) << c.name << ": the sliders show other levels than the defaults";
+    else
+      EXPECT_NE(bars, shipped) << c.name;
+  }
+}
+
+// The menu stands over the game's view as it is, without what the game prints
+// over it: opened while the "GAME OVER" banner is still flying in or once it
+// has come to rest, the menu looks the same. A setup screen stands alone over
+// the view: none of the menu's entries shows around it (rows 300 to 421 hold
+// "CREDITS" and "EXIT GAME" and, in the attract state, nothing but the view).
+TEST(Program, MenuAndSetupScreensStandOverTheViewAlone) {
+  const std::string dir = workfolder("menuview");
+  std::vector<uint32_t> shot[4];
+  const struct {
+    const char* script;
+    int frame;
+  } runs[] = {{"", 60},                                                   // the attract state, no menu
+              {"3 keydown Escape\n5 keyup Escape\n", 60},                 // the banner far off
+              {"25 keydown Escape\n27 keyup Escape\n", 60},               // the banner flying in
+              {"3 keydown Escape\n5 keyup Escape\n40 move 320 190\n45 down left\n47 up left\n", 60}};  // CONTROL SETUP
+  for (int k = 0; k < 4; ++k) {
+    std::ofstream(dir + "/input.txt") << runs[k].script;
+    const std::string png = dir + "/shot" + std::to_string(k) + ".png";
+    Outcome r = run(dir, "--intro none --frames 70 --input " + dir + "/input.txt --screenshot " +
+                             std::to_string(runs[k].frame) + ":" + png);
+    ASSERT_EQ(r.status, 0) << r.err;
+    int w = 0, h = 0;
+    ASSERT_TRUE(platform::read_png_rgb(png, w, h, shot[k]));
+    ASSERT_EQ(w, 640);
+  }
+  EXPECT_EQ(changed(shot[1], shot[2]), 0.0) << "the menu shows what the game printed when it opened";
+  EXPECT_GT(changed(shot[0], shot[1]), 0.02);  // the menu is there
+  size_t differ = 0;
+  for (int y = 300; y < 422; ++y)
+    for (int x = 0; x < 640; ++x) differ += (shot[0][(size_t)y * 640 + x] & 0xFFFFFF) != (shot[3][(size_t)y * 640 + x] & 0xFFFFFF);
+  EXPECT_EQ(differ, 0u) << "the menu's entries show around the setup screen";
+}
+
+// The fade intro dims the title picture without changing its colours: at the
+// dimmest steps of the fade in and of the fade out the shares of red, green and
+// blue in the picture are those of the picture at full light (a finer green
+// channel alone must not leave a green ghost of it).
+TEST(Program, FadeIntroKeepsTheTitlesColoursWhenDim) {
+  const std::string dir = workfolder("fadecolours");
+  const int frames[] = {60, 3, 4, 6, 201, 203};
+  std::string shots;
+  for (int f : frames) shots += " --screenshot " + std::to_string(f) + ":" + dir + "/f" + std::to_string(f) + ".png";
+  Outcome r = run(dir, "--fade --frames 210" + shots);
+  ASSERT_EQ(r.status, 0) << r.err;
+  double full[3] = {};
+  for (int f : frames) {
+    std::vector<uint32_t> px;
+    int w = 0, h = 0;
+    ASSERT_TRUE(platform::read_png_rgb(dir + "/f" + std::to_string(f) + ".png", w, h, px)) << f;
+    double sum[3] = {};
+    for (uint32_t p : px)
+      for (int c = 0; c < 3; ++c) sum[c] += (p >> (16 - 8 * c)) & 255;
+    const double all = sum[0] + sum[1] + sum[2];
+    ASSERT_GT(all, 0.3 * px.size()) << "frame " << f << " is black";
+    for (int c = 0; c < 3; ++c) {
+      if (f == frames[0])
+        full[c] = sum[c] / all;
+      else
+        EXPECT_NEAR(sum[c] / all, full[c], 0.06) << "frame " << f << ", channel " << "RGB"[c];
+    }
+  }
 }

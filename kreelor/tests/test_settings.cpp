@@ -47,21 +47,25 @@ struct Settings : testing::Test {
 
 }  // namespace
 
-TEST_F(Settings, ReadersTakeWholeFieldsAndBringValuesIntoRange) {
+TEST_F(Settings, ReadersTakeOnlyWholeRecordsTheScreensCanSave) {
   struct Case {
     std::vector<uint8_t> bytes;
+    bool good;
     int music, effects, control;
   } cases[] = {
-      {kreelorart::encode_cfg(200, 136, 2), 200, 136, 2},
-      {kreelorart::encode_cfg(256, 128, 1), 256, 128, 1},
-      {{}, 7, 7, 7},                                              // empty: nothing changes
-      {{0x80, 0, 0, 0, 0x90, 0}, 128, 7, 7},                       // a half field stays as it was
-      {kreelorart::encode_cfg(-5, 100000, 3), 0, 256, 0},          // out of range
-      {kreelorart::encode_cfg(0, 0, -1), 0, 0, 0},
+      {kreelorart::encode_cfg(200, 136, 2), true, 200, 136, 2},
+      {kreelorart::encode_cfg(256, 128, 1), true, 256, 128, 1},
+      {{}, false, 256, 256, 0},                                     // empty: the defaults
+      {{0x80, 0, 0, 0, 0x90, 0}, false, 256, 256, 0},               // cut short
+      {kreelorart::encode_cfg(-5, 100000, 3), false, 256, 256, 0},  // out of range
+      {kreelorart::encode_cfg(0, 0, -1), false, 256, 256, 0},
+      {kreelorart::encode_cfg(127, 200, 0), false, 256, 256, 0},
+      {kreelorart::encode_cfg(200, 257, 0), false, 256, 256, 0},
+      {kreelorart::encode_cfg(200, 200, 3), false, 256, 256, 0},
   };
   for (auto& c : cases) {
     musicvolume = effectsvolume = controltype = 7;
-    readsettings(c.bytes.data(), c.bytes.size());
+    EXPECT_EQ(readsettings(c.bytes.data(), c.bytes.size()), c.good);
     EXPECT_EQ(musicvolume, c.music);
     EXPECT_EQ(effectsvolume, c.effects);
     EXPECT_EQ(controltype, c.control);
@@ -93,16 +97,21 @@ TEST_F(Settings, RoundTripsWholeFiles) {
     EXPECT_TRUE(e.path().filename() == "kreel.cfg" || e.path().filename() == "hiscore.dat") << e.path();
 }
 
-TEST_F(Settings, TruncatedFilesKeepTheMissingFields) {
+// A cut-short settings file gives the defaults, says so in one box that does
+// not close the program, and is replaced by them; a cut-short high score file
+// leaves the score as it was.
+TEST_F(Settings, TruncatedFilesGiveTheDefaultsOrKeepTheScore) {
   put("kreel.cfg", {0xB8, 0, 0, 0, 0xF0, 0, 0});
   put("hiscore.dat", {1, 2});
   loadsettings();
   loadhiscore();
-  EXPECT_EQ(musicvolume, 184);
-  EXPECT_EQ(effectsvolume, 7);
-  EXPECT_EQ(controltype, 7);
+  EXPECT_EQ(musicvolume, 256);
+  EXPECT_EQ(effectsvolume, 256);
+  EXPECT_EQ(controltype, 0);
   EXPECT_EQ(highscore, 7);
-  EXPECT_EQ(ktest::boxes.size(), 0u);
+  EXPECT_EQ(ktest::onebox(), "Kreelor|kreel.cfg was damaged: the default settings are used and saved");
+  EXPECT_EQ(fatalerror, 0);
+  EXPECT_EQ(file("kreel.cfg"), kreelorart::encode_cfg(256, 256, 0));
 }
 
 TEST_F(Settings, MissingFilesAreFatal) {
