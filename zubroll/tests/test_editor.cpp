@@ -1,6 +1,7 @@
 // The stage editor: its placement and removal rules on a set, and editor
 // sessions driven headless through the real frame loop.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -494,6 +495,37 @@ TEST_F(EditorSession, SaveAsMakesTheNewFileTheEditSet) {
   EXPECT_EQ(RunTool("info " + dir() + "ZRStage/MINE.EGG --editor", &info), 0) << info;
   EXPECT_NE(info.find("stage 0 clear 1 boss 0"), std::string::npos);
   EXPECT_EQ(StageSet->Cell(0, 3, 5), 1);
+}
+
+TEST_F(EditorSession, SaveAsOverAReadOnlySetIsRefusedAndLeavesItAsItWas) {
+  const std::string locked = dir() + "ZRStage/LOCKED.EGG";
+  ASSERT_TRUE(test::WriteFixtureStageSet(locked));
+  ASSERT_EQ(chmod(locked.c_str(), 0444), 0);
+  std::vector<uint8_t> before;
+  ASSERT_TRUE(platform::read_file(locked, before, 1 << 20));
+  EditorRun r(dir());
+  ASSERT_TRUE(r.Open());
+  const std::string edit_path = GameRec->EditSetPath;
+  r.ClickCell(3, 5);
+  platform::push_answer("LOCKED");
+  platform::push_answer("yes");  // "replace?"
+  testing::internal::CaptureStderr();
+  r.EdButton(3);
+  r.Frames(2);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("[message box] STAGE DATA ERROR: Can't save stage data."), std::string::npos) << said;
+  EXPECT_NE(said.find("read-only"), std::string::npos) << said;
+  // The file is as it was, still read-only; the editor keeps its set and path.
+  std::vector<uint8_t> after;
+  ASSERT_TRUE(platform::read_file(locked, after, 1 << 20));
+  EXPECT_EQ(before, after);
+  struct stat st;
+  ASSERT_EQ(stat(locked.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0444u);
+  EXPECT_EQ(GameRec->EditSetPath, edit_path);
+  EXPECT_EQ(StageSet->Cell(0, 3, 5), 1);
+  EXPECT_EQ(GameState, 16);
+  EXPECT_TRUE(EditorOpen());
 }
 
 TEST_F(EditorSession, AMenuCommandLeavesTheEditorWithTheSetSaved) {
