@@ -237,7 +237,7 @@ struct EditorGlobalsReset {
 };
 
 struct EditorRun : EditorGlobalsReset, test::HeadlessForm {
-  explicit EditorRun(const std::string& dir) : HeadlessForm(dir) {}
+  explicit EditorRun(const std::string& dir, const std::string& script = "") : HeadlessForm(dir, script) {}
   // F8 from the title; true once the panel answers and the blind has gone.
   bool Open() {
     Frames(2);
@@ -323,12 +323,68 @@ TEST_F(EditorSession, OpensOnTheLastEditedStageWithPanelButtonsAndCounters) {
   EXPECT_EQ(EditorCounterValue(kFirstDelayCounter), 640);
   EXPECT_EQ(EditorCounterValue(kReturnDelayCounter), 736);
   EXPECT_EQ(EditorCounterValue(kStunTimeCounter), 28);
-  // P does nothing here; Esc neither.
+  // P does nothing here; Q neither.
   r.f().FormKeyDown(platform::Key::P, false, false, false);
-  r.f().FormKeyDown(platform::Key::Escape, false, false, false);
+  r.f().FormKeyDown(platform::Key::Q, false, false, false);
   r.Frames(1);
   EXPECT_EQ(GameState, 16);
   EXPECT_FALSE(r.f().PauseItem->checked);
+  // The menu's commands answer in the editor: each leaves it, saving the set.
+  for (platform::forms::MenuItem* it : {r.f().GameStart, r.f().SelectStart, r.f().ReplayItem, r.f().AboutZubroll})
+    EXPECT_TRUE(it->enabled) << it->name;
+  EXPECT_FALSE(r.f().PauseItem->enabled);
+}
+
+// The ways out of the editor a player has, through the script's keys and menu
+// clicks: each saves the set being edited. The shipped sets are compiled from the
+// sources, signature and all, so that a set the command loads is checked as a
+// game outside the editor checks it.
+TEST_F(EditorSession, EscapeAndTheMenuCommandsLeaveTheEditorWithTheSetSaved) {
+  struct Case {
+    const char* what;
+    const char* command;
+    int state;       // where the command leads
+    int difficulty;  // -1: not checked
+  };
+  const Case cases[] = {
+      {"Escape", "key Escape", 31, -1},
+      {"F1", "key F1", 4, 0},
+      {"the Easy menu item", "menu EasyItem", 4, 0},
+      {"Shift+F3", "key F3 shift", 21, 2},
+      {"the about item", "menu AboutZubroll", 71, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder t;
+    const std::string d = t.path();
+    ASSERT_TRUE(test::WriteFixtureData(d));
+    ASSERT_TRUE(platform::make_folder(d + "ZRStage"));
+    for (const char* set : {"easy", "normal", "hard"}) {
+      std::string upper = set;
+      for (char& ch : upper) ch = char(std::toupper(ch));
+      ASSERT_EQ(RunTool("compile " + std::string(ZUBROLL_SOURCE_DIR) + "/stages/" + set + ".stages " + d + "ZRStage/" +
+                        upper + ".EGS"),
+                0);
+    }
+    const std::string script = std::string("5 key F8\n150 move 67 36\n151 down left\n152 up left\n200 ") +
+                               c.command + "\n";
+    EditorRun r(d, script);
+    r.Frames(149);
+    ASSERT_EQ(GameState, 16);
+    ASSERT_TRUE(PanelReady);
+    r.Frames(50);
+    ASSERT_EQ(StageSet->Cell(0, 2, 6), 1);  // placed at frame 151
+    testing::internal::CaptureStderr();
+    const int took = r.Until([&] { return GameState == c.state; }, 200);
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_GT(took, 0) << "GameState " << GameState;
+    EXPECT_EQ(said.find("[message box]"), std::string::npos) << said;
+    EXPECT_FALSE(EditorOpen());
+    if (c.difficulty >= 0) EXPECT_EQ(GameRec->Difficulty, c.difficulty);
+    std::string text;
+    ASSERT_EQ(RunTool("decompile " + d + "ZRStage/EDIT.EGG", &text), 0);
+    EXPECT_EQ(GridRow(text, 0, 2), "......1...........................");
+  }
 }
 
 TEST_F(EditorSession, ScriptedSessionIsSavedExactlyAsPlaced) {
