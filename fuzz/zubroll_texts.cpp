@@ -10,6 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zubroll::LoadHiFormTexts(dir);
   zubroll::LoadVolFormTexts(dir);
   zubroll::LoadReplayBrowserTexts(dir);
+  zubroll::LoadReplayErrorTexts(dir);
   for (int d = 0; d < 5; ++d) zubroll::LoadEraseTexts(dir, d);
   return 0;
 }

@@ -223,6 +223,16 @@ bool write_file_atomic(const std::string& path, const void* data, size_t size, s
     if (error) *error = std::string(what) + " \"" + target + "\": " + std::strerror(errno);
     return false;
   };
+  // A rename replaces a file whatever its permissions: a read-only file (no owner
+  // write bit, or one this user may not write) is refused here, for root as well,
+  // as a write into it would be on the systems whose files these are.
+  struct stat st;
+  if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+      (!(st.st_mode & S_IWUSR) || (::geteuid() != 0 && ::access(target.c_str(), W_OK) != 0))) {
+    if (error) *error = "\"" + target + "\" is read-only";
+    errno = EACCES;
+    return false;
+  }
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return fail("cannot create");
   const uint8_t* p = static_cast<const uint8_t*>(data);

@@ -87,6 +87,26 @@ TEST(Files, FailedWriteLeavesTheOldFileIntact) {
   EXPECT_EQ(list_folder(d.path), std::vector<std::string>{"keep.dat"});
 }
 
+TEST(Files, AReadOnlyFileIsNotReplacedEvenByRoot) {
+  // The rename would replace it whatever its mode; the write refuses it first.
+  TempDir d;
+  const std::string p = d.path + "locked.dat";
+  ASSERT_TRUE(write_file_atomic(p, "precious", 8));
+  ASSERT_EQ(chmod(p.c_str(), 0444), 0);
+  std::string err;
+  EXPECT_FALSE(write_file_atomic(p, "new", 3, &err));
+  EXPECT_NE(err.find("read-only"), std::string::npos) << err;
+  EXPECT_EQ(slurp(p), "precious");
+  struct stat st;
+  ASSERT_EQ(stat(p.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0444u);
+  EXPECT_EQ(list_folder(d.path), std::vector<std::string>{"locked.dat"});
+  // Writable again, it is replaced as usual.
+  ASSERT_EQ(chmod(p.c_str(), 0644), 0);
+  EXPECT_TRUE(write_file_atomic(p, "new", 3));
+  EXPECT_EQ(slurp(p), "new");
+}
+
 TEST(Files, WindowsStylePathsResolveIgnoringCase) {
   TempDir d;
   ASSERT_TRUE(make_folder(d.path + "ZRSound"));

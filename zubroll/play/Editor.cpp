@@ -689,6 +689,9 @@ void OpenEditor() {
   PlayAfterEdit = false;
   std::memset(StageClipboard, 0, sizeof StageClipboard);
   g_built = true;
+  // The menu's commands leave the editor (each saves the set first): they answer
+  // from now on, not only after the editor has been left.
+  UpdateMenus();
   if (g.StageDataInvalid) {
     std::memset(StageSet->Cells, 0, sizeof StageSet->Cells);
     g_built = false;
@@ -708,6 +711,12 @@ void EditorPasteStage() {
   for (int r = 0; r < kStageRows; ++r)
     for (int c = 0; c < kStageCols; ++c) StageSet->Cell(EditStage, r, c) = StageClipboard[r][c];
   LayOutEditStage();
+}
+
+void EditorLeave() {
+  // As the door button: not while the shutter is still opening or already closing.
+  if (!g_built || !PanelReady || PanelClosing) return;
+  CloseShutter(false);
 }
 
 void LeaveEditor() {

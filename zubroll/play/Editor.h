@@ -96,6 +96,9 @@ void OpenEditor();
 // The C and V keys while the editor is open.
 void EditorCopyStage();
 void EditorPasteStage();
+// The Escape key while the editor is open: leaves as the door button does (the
+// shutter closes, then LeaveEditor saves the set).
+void EditorLeave();
 // The end of the closing shutter: the set tidied and saved; the title or a test game.
 void LeaveEditor();
 // Program exit, or a menu command that leaves the editor: the shown stage's

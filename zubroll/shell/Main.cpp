@@ -871,12 +871,15 @@ bool TMainZubForm::RunStageFileDialog(bool save, std::string& path) {
 bool TMainZubForm::SuspendEditor() {
   if (GameState != gsEditor || !EditorOpen()) return false;
   SaveEditedSetOnExit();
+  // The editor is closed now: the set the command loads is checked as outside the
+  // editor (a shipped set is refused only inside it). Unless the command moves on,
+  // the editor opens again from this state.
+  GameState = gsEditorOpens;
   return true;
 }
 
 void TMainZubForm::ResumeEditor(bool was_editing) {
-  if (!was_editing || GameState != gsEditor) return;
-  GameState = gsEditorOpens;
+  if (!was_editing || GameState != gsEditorOpens) return;
   UpdateMenus();
 }
 

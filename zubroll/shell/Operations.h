@@ -63,6 +63,7 @@ class TOperations {
   virtual void OpenEditor() = 0;                    // state 16, once
   virtual void EditorCopyStage() = 0;
   virtual void EditorPasteStage() = 0;
+  virtual void EditorLeave() = 0;  // the Escape key in the editor
 
   // The main form's commands the stage editor uses.
   virtual void UpdateMenus() = 0;

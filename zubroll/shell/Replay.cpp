@@ -12,6 +12,8 @@
 #include "zubroll/play/Score.h"
 #include "zubroll/play/Stage.h"
 #include "zubroll/shell/Main.h"
+#include "zubroll/shell/settings.h"
+#include "zubroll/shell/texts.h"
 
 namespace zubroll {
 
@@ -52,6 +54,16 @@ void StageDataError(TMainZubForm& form) {
   form.StopFrameDrivers();
   platform::message_box("STAGE DATA ERROR", "Can't find stage data", platform::MsgButtons::Ok,
                         platform::MsgIcon::Error);
+  form.RestoreFrameDriver();
+  GameRec->ReplayState = rsNone;
+}
+
+// A file that is no replay the game wrote (empty, short, garbage): the file is to
+// blame, not the stage set.
+void ReplayDamagedError(TMainZubForm& form) {
+  const TReplayErrorTexts t = LoadReplayErrorTexts(ProgramFolder());
+  form.StopFrameDrivers();
+  platform::message_box(t.Caption, t.Damaged, platform::MsgButtons::Ok, platform::MsgIcon::Error);
   form.RestoreFrameDriver();
   GameRec->ReplayState = rsNone;
 }
@@ -133,6 +145,7 @@ bool ReadReplay(const uint8_t* data, size_t size, TReplayRec& rec) {
   if (!data || size < sizeof(TReplayRec)) return false;
   TReplayRec r;
   std::memcpy(static_cast<void*>(&r), data, sizeof r);
+  if (r.Header.str() != kReplayHeaderText) return false;
   if (!PlainFileName(r.SetFile.str()) || r.StartStage < 0 || r.StartStage >= kStageCount) return false;
   // A record without an end marker still ends: ReplayFrame stops at the last slots.
   r.Slots[kReplayFrameLimit] = kReplayEnd;
@@ -160,9 +173,13 @@ bool LoadReplay(TMainZubForm& form, const std::string& path) {
   TReplayRec rec;
   const bool read = platform::read_file(platform::resolve_path(path), bytes, 1u << 20) &&
                     ReadReplay(bytes.data(), bytes.size(), rec);
+  if (!read) {
+    ReplayDamagedError(form);
+    return false;
+  }
   // 2. The stage set it was played on.
-  const std::string set_path = FolderPath(GameRec->StageFolder) + (read ? rec.SetFile.str() : std::string());
-  if (!read || !platform::file_exists(platform::resolve_path(set_path))) {
+  const std::string set_path = FolderPath(GameRec->StageFolder) + rec.SetFile.str();
+  if (!platform::file_exists(platform::resolve_path(set_path))) {
     StageDataError(form);
     return false;
   }

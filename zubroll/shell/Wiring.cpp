@@ -58,6 +58,7 @@ class TFormOperations final : public TOperations {
   void OpenEditor() override { zubroll::OpenEditor(); }
   void EditorCopyStage() override { zubroll::EditorCopyStage(); }
   void EditorPasteStage() override { zubroll::EditorPasteStage(); }
+  void EditorLeave() override { zubroll::EditorLeave(); }
 
   void UpdateMenus() override { f_.UpdateMenus(); }
   void CloseMainWindow() override { f_.FormClose(); }

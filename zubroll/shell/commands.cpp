@@ -26,6 +26,8 @@ void TMainZubForm::FormKeyDown(Key key, bool shift, bool ctrl, bool alt) {
   if (!GameRec) return;
   if (key == Key::Escape || key == Key::Q) {
     if (GameState == gsPlaying || GameState == gsServe || GameState == gsMissWait) QuitToTitle();
+    // Escape also leaves the stage editor, saving the set as its door button does.
+    else if (key == Key::Escape && GameState == gsEditor) Operations->EditorLeave();
     return;
   }
   if (key == Key::P) {

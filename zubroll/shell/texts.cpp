@@ -197,6 +197,19 @@ TReplayBrowserTexts LoadReplayBrowserTexts(const std::string& folder) {
   return t;
 }
 
+TReplayErrorTexts LoadReplayErrorTexts(const std::string& folder) {
+  TReplayErrorTexts t;
+  TTextFile f(folder);
+  if (!f.Exists()) return t;
+  // As the browser's texts: the value read is taken, the built-in text when missing;
+  // an empty value would leave a box without a word, so it keeps the built-in text.
+  const std::string caption = f.ReadText("MISC", "REPLAYERRORCAPTION", t.Caption);
+  const std::string damaged = f.ReadText("MISC", "REPLAYDAMAGED", t.Damaged);
+  if (!caption.empty()) t.Caption = caption;
+  if (!damaged.empty()) t.Damaged = damaged;
+  return t;
+}
+
 TEraseTexts BuiltinEraseTexts(int difficulty) {
   TEraseTexts t;
   t.Caption = "ERASE HIGHSCORE";

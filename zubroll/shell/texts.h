@@ -89,6 +89,13 @@ struct TReplayBrowserTexts {
 };
 TReplayBrowserTexts LoadReplayBrowserTexts(const std::string& program_folder);
 
+// The message for a replay file that cannot be a replay (short, empty, garbage).
+struct TReplayErrorTexts {
+  std::string Caption = "REPLAY DATA ERROR";
+  std::string Damaged = "The replay file is damaged.";
+};
+TReplayErrorTexts LoadReplayErrorTexts(const std::string& program_folder);
+
 // Erase-high-score confirmation of a difficulty 0 .. 2.
 struct TEraseTexts {
   std::string Caption;

@@ -82,6 +82,7 @@ class OperationsProbe final : public TOperations {
   void OpenEditor() override { OnOpenEditor ? OnOpenEditor() : inner_->OpenEditor(); }
   void EditorCopyStage() override { inner_->EditorCopyStage(); }
   void EditorPasteStage() override { inner_->EditorPasteStage(); }
+  void EditorLeave() override { inner_->EditorLeave(); }
   void UpdateMenus() override { inner_->UpdateMenus(); }
   void CloseMainWindow() override { inner_->CloseMainWindow(); }
   void BeginTestGame() override { inner_->BeginTestGame(); }

@@ -1,6 +1,7 @@
 // The stage editor: its placement and removal rules on a set, and editor
 // sessions driven headless through the real frame loop.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -236,7 +237,7 @@ struct EditorGlobalsReset {
 };
 
 struct EditorRun : EditorGlobalsReset, test::HeadlessForm {
-  explicit EditorRun(const std::string& dir) : HeadlessForm(dir) {}
+  explicit EditorRun(const std::string& dir, const std::string& script = "") : HeadlessForm(dir, script) {}
   // F8 from the title; true once the panel answers and the blind has gone.
   bool Open() {
     Frames(2);
@@ -322,12 +323,68 @@ TEST_F(EditorSession, OpensOnTheLastEditedStageWithPanelButtonsAndCounters) {
   EXPECT_EQ(EditorCounterValue(kFirstDelayCounter), 640);
   EXPECT_EQ(EditorCounterValue(kReturnDelayCounter), 736);
   EXPECT_EQ(EditorCounterValue(kStunTimeCounter), 28);
-  // P does nothing here; Esc neither.
+  // P does nothing here; Q neither.
   r.f().FormKeyDown(platform::Key::P, false, false, false);
-  r.f().FormKeyDown(platform::Key::Escape, false, false, false);
+  r.f().FormKeyDown(platform::Key::Q, false, false, false);
   r.Frames(1);
   EXPECT_EQ(GameState, 16);
   EXPECT_FALSE(r.f().PauseItem->checked);
+  // The menu's commands answer in the editor: each leaves it, saving the set.
+  for (platform::forms::MenuItem* it : {r.f().GameStart, r.f().SelectStart, r.f().ReplayItem, r.f().AboutZubroll})
+    EXPECT_TRUE(it->enabled) << it->name;
+  EXPECT_FALSE(r.f().PauseItem->enabled);
+}
+
+// The ways out of the editor a player has, through the script's keys and menu
+// clicks: each saves the set being edited. The shipped sets are compiled from the
+// sources, signature and all, so that a set the command loads is checked as a
+// game outside the editor checks it.
+TEST_F(EditorSession, EscapeAndTheMenuCommandsLeaveTheEditorWithTheSetSaved) {
+  struct Case {
+    const char* what;
+    const char* command;
+    int state;       // where the command leads
+    int difficulty;  // -1: not checked
+  };
+  const Case cases[] = {
+      {"Escape", "key Escape", 31, -1},
+      {"F1", "key F1", 4, 0},
+      {"the Easy menu item", "menu EasyItem", 4, 0},
+      {"Shift+F3", "key F3 shift", 21, 2},
+      {"the about item", "menu AboutZubroll", 71, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder t;
+    const std::string d = t.path();
+    ASSERT_TRUE(test::WriteFixtureData(d));
+    ASSERT_TRUE(platform::make_folder(d + "ZRStage"));
+    for (const char* set : {"easy", "normal", "hard"}) {
+      std::string upper = set;
+      for (char& ch : upper) ch = char(std::toupper(ch));
+      ASSERT_EQ(RunTool("compile " + std::string(ZUBROLL_SOURCE_DIR) + "/stages/" + set + ".stages " + d + "ZRStage/" +
+                        upper + ".EGS"),
+                0);
+    }
+    const std::string script = std::string("5 key F8\n150 move 67 36\n151 down left\n152 up left\n200 ") +
+                               c.command + "\n";
+    EditorRun r(d, script);
+    r.Frames(149);
+    ASSERT_EQ(GameState, 16);
+    ASSERT_TRUE(PanelReady);
+    r.Frames(50);
+    ASSERT_EQ(StageSet->Cell(0, 2, 6), 1);  // placed at frame 151
+    testing::internal::CaptureStderr();
+    const int took = r.Until([&] { return GameState == c.state; }, 200);
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_GT(took, 0) << "GameState " << GameState;
+    EXPECT_EQ(said.find("[message box]"), std::string::npos) << said;
+    EXPECT_FALSE(EditorOpen());
+    if (c.difficulty >= 0) EXPECT_EQ(GameRec->Difficulty, c.difficulty);
+    std::string text;
+    ASSERT_EQ(RunTool("decompile " + d + "ZRStage/EDIT.EGG", &text), 0);
+    EXPECT_EQ(GridRow(text, 0, 2), "......1...........................");
+  }
 }
 
 TEST_F(EditorSession, ScriptedSessionIsSavedExactlyAsPlaced) {
@@ -494,6 +551,37 @@ TEST_F(EditorSession, SaveAsMakesTheNewFileTheEditSet) {
   EXPECT_EQ(RunTool("info " + dir() + "ZRStage/MINE.EGG --editor", &info), 0) << info;
   EXPECT_NE(info.find("stage 0 clear 1 boss 0"), std::string::npos);
   EXPECT_EQ(StageSet->Cell(0, 3, 5), 1);
+}
+
+TEST_F(EditorSession, SaveAsOverAReadOnlySetIsRefusedAndLeavesItAsItWas) {
+  const std::string locked = dir() + "ZRStage/LOCKED.EGG";
+  ASSERT_TRUE(test::WriteFixtureStageSet(locked));
+  ASSERT_EQ(chmod(locked.c_str(), 0444), 0);
+  std::vector<uint8_t> before;
+  ASSERT_TRUE(platform::read_file(locked, before, 1 << 20));
+  EditorRun r(dir());
+  ASSERT_TRUE(r.Open());
+  const std::string edit_path = GameRec->EditSetPath;
+  r.ClickCell(3, 5);
+  platform::push_answer("LOCKED");
+  platform::push_answer("yes");  // "replace?"
+  testing::internal::CaptureStderr();
+  r.EdButton(3);
+  r.Frames(2);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("[message box] STAGE DATA ERROR: Can't save stage data."), std::string::npos) << said;
+  EXPECT_NE(said.find("read-only"), std::string::npos) << said;
+  // The file is as it was, still read-only; the editor keeps its set and path.
+  std::vector<uint8_t> after;
+  ASSERT_TRUE(platform::read_file(locked, after, 1 << 20));
+  EXPECT_EQ(before, after);
+  struct stat st;
+  ASSERT_EQ(stat(locked.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0444u);
+  EXPECT_EQ(GameRec->EditSetPath, edit_path);
+  EXPECT_EQ(StageSet->Cell(0, 3, 5), 1);
+  EXPECT_EQ(GameState, 16);
+  EXPECT_TRUE(EditorOpen());
 }
 
 TEST_F(EditorSession, AMenuCommandLeavesTheEditorWithTheSetSaved) {

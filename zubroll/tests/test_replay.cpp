@@ -132,6 +132,11 @@ TEST(ReplayFile, ReaderRefusesOrTamesHostileRecords) {
       {"no set name", MakeReplay("", 0, 100)},
       {"stage 32", MakeReplay("EASY.EGS", 32, 100)},
       {"stage -1", MakeReplay("EASY.EGS", -1, 100)},
+      {"no header", [&] {
+         std::vector<uint8_t> b = good;
+         std::fill(b.begin(), b.begin() + 256, uint8_t(0));
+         return b;
+       }()},
   };
   for (const auto& [what, bytes] : refused) {
     EXPECT_FALSE(ReadReplay(bytes.data(), bytes.size(), rec)) << what;
@@ -366,28 +371,56 @@ TEST_F(ReplayTest, ClickCutsAnAttractReplay) {
   ASSERT_TRUE(r.Until([] { return GameState == 31; }, 10));
 }
 
-// A replay whose stage set is missing: "Can't find stage data", no game starts.
-TEST_F(ReplayTest, MissingStageSetGivesTheMessage) {
-  ReplayRun r(dir(), "");
-  r.Frames(3);
-  const std::tuple<std::string, std::vector<uint8_t>> cases[] = {
-      {"missing set", MakeReplay("NOPE.EGS", 0, 100)},
-      {"a path for a set", MakeReplay("../ZRStage/EASY.EGS", 0, 100)},
-      {"short file", std::vector<uint8_t>(600, 0)},
-      {"stage out of range", MakeReplay("EASY.EGS", 40, 100)},
+// A replay opened from the menu that cannot be played: a file that is no replay
+// (empty, short, garbage, hostile values) says the replay file is damaged (caption and
+// text from the text file when it has them); one whose stage set is missing says
+// "Can't find stage data". No game starts either way.
+TEST_F(ReplayTest, ABrokenReplayOrAMissingSetGivesItsOwnMessage) {
+  const std::string damaged = "[message box] REPLAY DATA ERROR: The replay file is damaged.";
+  const std::string no_set = "[message box] STAGE DATA ERROR: Can't find stage data";
+  std::vector<uint8_t> garbage(sizeof(TReplayRec));
+  for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = uint8_t(i * 7 + 3);
+  std::vector<uint8_t> wrong_header = MakeReplay("EASY.EGS", 0, 100);
+  wrong_header[5] = 'X';
+  const std::vector<uint8_t> good = MakeReplay("EASY.EGS", 0, 100);
+  const std::tuple<std::string, std::vector<uint8_t>, std::string> cases[] = {
+      {"empty file", {}, damaged},
+      {"short file", std::vector<uint8_t>(good.begin(), good.begin() + 600), damaged},
+      {"truncated by a byte", std::vector<uint8_t>(good.begin(), good.end() - 1), damaged},
+      {"garbage", garbage, damaged},
+      {"another header", wrong_header, damaged},
+      {"a path for a set", MakeReplay("../ZRStage/EASY.EGS", 0, 100), damaged},
+      {"stage out of range", MakeReplay("EASY.EGS", 40, 100), damaged},
+      {"missing set", MakeReplay("NOPE.EGS", 0, 100), no_set},
   };
-  for (const auto& [what, bytes] : cases) {
-    ASSERT_TRUE(platform::write_file_atomic(dir() + "ZRReplay/BAD.RPY", bytes));
-    GameRec->ReplayState = 2;
+  for (const auto& [what, bytes, message] : cases) {
+    SCOPED_TRACE(what);
+    TempFolder t;
+    ReplayRun::Prepare(t.path());
+    ASSERT_TRUE(platform::make_folder(t.path() + "ZRReplay"));
+    ASSERT_TRUE(platform::write_file_atomic(t.path() + "ZRReplay/BAD.RPY", bytes));
+    ReplayRun r(t.path(), "5 answer BAD.RPY\n5 menu ReplayItem\n");
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(LoadReplay(r.f(), dir() + "ZRReplay/BAD.RPY")) << what;
+    r.Frames(8);
     const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_NE(said.find("[message box] STAGE DATA ERROR: Can't find stage data"), std::string::npos) << what;
-    EXPECT_EQ(GameRec->ReplayState, 0) << what;
-    EXPECT_EQ(InputMode, 0) << what;
-    EXPECT_EQ(GameState, 31) << what;
-    EXPECT_NE(GameRec->Difficulty, 99) << what;
+    EXPECT_NE(said.find(message), std::string::npos) << said;
+    EXPECT_EQ(GameRec->ReplayState, 0);
+    EXPECT_EQ(InputMode, 0);
+    EXPECT_EQ(GameState, 31);
+    EXPECT_NE(GameRec->Difficulty, 99);
   }
+  // A translated text file names it in its own words.
+  TempFolder t;
+  ReplayRun::Prepare(t.path());
+  ASSERT_TRUE(platform::make_folder(t.path() + "ZRReplay"));
+  ASSERT_TRUE(platform::write_file_atomic(t.path() + "ZRReplay/BAD.RPY", std::vector<uint8_t>(10, 0)));
+  ASSERT_TRUE(test::WriteFile(t.path() + "Zrdata.res",
+                              "[MISC]\nREPLAYERRORCAPTION=Wiederholung\nREPLAYDAMAGED=Die Datei ist kaputt.\n"));
+  ReplayRun r(t.path(), "5 answer BAD.RPY\n5 menu ReplayItem\n");
+  testing::internal::CaptureStderr();
+  r.Frames(8);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("[message box] Wiederholung: Die Datei ist kaputt."), std::string::npos) << said;
 }
 
 // The browser: its texts, the preview of the replay's stage, and the empty preview

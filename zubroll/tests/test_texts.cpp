@@ -76,7 +76,8 @@ TEST(Texts, ShippedExampleHoldsEveryKey) {
     ASSERT_TRUE(ini.ReadString(k.section, k.key, v)) << k.section << " " << k.key;
     EXPECT_EQ(v, k.builtin);
   }
-  for (const char* key : {"APPNAME", "TITLEBARPAUSE", "PREVIEWFILTER", "PREVIEWCAPTION", "PREVIEWTITLE", "PREVIEWNOSTAGE"})
+  for (const char* key : {"APPNAME", "TITLEBARPAUSE", "PREVIEWFILTER", "PREVIEWCAPTION", "PREVIEWTITLE", "PREVIEWNOSTAGE",
+                          "REPLAYERRORCAPTION", "REPLAYDAMAGED"})
     EXPECT_TRUE(ini.ReadString("MISC", key, v)) << key;
   EXPECT_EQ(ini.ReadString("ERASEHSC", "NormalMessage", ""),
             "Are you sure You want to erase High Scores of  \"Normal Level\"?");
