@@ -141,8 +141,7 @@ void BM_TextureWrapped(benchmark::State& state) {
 }
 BENCHMARK(BM_TextureWrapped);
 
-// The same filler with the plain span loop (where the processor has no vector
-// steps this is what BM_TextureWrapped measures too).
+// The same filler with the plain span loop forced.
 void BM_TextureWrappedPlain(benchmark::State& state) {
   setup();
   wholewindow();
@@ -156,6 +155,23 @@ void BM_TextureWrappedPlain(benchmark::State& state) {
   report(state, (double)W * (H - 1), ratio);
 }
 BENCHMARK(BM_TextureWrappedPlain);
+
+// The same filler with the 8-pixel vector steps (gathers) forced on; BM_TextureWrapped
+// runs whichever of the two the filler measured faster at its first span.
+void BM_TextureWrappedVector(benchmark::State& state) {
+  if (!vectorspansavailable()) return state.SkipWithError("no vector spans on this processor");
+  setup();
+  wholewindow();
+  const bool was = vectorspans(true);
+  const double ratio = ofmemset(texturewrapped, (double)W * (H - 1));
+  for (auto _ : state) {
+    texturewrapped();
+    benchmark::ClobberMemory();
+  }
+  vectorspans(was);
+  report(state, (double)W * (H - 1), ratio);
+}
+BENCHMARK(BM_TextureWrappedVector);
 
 // 40 enemies ahead of the player ship, seen by the play camera: 3500 above
 // and 5000 behind the ship, looking down by 4500 angle units. False when the

@@ -10,6 +10,7 @@
 #include "display_x11.h"
 #include "host.h"
 #include "internal.h"
+#include "pixels.h"
 
 namespace platform {
 namespace {
@@ -24,6 +25,7 @@ struct Display {
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
   int tex_w = 0, tex_h = 0;
+  Uint32 tex_format = 0;
   int width = 640, height = 480;  // frame size
   int scale = 1;
   int requested_scale = 0;
@@ -31,6 +33,12 @@ struct Display {
   Cover cover = Cover::None;
   bool cursor_visible = true;
   std::vector<uint32_t> frame;  // last presented frame, 0x00RRGGBB
+  // With a window the last frame is kept as it came (the visible part) and converted
+  // into `frame` only when someone asks for it; headless it is converted at once.
+  detail::FrameSource last;     // pixels == nullptr: a black frame
+  std::vector<uint8_t> kept;
+  uint32_t kept_palette[256] = {};
+  bool frame_stale = false;
   Overlay* overlay = nullptr;
   SDL_Rect frame_rect{0, 0, 0, 0};
 };
@@ -126,28 +134,126 @@ void size_window() {
   layout();
 }
 
-void ensure_texture() {
-  if (!g.renderer) return;
-  if (g.texture && g.tex_w == g.width && g.tex_h == g.height) return;
-  if (g.texture) SDL_DestroyTexture(g.texture);
-  g.texture = SDL_CreateTexture(g.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, g.width, g.height);
-  g.tex_w = g.width;
-  g.tex_h = g.height;
+void reset_frame() {
+  g.frame.assign(size_t(g.width) * g.height, 0);
+  g.last = detail::FrameSource{};
+  g.frame_stale = false;
 }
 
-void render() {
-  if (!g.renderer) return;
-  layout();
-  ensure_texture();
-  if (g.texture) SDL_UpdateTexture(g.texture, nullptr, g.frame.data(), g.width * 4);
+// The texture format that takes the last frame with the least work. A 16-bit frame
+// goes up as it is where the renderer draws such textures in hardware (the upload is
+// half the bytes and the processor converts nothing). SDL's software renderer widens
+// 16-bit textures more slowly than our converter does and rounds differently from the
+// capture, so there every frame is converted by us to 0x00RRGGBB.
+Uint32 wanted_format() {
+  if (g.last.kind == detail::FrameSource::Kind::RGB16 && g.last.pixels) {
+    const Uint32 f = g.last.fmt == PixelFormat::RGB555 ? SDL_PIXELFORMAT_RGB555 : SDL_PIXELFORMAT_RGB565;
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(g.renderer, &info) == 0 && (info.flags & SDL_RENDERER_ACCELERATED))
+      for (Uint32 i = 0; i < info.num_texture_formats; ++i)
+        if (info.texture_formats[i] == f) return f;
+  }
+  return SDL_PIXELFORMAT_RGB888;
+}
+
+// Writes the last frame into the texture: converted, or copied when the texture has its format.
+void upload() {
+  void* px = nullptr;
+  int pitch = 0;
+  if (!g.texture || SDL_LockTexture(g.texture, nullptr, &px, &pitch) != 0) return;
+  if (g.tex_format == SDL_PIXELFORMAT_RGB888)
+    detail::convert_frame(g.last, static_cast<uint32_t*>(px), pitch / 4, g.width, g.height);
+  else
+    detail::copy_frame16(g.last, static_cast<uint8_t*>(px), pitch, g.width, g.height);
+  SDL_UnlockTexture(g.texture);
+}
+
+// A texture of the frame's size and the wanted format; true when it had to be made anew.
+bool ensure_texture() {
+  const Uint32 f = wanted_format();
+  if (g.texture && g.tex_w == g.width && g.tex_h == g.height && g.tex_format == f) return false;
+  if (g.texture) SDL_DestroyTexture(g.texture);
+  g.texture = SDL_CreateTexture(g.renderer, f, SDL_TEXTUREACCESS_STREAMING, g.width, g.height);
+  if (g.texture) SDL_SetTextureBlendMode(g.texture, SDL_BLENDMODE_NONE);
+  g.tex_w = g.width;
+  g.tex_h = g.height;
+  g.tex_format = f;
+  return true;
+}
+
+// Shows the texture: black bars where the frame does not reach (no clear of the whole
+// target under it), the frame, then the overlay.
+void draw() {
   SDL_SetRenderDrawColor(g.renderer, 0, 0, 0, 255);
-  SDL_RenderClear(g.renderer);
+  int ow = 0, oh = 0;
+  if (SDL_GetRendererOutputSize(g.renderer, &ow, &oh) != 0 || !g.texture) {
+    SDL_RenderClear(g.renderer);
+  } else {
+    const SDL_Rect& f = g.frame_rect;
+    const SDL_Rect bars[4] = {{0, 0, ow, f.y},
+                              {0, f.y + f.h, ow, oh - (f.y + f.h)},
+                              {0, f.y, f.x, f.h},
+                              {f.x + f.w, f.y, ow - (f.x + f.w), f.h}};
+    SDL_Rect fill[4];
+    int n = 0;
+    for (const SDL_Rect& b : bars)
+      if (b.w > 0 && b.h > 0) fill[n++] = b;
+    if (n) SDL_RenderFillRects(g.renderer, fill, n);
+  }
   if (g.texture) SDL_RenderCopy(g.renderer, g.texture, nullptr, &g.frame_rect);
   if (g.overlay) g.overlay->render(g.renderer);
   SDL_RenderPresent(g.renderer);
 }
 
-void reset_frame() { g.frame.assign(size_t(g.width) * g.height, 0); }
+void render() {
+  if (!g.renderer) return;
+  layout();
+  if (ensure_texture()) upload();
+  draw();
+}
+
+// Keeps the visible part of a frame the window shows (its caller may draw over it
+// before anyone asks for the pixels).
+void keep(const detail::FrameSource& s) {
+  const detail::Placement p = detail::place(s, g.width, g.height);
+  g.last = s;
+  if (p.empty()) {
+    g.last.pixels = nullptr;
+  } else {
+    const int bpp = s.bytes_per_pixel();
+    const size_t row = size_t(p.x1 - p.x0) * bpp;
+    g.kept.resize(row * (p.y1 - p.y0));
+    const uint8_t* src = s.pixels + size_t(p.y0 - s.dst_y) * s.pitch + size_t(p.x0 - s.dst_x) * bpp;
+    for (int y = p.y0; y < p.y1; ++y, src += s.pitch) std::memcpy(&g.kept[row * (y - p.y0)], src, row);
+    g.last.pixels = g.kept.data();
+    g.last.pitch = int(row);
+    g.last.w = p.x1 - p.x0;
+    g.last.h = p.y1 - p.y0;
+    g.last.dst_x = p.x0;
+    g.last.dst_y = p.y0;
+  }
+  if (s.kind == detail::FrameSource::Kind::Indexed && s.palette) {
+    std::memcpy(g.kept_palette, s.palette, sizeof g.kept_palette);
+    g.last.palette = g.kept_palette;
+  }
+}
+
+void present(const detail::FrameSource& s) {
+  if (g.frame.size() != size_t(g.width) * g.height) reset_frame();
+  if (!g.renderer) {
+    // Headless: every frame goes through the converter into the captured frame.
+    g.last = detail::FrameSource{};
+    detail::convert_frame(s, g.frame.data(), g.width, g.width, g.height);
+    g.frame_stale = false;
+    return;
+  }
+  keep(s);
+  g.frame_stale = true;
+  layout();
+  ensure_texture();
+  upload();
+  draw();
+}
 
 }  // namespace
 
@@ -216,6 +322,7 @@ void display_close() {
   if (g.renderer) SDL_DestroyRenderer(g.renderer);
   if (g.window) SDL_DestroyWindow(g.window);
   g.texture = nullptr;
+  g.tex_format = 0;
   g.renderer = nullptr;
   g.window = nullptr;
   g.open = false;
@@ -256,57 +363,51 @@ void display_set_icon(const uint32_t* argb, int w, int h) {
 
 void display_present_indexed(const uint8_t* pixels, int w, int h, int pitch, const uint32_t palette[256],
                              int dst_x, int dst_y) {
-  std::fill(g.frame.begin(), g.frame.end(), 0);
-  for (int y = 0; y < h; ++y) {
-    int fy = y + dst_y;
-    if (fy < 0 || fy >= g.height) continue;
-    const uint8_t* src = pixels + size_t(y) * pitch;
-    uint32_t* dst = &g.frame[size_t(fy) * g.width];
-    for (int x = 0; x < w; ++x) {
-      int fx = x + dst_x;
-      if (fx >= 0 && fx < g.width) dst[fx] = palette[src[x]] & 0xFFFFFF;
-    }
-  }
-  render();
+  detail::FrameSource s;
+  s.kind = detail::FrameSource::Kind::Indexed;
+  s.pixels = pixels;
+  s.w = w, s.h = h, s.pitch = pitch, s.dst_x = dst_x, s.dst_y = dst_y;
+  s.palette = palette;
+  if (!palette) s.pixels = nullptr;
+  present(s);
 }
 
 void display_present_rgb16(const uint16_t* pixels, int w, int h, int pitch_bytes, PixelFormat fmt, int dst_x,
                            int dst_y) {
-  std::fill(g.frame.begin(), g.frame.end(), 0);
-  for (int y = 0; y < h; ++y) {
-    int fy = y + dst_y;
-    if (fy < 0 || fy >= g.height) continue;
-    const uint16_t* src = reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(pixels) +
-                                                            size_t(y) * pitch_bytes);
-    uint32_t* dst = &g.frame[size_t(fy) * g.width];
-    for (int x = 0; x < w; ++x) {
-      int fx = x + dst_x;
-      if (fx < 0 || fx >= g.width) continue;
-      uint32_t p = src[x], r, gg, b;
-      if (fmt == PixelFormat::RGB555) {
-        r = (p >> 10) & 31;
-        gg = ((p >> 5) & 31) << 1 | ((p >> 9) & 1);
-        b = p & 31;
-      } else {
-        r = (p >> 11) & 31;
-        gg = (p >> 5) & 63;
-        b = p & 31;
-      }
-      // Widen by repeating the top bits so full scale maps to 255.
-      r = (r << 3) | (r >> 2);
-      gg = (gg << 2) | (gg >> 4);
-      b = (b << 3) | (b >> 2);
-      dst[fx] = (r << 16) | (gg << 8) | b;
-    }
-  }
-  render();
+  detail::FrameSource s;
+  s.kind = detail::FrameSource::Kind::RGB16;
+  s.pixels = reinterpret_cast<const uint8_t*>(pixels);
+  s.w = w, s.h = h, s.pitch = pitch_bytes, s.dst_x = dst_x, s.dst_y = dst_y;
+  s.fmt = fmt;
+  present(s);
+}
+
+void display_present_rgb32(const uint32_t* pixels, int w, int h, int pitch_bytes, uint32_t rmask, uint32_t gmask,
+                           uint32_t bmask, int dst_x, int dst_y) {
+  detail::FrameSource s;
+  s.kind = detail::FrameSource::Kind::RGB32;
+  s.pixels = reinterpret_cast<const uint8_t*>(pixels);
+  s.w = w, s.h = h, s.pitch = pitch_bytes, s.dst_x = dst_x, s.dst_y = dst_y;
+  s.rmask = rmask, s.gmask = gmask, s.bmask = bmask;
+  if (!rmask || !gmask || !bmask) s.pixels = nullptr;
+  present(s);
 }
 
 void display_refresh() { render(); }
 
+void display_frame_size(int& w, int& h) {
+  w = g.width;
+  h = g.height;
+}
+
 const std::vector<uint32_t>& display_last_frame(int& w, int& h) {
   w = g.width;
   h = g.height;
+  if (g.frame.size() != size_t(g.width) * g.height) reset_frame();
+  if (g.frame_stale) {
+    detail::convert_frame(g.last, g.frame.data(), g.width, g.width, g.height);
+    g.frame_stale = false;
+  }
   return g.frame;
 }
 

@@ -1,6 +1,7 @@
 // The program window (or full screen) presenting one frame per call.
 // The frame is either 8-bit palettised or 16-bit (5-6-5 or 5-5-5); it is scaled
 // by a whole number and letterboxed. Headless, frames are kept for screenshots.
+// Window and capture share one converter (pixels.h).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -40,8 +41,13 @@ void display_present_indexed(const uint8_t* pixels, int w, int h, int pitch,
                              const uint32_t palette[256], int dst_x = 0, int dst_y = 0);
 void display_present_rgb16(const uint16_t* pixels, int w, int h, int pitch_bytes,
                            PixelFormat fmt, int dst_x = 0, int dst_y = 0);
+// A 32-bit frame with the given channel masks, shown at the display's 5-6-5 depth.
+void display_present_rgb32(const uint32_t* pixels, int w, int h, int pitch_bytes, uint32_t rmask,
+                           uint32_t gmask, uint32_t bmask, int dst_x = 0, int dst_y = 0);
 // Show the last presented frame again (after a dialog or an expose).
 void display_refresh();
+// The frame size.
+void display_frame_size(int& w, int& h);
 // The last presented frame as 0x00RRGGBB pixels of the frame size.
 const std::vector<uint32_t>& display_last_frame(int& w, int& h);
 

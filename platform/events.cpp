@@ -127,7 +127,7 @@ void apply_to_input(const Event& e) {
     case EventType::MouseDown:
     case EventType::MouseUp: {
       int w, h;
-      display_last_frame(w, h);
+      display_frame_size(w, h);
       in.x = e.x;
       in.y = e.y;
       in.inside = e.x >= 0 && e.y >= 0 && e.x < w && e.y < h;

@@ -701,17 +701,21 @@ void presentprimary() {
                                                     : platform::PixelFormat::RGB565);
     return;
   }
-  static std::vector<uint16_t> frame;
+  if (s->bytes == 4) {
+    // The display converts 32-bit pages itself, in one pass.
+    platform::display_present_rgb32(reinterpret_cast<const uint32_t*>(s->pixels.data()), s->width, s->height,
+                                    s->pitch, rmask, gmask, bmask);
+    return;
+  }
+  // A 24-bit page: widened row by row to 32 bits first (no display takes 3-byte pixels).
+  static std::vector<uint32_t> frame;
   frame.resize((size_t)s->width * s->height);
-  for (int y = 0; y < s->height; ++y)
-    for (int x = 0; x < s->width; ++x) {
-      uint32_t p = surfacepixel(s, x, y);
-      uint32_t r = (p & rmask) >> rshift << rsize, g = (p & gmask) >> gshift << gsize,
-               b = (p & bmask) >> bshift << bsize;
-      frame[(size_t)y * s->width + x] = (uint16_t)(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
-    }
-  platform::display_present_rgb16(frame.data(), s->width, s->height, s->width * 2,
-                                  platform::PixelFormat::RGB565);
+  for (int y = 0; y < s->height; ++y) {
+    const uint8_t* p = &s->pixels[(size_t)y * s->pitch];
+    uint32_t* d = &frame[(size_t)y * s->width];
+    for (int x = 0; x < s->width; ++x, p += 3) d[x] = (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16;
+  }
+  platform::display_present_rgb32(frame.data(), s->width, s->height, s->width * 4, rmask, gmask, bmask);
 }
 
 // ---- Entry ------------------------------------------------------------------------

@@ -3,6 +3,8 @@
 #include "kreelor/engine/texture.h"
 
 #include <algorithm>
+#include <chrono>
+#include <vector>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -94,7 +96,51 @@ using litspan_t = void (*)(uint16_t*, int32_t, uint32_t, uint32_t, int32_t, int3
 
 #if defined(__x86_64__) || defined(__i386__)
 const bool avx2spans = hasavx2();
-litspan_t litspan = avx2spans ? litspanavx2 : litspanplain;
+
+// Seconds for the best of a few runs of a span loop over a scratch texture record
+// (128 palette rows, then a 256 x 256 texel map) and a 640-pixel row: spans that
+// step a tenth, four tenths and a whole texel per pixel, as near and far polygons do
+// (gathers gain on the near ones and lose where every pixel is a new cache line).
+double spantime(litspan_t span) {
+  static std::vector<uint8_t> record;
+  static std::vector<uint16_t> row(640);
+  if (record.empty()) {
+    record.resize(128 * 256 * 2 + 65536 + 4);
+    for (size_t i = 0; i < record.size(); ++i) record[i] = (uint8_t)(i * 2654435761u >> 13);
+  }
+  const auto* pal = reinterpret_cast<const uint16_t*>(record.data());
+  const uint8_t* map = record.data() + 128 * 256 * 2;
+  const uint32_t steps[3] = {0x0019001Au, 0x00660060u, 0x010000F0u};  // u in the high half, texels x 256
+  double best = 1e30;
+  for (int run = 0; run < 5; ++run) {
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int y = 0; y < 48; ++y)
+      span(row.data(), 640, (uint32_t)y * 0x01230457u, steps[y % 3], y * 256, 17, pal, map);
+    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  }
+  return best;
+}
+
+// Gathers are fast on some processors that have them and slower than the plain
+// loop on others, so the first lit span measures both and keeps the faster.
+void litspanfirst(uint16_t* p, int32_t n, uint32_t w, uint32_t step, int32_t l, int32_t lstep, const uint16_t* pal,
+                  const uint8_t* map);
+litspan_t litspan = avx2spans ? litspanfirst : litspanplain;
+
+litspan_t measuredspan() {
+  double plain = 1e30, vector = 1e30;
+  for (int round = 0; round < 3; ++round) {  // alternated, so a busy moment hurts both alike
+    plain = std::min(plain, spantime(litspanplain));
+    vector = std::min(vector, spantime(litspanavx2));
+  }
+  return vector < plain ? litspanavx2 : litspanplain;
+}
+
+void litspanfirst(uint16_t* p, int32_t n, uint32_t w, uint32_t step, int32_t l, int32_t lstep, const uint16_t* pal,
+                  const uint8_t* map) {
+  litspan = measuredspan();
+  litspan(p, n, w, step, l, lstep, pal, map);
+}
 #else
 const bool avx2spans = false;
 litspan_t litspan = litspanplain;
@@ -103,13 +149,15 @@ litspan_t litspan = litspanplain;
 }  // namespace
 
 bool vectorspans(bool on) {
-  const bool was = litspan != litspanplain;
 #if defined(__x86_64__) || defined(__i386__)
+  if (litspan == litspanfirst) litspan = measuredspan();
+  const bool was = litspan == litspanavx2;
   litspan = on && avx2spans ? litspanavx2 : litspanplain;
+  return was;
 #else
   (void)on;
+  return false;
 #endif
-  return was;
 }
 
 bool vectorspansavailable() { return avx2spans; }

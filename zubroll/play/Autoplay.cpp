@@ -77,7 +77,7 @@ bool BossPlan(TBossPlan& p) {
   ForEachActor<TBossActor>([&](TBossActor* a) {
     if (found || a->BossHitPoints() <= 0) return;
     const int x = int(a->X), y = int(a->Y);
-    if (auto* h = dynamic_cast<TGHeadSprite*>(a)) {
+    if (auto* h = ActorAs<TGHeadSprite>(a)) {
       const TGBosSprite* body = h->Body.get();
       if (!body) return;
       const int bx = int(body->X), by = int(body->Y);
@@ -91,13 +91,13 @@ bool BossPlan(TBossPlan& p) {
         p.trigger = {bx - 28, by + 9, bx + 82, by + 40};
         p.popped = {bx + 11, by - 39, bx + 42, by - 27};
       }
-    } else if (auto* b = dynamic_cast<TBBosSprite*>(a)) {
+    } else if (auto* b = ActorAs<TBBosSprite>(a)) {
       p.hits.push_back({x + 2, y, x + 69, y + 34});
       p.blocks.push_back({x - 6, b->BaseY + 21, x + 77, b->BaseY + 101});
-    } else if (dynamic_cast<TQHeadSprite*>(a)) {
+    } else if (ActorAs<TQHeadSprite>(a)) {
       p.hits.push_back({x + 6, y + 8, x + 74, y + 74});
       p.blocks.push_back({x + 2, y + 75, x + 78, y + 102});
-    } else if (auto* k = dynamic_cast<TEKHeadSprite*>(a)) {
+    } else if (auto* k = ActorAs<TEKHeadSprite>(a)) {
       p.hits.push_back({x, y + 15, x + 76, y + 94});
       if (const TEggKingSprite* body = k->Body.get()) {
         const int bx = int(body->X), by = int(body->Y);

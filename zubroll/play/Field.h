@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 
 #include "platform/trace.h"
 #include "zubroll/shell/Operations.h"
@@ -85,13 +86,38 @@ int CosOf(int degrees);
 // Integer division truncating toward zero of a 64-bit fixed-point value.
 inline int UnitsToPixels(int64_t units) { return int(units / 4096); }
 
+// The sprite as a T, or nullptr. A dynamic_cast that fails walks the class tree
+// comparing type names; scans of the whole engine do that for every actor many
+// times a frame. The answer depends only on the sprite's dynamic type, so it is
+// asked once per type and kept under the type's identity (a small direct-mapped
+// table per T; a slot taken by another type is asked again).
+template <class T>
+T* ActorAs(TSprite* s) {
+  if (!s) return nullptr;
+  struct Slot {
+    const std::type_info* type = nullptr;
+    bool is = false;
+    std::ptrdiff_t offset = 0;  // from the sprite to its T part
+  };
+  static Slot slots[64];
+  const std::type_info* type = &typeid(*s);
+  Slot& slot = slots[(reinterpret_cast<std::uintptr_t>(type) >> 4) & 63];
+  if (slot.type != type) {
+    T* t = dynamic_cast<T*>(s);
+    slot.type = type;
+    slot.is = t != nullptr;
+    slot.offset = t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(s) : 0;
+  }
+  return slot.is ? reinterpret_cast<T*>(reinterpret_cast<char*>(s) + slot.offset) : nullptr;
+}
+
 // Every top-level actor of class T, in engine order.
 template <class T, class F>
 void ForEachActor(F&& f) {
   TSpriteEngine* e = PlayEngine();
   if (!e) return;
   for (int i = 0; i < e->Count(); ++i)
-    if (T* a = dynamic_cast<T*>(e->Items(i)))
+    if (T* a = ActorAs<T>(e->Items(i)))
       if (!a->Deaded()) f(a);
 }
 
