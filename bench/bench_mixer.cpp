@@ -3,11 +3,14 @@
 // audio, as a percentage of one core.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <ctime>
 #include <vector>
 
 #include "platform/audio.h"
+#include "platform/limiter.h"
 
 namespace {
 
@@ -125,5 +128,65 @@ void BM_StreamRefilledByHalves(benchmark::State& state) {
   state.counters["core_percent"] = cpu / audio_seconds * 100.0;
 }
 BENCHMARK(BM_StreamRefilledByHalves)->Unit(benchmark::kMillisecond);
+
+// The peak limiter's price. The mixer alone: 32 effect voices whose sum stays
+// under the knee, so the limiter only narrows the sum as the plain mixer did.
+// The same voices 4x louder keep the limiter bending every block; and the
+// limiter by itself over a second of sums that are always over its knee.
+// limiter_to_mixer is the limiter's own time over the mixer alone's, in one run.
+void BM_LimiterAgainstTheMixer(benchmark::State& state) {
+  auto voices = [](platform::Mixer& m, int volume) {
+    for (int i = 0; i < 32; ++i) {
+      auto data = wave8(11025 / 2 + size_t(i) * 97, uint32_t(i + 1));
+      platform::VoiceId v = m.create(platform::WaveFormat{11025, 1, 8}, data.data(), data.size());
+      m.set_volume(v, volume);
+      m.set_pan(v, (i * 617) % 20001 - 10000);
+      m.play(v, true);
+    }
+  };
+  platform::Mixer quiet(kOutputRate), loud(kOutputRate);
+  voices(quiet, -3000);
+  voices(loud, -600);
+  loud.set_master_gain(4.0);
+  std::vector<int32_t> sums(size_t(kOutputRate) * 2);
+  uint32_t seed = 99;
+  for (size_t i = 0; i < sums.size(); ++i) {
+    seed = seed * 1103515245u + 12345u;
+    // A 441 Hz tone at twice full scale with noise on it.
+    sums[i] = int32_t(65000 * std::sin(double(i / 2) * 2 * 3.14159265358979 / 100)) + int32_t(seed >> 20) - 2048;
+  }
+  platform::PeakLimiter limiter(kOutputRate);
+  std::vector<int16_t> out(kBlock * 2);
+  double t_quiet = 0, t_loud = 0, t_limiter = 0, audio_seconds = 0;
+  auto second = [&](platform::Mixer& m) {
+    const double t0 = thread_cpu_seconds();
+    for (size_t left = kOutputRate; left > 0;) {
+      const size_t n = left < kBlock ? left : kBlock;
+      m.render(out.data(), n);
+      benchmark::DoNotOptimize(out.data());
+      left -= n;
+    }
+    return thread_cpu_seconds() - t0;
+  };
+  for (auto _ : state) {
+    t_quiet += second(quiet);
+    t_loud += second(loud);
+    const double t0 = thread_cpu_seconds();
+    for (size_t done = 0; done < size_t(kOutputRate);) {
+      const size_t n = std::min(kBlock, size_t(kOutputRate) - done);
+      limiter.process(sums.data() + 2 * done, out.data(), n);
+      benchmark::DoNotOptimize(out.data());
+      done += n;
+    }
+    t_limiter += thread_cpu_seconds() - t0;
+    audio_seconds += 1.0;
+  }
+  state.counters["mixer_core_percent"] = t_quiet / audio_seconds * 100.0;
+  state.counters["limiting_core_percent"] = t_loud / audio_seconds * 100.0;
+  state.counters["limiter_core_percent"] = t_limiter / audio_seconds * 100.0;
+  state.counters["limiter_to_mixer"] = t_limiter / t_quiet;
+  state.counters["limiting_to_mixer"] = t_loud / t_quiet;
+}
+BENCHMARK(BM_LimiterAgainstTheMixer)->Unit(benchmark::kMillisecond);
 
 }  // namespace

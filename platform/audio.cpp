@@ -5,7 +5,8 @@
 // widened to signed 16 bits, interpolated linearly between the two frames around
 // the position (15-bit fraction), scaled by per-channel Q16 gains (at most
 // unity, so every product fits in 32 bits) and summed in 32 bits; the master
-// gain scales the sum, which saturates once, when it is written out.
+// gain scales the sum, and the peak limiter brings it into 16 bits without
+// ever reaching full scale (platform/limiter.h).
 #include "platform/audio.h"
 
 #include <algorithm>
@@ -26,7 +27,9 @@ constexpr int kOutputRateMax = 384000;
 constexpr double kMasterGainMax = 8.0;
 constexpr size_t kMaxBytes = size_t(1) << 30;  // keeps frame counts and byte positions in 32 bits
 constexpr size_t kChunkFrames = 512;           // render mixes this many frames at a time
-constexpr int kMaxSlots = 4096;  // 4096 full-scale voices still sum within 32 bits
+// 4096 full-scale voices sum within 2^27, and times the largest master gain
+// within 2^30: the limiter's input never overflows.
+constexpr int kMaxSlots = 4096;
 
 bool format_ok(const WaveFormat& f) {
   return (f.bits == 8 || f.bits == 16) && (f.channels == 1 || f.channels == 2) && f.rate >= 1 &&
@@ -177,7 +180,8 @@ bool skip_voice(uint64_t& pos, uint64_t step, uint32_t frames, bool loop, size_t
 
 Mixer::Mixer(int output_rate)
     : output_rate_(output_rate <= 0 ? 44100 : std::clamp(output_rate, kOutputRateMin, kOutputRateMax)),
-      accum_(kChunkFrames * 2) {}
+      accum_(kChunkFrames * 2),
+      limiter_(output_rate_) {}
 
 Mixer::~Mixer() { audio_device_release(*this); }
 
@@ -442,12 +446,10 @@ void Mixer::render(int16_t* out, size_t frames) {
         voice->pos = 0;
       }
     }
-    if (master_q16_ == 65536) {
-      for (size_t i = 0; i < 2 * n; ++i) out[i] = int16_t(std::clamp(acc[i], -32768, 32767));
-    } else {
-      for (size_t i = 0; i < 2 * n; ++i)
-        out[i] = int16_t(std::clamp<int64_t>((int64_t(acc[i]) * master_q16_) >> 16, -32768, 32767));
+    if (master_q16_ != 65536) {
+      for (size_t i = 0; i < 2 * n; ++i) acc[i] = int32_t((int64_t(acc[i]) * master_q16_) >> 16);
     }
+    limiter_.process(acc, out, n);
     out += 2 * n;
     frames -= n;
   }

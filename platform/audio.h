@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/codec.h"
+#include "platform/limiter.h"
 
 namespace platform {
 
@@ -84,6 +85,9 @@ class Mixer {
   void unlock(VoiceId v);
 
   // Mixes `frames` stereo frames of signed 16-bit audio into out (overwrites).
+  // The sum goes through the peak limiter: up to its knee (-2.5 dBFS) samples
+  // are the plain sum; louder sums are bent below its ceiling, so no sample is
+  // ever at full scale however many voices play.
   void render(int16_t* out, size_t frames);
   // Master gain for every voice (1.0 = unity), clamped to 0..8.
   void set_master_gain(double gain);
@@ -105,6 +109,7 @@ class Mixer {
   std::vector<std::unique_ptr<Voice>> voices_;  // index = slot; null when free
   std::vector<uint16_t> generation_;            // per slot, bumped on destroy
   std::vector<int32_t> accum_;                  // render's stereo accumulator
+  PeakLimiter limiter_;                         // render's output stage, keeps its envelope
   int live_ = 0;
 };
 

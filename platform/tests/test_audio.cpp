@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -234,11 +235,12 @@ TEST(AudioMixer, EightBitSamplesAreUnsignedAroundHalfScale) {
   Mixer m(44100);
   VoiceId v = mono8(m, 44100, {0, 255, 129, 127});
   m.play(v, false);
+  m.set_master_gain(0.5);  // full scale would be bent by the limiter
   auto out = render(m, 4);
-  EXPECT_EQ(out[0], -32768);
-  EXPECT_EQ(out[2], 32512);
-  EXPECT_EQ(out[4], 256);
-  EXPECT_EQ(out[6], -256);
+  EXPECT_EQ(out[0], -32768 / 2);
+  EXPECT_EQ(out[2], 32512 / 2);
+  EXPECT_EQ(out[4], 256 / 2);
+  EXPECT_EQ(out[6], -256 / 2);
 }
 
 TEST(AudioMixer, StereoDataKeepsItsChannels) {
@@ -250,15 +252,16 @@ TEST(AudioMixer, StereoDataKeepsItsChannels) {
   EXPECT_EQ(m.size(a), 4u);
   EXPECT_EQ(m.format(b).channels, 2);
   m.play(a, false);
+  m.set_master_gain(0.5);  // full scale would be bent by the limiter
   auto out = render(m, 2);
-  EXPECT_EQ(out[0], 32512);
+  EXPECT_EQ(out[0], 32512 / 2);
   EXPECT_EQ(out[1], 0);
   EXPECT_EQ(out[2], 0);
-  EXPECT_EQ(out[3], -32768);
+  EXPECT_EQ(out[3], -32768 / 2);
   m.play(b, false);
   out = render(m, 2);
-  EXPECT_EQ(out[0], 5000);
-  EXPECT_EQ(out[1], -3000);
+  EXPECT_EQ(out[0], 5000 / 2);
+  EXPECT_EQ(out[1], -3000 / 2);
 }
 
 TEST(AudioMixer, VolumeMinimumIsSilenceButTimeRuns) {
@@ -272,21 +275,113 @@ TEST(AudioMixer, VolumeMinimumIsSilenceButTimeRuns) {
   EXPECT_FALSE(m.playing(v));  // reached its end while silent
 }
 
-TEST(AudioMixer, SumSaturates) {
+// Sums up to the limiter's knee are the plain sum, sample for sample.
+TEST(AudioMixer, QuietSumsAreExact) {
   Mixer m(44100);
-  for (int16_t s : {int16_t(30000), int16_t(30000), int16_t(-30000)}) m.play(mono16(m, 44100, {s}), true);
-  auto out = render(m, 1);
-  EXPECT_EQ(out[0], 30000);
+  for (int16_t s : {int16_t(12000), int16_t(12288), int16_t(-8000)}) m.play(mono16(m, 44100, {s}), true);
+  EXPECT_EQ(render(m, 1)[0], 16288);
   VoiceId n = mono16(m, 44100, {-30000});
   m.play(n, true);
   m.play(mono16(m, 44100, {-30000}), true);
   m.play(mono16(m, 44100, {-30000}), true);
-  out = render(m, 1);
-  EXPECT_EQ(out[0], -32768);
+  m.set_master_gain(0.25);
+  auto out = render(m, 4);  // (16288 - 90000) / 4
+  EXPECT_EQ(out[0], -18428);
+  EXPECT_EQ(out[7], -18428);
   m.stop(n);
   m.set_master_gain(0.5);
-  out = render(m, 1);  // (2 x 30000 - 3 x 30000) / 2
-  EXPECT_EQ(out[0], -15000);
+  EXPECT_EQ(render(m, 1)[0], (16288 - 60000) / 2);
+}
+
+// However many voices play, no sample reaches full scale, the sign is kept and
+// the level stays near the ceiling (the mix is bent, not turned down).
+TEST(AudioMixer, SumNeverReachesFullScale) {
+  struct Case {
+    int voices;
+    int16_t sample;
+    int at_least;  // the steady output level
+  } cases[] = {
+      {1, 32767, 28000},  {1, -32768, 28000}, {2, 30000, 30000},   {5, 32767, 31000},
+      {5, -32768, 31000}, {64, 32767, 31400}, {4096, 32767, 31400}, {4096, -32768, 31400},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.voices << " x " << c.sample);
+    Mixer m(44100);
+    VoiceId first = mono16(m, 44100, std::vector<int16_t>(64, c.sample));
+    m.play(first, true);
+    for (int i = 1; i < c.voices; ++i) {
+      VoiceId d = m.duplicate(first);
+      ASSERT_NE(d, kNoVoice);
+      m.play(d, true);
+    }
+    auto out = render(m, 3000);
+    for (int16_t s : out) {
+      ASSERT_LE(std::abs(int(s)), PeakLimiter::kCeiling);
+      ASSERT_EQ(s > 0, c.sample > 0);
+      ASSERT_GE(std::abs(int(s)), c.at_least);
+    }
+  }
+}
+
+// Steady levels: the plain sum up to the knee, then a curve that keeps rising
+// (louder in, louder out) and meets the straight line without a corner.
+TEST(AudioMixer, LimiterKneeIsSoftAndRising) {
+  int last = 0;
+  for (int level = 20000; level <= 260000; level += 4000) {
+    SCOPED_TRACE(level);
+    Mixer m(44100);
+    for (int left = level; left > 0; left -= 32000) {
+      const int16_t s = int16_t(std::min(left, 32000));
+      m.play(mono16(m, 44100, std::vector<int16_t>(16, s)), true);
+    }
+    const int out = render(m, 200)[398];
+    if (level <= PeakLimiter::kKnee) {
+      EXPECT_EQ(out, level);
+    }
+    EXPECT_GE(out, last);
+    EXPECT_LT(out, PeakLimiter::kCeiling);
+    last = out;
+  }
+  // Just over the knee the curve still rises almost one for one.
+  EXPECT_GT(PeakLimiter::curve_gain(PeakLimiter::kKnee + 100) * (PeakLimiter::kKnee + 100), PeakLimiter::kKnee + 98);
+  EXPECT_EQ(PeakLimiter::curve_gain(PeakLimiter::kKnee), 1.0);
+}
+
+// A loud burst over a steady tone: the tone goes down while the burst plays,
+// holds a steady level (no pumping), comes back smoothly and then is exactly
+// the tone again.
+TEST(AudioMixer, LoudBurstTakesTheLevelDownAndGivesItBack) {
+  constexpr int kRate = 44100;
+  std::vector<int16_t> tone(100), burst(kRate * 3 / 10);  // 441 Hz
+  for (size_t i = 0; i < tone.size(); ++i) tone[i] = int16_t(std::lround(20000 * std::sin(2 * M_PI * double(i) / 100)));
+  for (size_t i = 0; i < burst.size(); ++i) burst[i] = int16_t(std::lround(16000 * std::sin(2 * M_PI * double(i) / 100)));
+  Mixer m(kRate), alone(kRate);
+  m.play(mono16(m, kRate, tone), true);
+  alone.play(mono16(alone, kRate, tone), true);
+  auto before = render(m, kRate / 10);
+  EXPECT_EQ(before, render(alone, kRate / 10));
+  VoiceId first = mono16(m, kRate, burst);
+  m.play(first, false);
+  for (int i = 1; i < 5; ++i) m.play(m.duplicate(first), false);  // five in phase: 100,000 at the peaks
+  auto out = render(m, kRate);
+  auto want = render(alone, kRate);
+  // Peaks of 10 ms blocks.
+  std::vector<int> peaks;
+  for (size_t b = 0; b < out.size() / 882; ++b) {
+    int p = 0;
+    for (size_t i = b * 882; i < (b + 1) * 882; ++i) p = std::max(p, std::abs(int(out[i])));
+    peaks.push_back(p);
+  }
+  for (int16_t s : out) ASSERT_LT(std::abs(int(s)), PeakLimiter::kCeiling);
+  // During the burst (after its first block) the level is steady.
+  for (size_t b = 1; b < 29; ++b) EXPECT_NEAR(peaks[b], peaks[1], peaks[1] / 50) << b;
+  EXPECT_GT(peaks[1], 30000);
+  // After it the tone returns without a dip: block peaks never fall again.
+  for (size_t b = 31; b < peaks.size(); ++b) EXPECT_GE(peaks[b] + 40, peaks[b - 1]) << b;
+  EXPECT_LT(peaks[31], 19000);  // still held down just after the burst
+  // Half a second after the burst the tone is its plain self again.
+  const size_t from = size_t(kRate) * 8 / 10 * 2;
+  EXPECT_TRUE(std::equal(out.begin() + from, out.end(), want.begin() + from));
 }
 
 TEST(AudioMixer, MasterGainScalesEveryVoice) {

@@ -921,7 +921,11 @@ void TMainZubForm::BeginGame() {
   BgmReload(*this);
   BgmRestoreVolume(*this);
   if (!LoadStageSet(GameRec->StageSetPath)) {
-    BgmStop(*this);  // no run: the title stays silent, as it was
+    // No run: the scene stays as it was, with the title's music on the title.
+    if (BgmTitleScene())
+      BgmTitle(*this);
+    else
+      BgmStop(*this);
     return;
   }
   ShowLives();

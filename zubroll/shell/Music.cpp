@@ -114,11 +114,28 @@ void BgmSetSpeed(TMainZubForm& f) {
   f.BgmItem->SetFrequency(balls <= 0 ? BgmRate : BgmRate + (balls - 1) * BgmRateStep);
 }
 
-int BgmCurrentVolume(TMainZubForm& f) { return f.BgmItem && BgmAvailable ? f.BgmItem->Volume() : 0; }
+namespace {
+bool Heard(TMainZubForm& f) { return HasMusic(f) && f.DXSound.Initialized() && f.BgmItem->Playing(); }
+}  // namespace
+
+int BgmCurrentVolume(TMainZubForm& f) { return Heard(f) ? f.BgmItem->Volume() : -10000; }
 
 int BgmCurrentFrequency(TMainZubForm& f) {
-  if (!HasMusic(f)) return 0;
+  if (!Heard(f)) return 0;
   return f.BgmItem->Frequency() > 0 ? f.BgmItem->Frequency() : f.BgmItem->Wave().format.rate;
+}
+
+bool BgmTitleScene() { return GameState == gsTitleBegins || GameState == gsTitle || GameState == gsStageSelect; }
+
+void BgmTitle(TMainZubForm& f) {
+  if (!GameRec || !f.BgmItem || !BgmAvailable || !f.BGMOptionItem->checked) return;
+  if (GameRec->ReplayState == rsAttract) return;
+  if (GameRec->BgmNumber == 0 && Heard(f)) return;
+  GameRec->BgmNumber = 0;
+  SelectBgm(0);
+  BgmUnload(f);
+  BgmReload(f);
+  BgmRestoreVolume(f);
 }
 
 void ChooseBlindMusic(TMainZubForm& f, int stage) {

@@ -28,9 +28,17 @@ void BgmReload(TMainZubForm& form);
 void SelectBgm(int n);  // BgmPath := ZRSound/ZRBGM<n + 1>.WAV, n = 0 .. 4
 // Playback frequency from BallsInPlay: BgmRate, plus BgmRateStep per ball above one.
 void BgmSetSpeed(TMainZubForm& form);
-// The music's current volume and playback frequency (0 without music).
+// What is heard of the music: its volume and playback frequency while it plays;
+// -10000 and 0 while it is stopped, unloaded, switched off or missing.
 int BgmCurrentVolume(TMainZubForm& form);
 int BgmCurrentFrequency(TMainZubForm& form);
+
+// The title and the stage selection opened from it play the title's music.
+bool BgmTitleScene();  // GameState 21, 30 or 31
+// Starts ZRSound/ZRBGM1.WAV from its beginning at the music volume, unless it
+// already plays (a stage selection going back to the title keeps it going).
+// Nothing while an attract replay is shown or "BG&M" is unchecked.
+void BgmTitle(TMainZubForm& form);
 
 // A blind towards `stage` starts: a stage of another music kind gets a fader
 // (only while a run is being played, GameState <= gsEditorOpens).

@@ -98,7 +98,10 @@ void TitleStep(TMainZubForm& form) {
   switch (SceneStep) {
     case 0:
       ++SceneTimer;
-      if (!BlindActive) g.ReplayState = rsNone;
+      if (!BlindActive && g.ReplayState != rsNone) {
+        g.ReplayState = rsNone;
+        BgmTitle(form);  // the attract replay was silent
+      }
       if (SceneTimer > 240) {
         SceneStep = 1;
         SceneTimer = 0;
@@ -261,6 +264,7 @@ void RunSceneStep(TMainZubForm& form) {
       GameState = gsTitle;
       form.ShowCursor();
       FieldReset = false;
+      BgmTitle(form);
       break;
     case gsTitle:
       TitleStep(form);

@@ -129,6 +129,7 @@ void TMainZubForm::DXTimerActivate() {
   } else {
     platform::display_set_title(AppTitle);
     if (GameState > 0 && GameState < gsCredit1) BgmPlay(*this);
+    else if (BgmTitleScene()) BgmTitle(*this);
   }
   DXDraw.SurfaceCursorNone = true;
   if (NoTimerItem->checked) IdleLoopActive = true;
@@ -160,6 +161,11 @@ void TMainZubForm::BGMOptionItemClick() {
     } else {
       BgmStop(*this);
     }
+  } else if (BgmTitleScene()) {
+    if (BGMOptionItem->checked)
+      BgmTitle(*this);
+    else
+      BgmStop(*this);
   }
 }
 
