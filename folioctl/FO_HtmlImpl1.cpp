@@ -53,12 +53,12 @@ int himetric_to_pixels(LONG hm) { return MulDiv(hm, 96, 2540); }
 
 // Sets the thread's error information and returns the failure: the way every
 // property accessor and Method1 report failures to the container.
-HRESULT fail(const std::wstring& message, HRESULT hr = E_FAIL) {
+HRESULT fail(const wchar_t* message, HRESULT hr = E_FAIL) noexcept {
   ICreateErrorInfo* cei = nullptr;
   if (SUCCEEDED(CreateErrorInfo(&cei))) {
     cei->SetGUID(IID_IFO_Html);
     cei->SetSource(const_cast<LPOLESTR>(L"FO_Html"));
-    cei->SetDescription(const_cast<LPOLESTR>(message.c_str()));
+    cei->SetDescription(const_cast<LPOLESTR>(message));
     IErrorInfo* ei = nullptr;
     if (SUCCEEDED(cei->QueryInterface(IID_IErrorInfo, reinterpret_cast<void**>(&ei)))) {
       SetErrorInfo(0, ei);
@@ -67,6 +67,16 @@ HRESULT fail(const std::wstring& message, HRESULT hr = E_FAIL) {
     cei->Release();
   }
   return hr;
+}
+HRESULT fail(const std::wstring& message, HRESULT hr = E_FAIL) { return fail(message.c_str(), hr); }
+
+// The safe-call wrapper around every method: an exception becomes a failed
+// call with its message as error information, and the control stays as it was.
+template <class F>
+HRESULT guard(F&& f) noexcept {
+  return guarded(std::forward<F>(f), [](bool out_of_memory) {
+    return out_of_memory ? fail(L"Out of memory", E_OUTOFMEMORY) : fail(L"Unexpected error", E_UNEXPECTED);
+  });
 }
 
 HRESULT bad_pointer() { return fail(L"Invalid pointer", E_POINTER); }
@@ -135,7 +145,10 @@ bool TFO_Html::create_window(HWND parent, const RECT& pos) {
   if (!hwnd_) return false;
   RECT client{0, 0, pos.right - pos.left, pos.bottom - pos.top};
   FrameViewer1.create_window(hwnd_, client_inside_border(client));
-  if (!Enabled) EnableWindow(hwnd_, FALSE);
+  if (!Enabled) {
+    EnableWindow(FrameViewer1.hwnd(), FALSE);
+    EnableWindow(hwnd_, FALSE);
+  }
   if (Visible) ShowWindow(hwnd_, SW_SHOWNA);
   if (OnCreate) OnCreate();
   return true;
@@ -171,7 +184,14 @@ void TFO_Html::SetVisible(bool v) {
 
 void TFO_Html::SetEnabled(bool v) {
   Enabled = v;
-  if (hwnd_) EnableWindow(hwnd_, v);
+  if (!hwnd_) return;
+  // The viewer goes with the form: a disabled control takes neither mouse nor
+  // keys, and the focus leaves it for the container.
+  const HWND focus = GetFocus();
+  const bool inside = focus && (focus == hwnd_ || IsChild(hwnd_, focus));
+  if (FrameViewer1.hwnd()) EnableWindow(FrameViewer1.hwnd(), v);
+  EnableWindow(hwnd_, v);
+  if (!v && inside) SetFocus(GetParent(hwnd_));
 }
 
 void TFO_Html::SetActive(bool active) {
@@ -229,7 +249,7 @@ LRESULT CALLBACK TFO_Html::WndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   }
   auto* self = reinterpret_cast<TFO_Html*>(GetWindowLongPtrW(h, GWLP_USERDATA));
   if (!self || self->hwnd_ != h) return DefWindowProcW(h, msg, wp, lp);
-  return self->handle(msg, wp, lp);
+  return guarded([&] { return self->handle(msg, wp, lp); }, [](bool) { return LRESULT(0); });
 }
 
 LRESULT TFO_Html::handle(UINT msg, WPARAM wp, LPARAM lp) {
@@ -253,6 +273,7 @@ LRESULT TFO_Html::handle(UINT msg, WPARAM wp, LPARAM lp) {
       InvalidateRect(hwnd_, nullptr, TRUE);
       return 0;
     case WM_LBUTTONDOWN:
+      if (!IsWindowEnabled(hwnd_)) return 0;
       pressed_ = true;
       SetFocus(hwnd_);
       return 0;
@@ -266,6 +287,7 @@ LRESULT TFO_Html::handle(UINT msg, WPARAM wp, LPARAM lp) {
       if (OnDblClick) OnDblClick();
       return 0;
     case WM_CHAR:
+      if (!IsWindowEnabled(hwnd_)) return 0;
       KeyPress(wchar_t(wp));  // a key that is left non-zero has no further use on the bare form
       return 0;
     case WM_GETDLGCODE:
@@ -299,7 +321,7 @@ class Enumerator final : public Enum {
     for (Item& i : items_) drop(i);
     InterlockedDecrement(&g_objects);
   }
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override { return guard([&]() -> HRESULT {
     if (!out) return E_POINTER;
     if (riid == IID_IUnknown || riid == *Iid) {
       *out = this;
@@ -308,14 +330,14 @@ class Enumerator final : public Enum {
     }
     *out = nullptr;
     return E_NOINTERFACE;
-  }
+  }); }
   ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs_); }
   ULONG STDMETHODCALLTYPE Release() override {
     ULONG n = InterlockedDecrement(&refs_);
     if (n == 0) delete this;
     return n;
   }
-  HRESULT STDMETHODCALLTYPE Next(ULONG count, Item* out, ULONG* fetched) override {
+  HRESULT STDMETHODCALLTYPE Next(ULONG count, Item* out, ULONG* fetched) override { return guard([&]() -> HRESULT {
     if (!out || (count > 1 && !fetched)) return E_POINTER;
     ULONG n = 0;
     while (n < count && at_ < items_.size()) {
@@ -325,20 +347,20 @@ class Enumerator final : public Enum {
     }
     if (fetched) *fetched = n;
     return n == count ? S_OK : S_FALSE;
-  }
-  HRESULT STDMETHODCALLTYPE Skip(ULONG count) override {
+  }); }
+  HRESULT STDMETHODCALLTYPE Skip(ULONG count) override { return guard([&]() -> HRESULT {
     at_ = std::min<size_t>(items_.size(), at_ + size_t(count));
     return at_ < items_.size() || count == 0 ? S_OK : S_FALSE;
-  }
-  HRESULT STDMETHODCALLTYPE Reset() override {
+  }); }
+  HRESULT STDMETHODCALLTYPE Reset() override { return guard([&]() -> HRESULT {
     at_ = 0;
     return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE Clone(Enum** out) override {
+  }); }
+  HRESULT STDMETHODCALLTYPE Clone(Enum** out) override { return guard([&]() -> HRESULT {
     if (!out) return E_POINTER;
     *out = new (std::nothrow) Enumerator(items_, at_);
     return *out ? S_OK : E_OUTOFMEMORY;
-  }
+  }); }
 
  private:
   static void add(IConnectionPoint* p) { p->AddRef(); }
@@ -359,7 +381,7 @@ class EventConnection final : public IConnectionPoint {
   explicit EventConnection(IConnectionPointContainer* owner) : owner_(owner) {}
   ~EventConnection() { drop(); }
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override { return guard([&]() -> HRESULT {
     if (!out) return E_POINTER;
     if (riid == IID_IUnknown || riid == IID_IConnectionPoint) {
       *out = static_cast<IConnectionPoint*>(this);
@@ -368,23 +390,23 @@ class EventConnection final : public IConnectionPoint {
     }
     *out = nullptr;
     return E_NOINTERFACE;
-  }
+  }); }
   // Lives inside the control: its references are the control's.
   ULONG STDMETHODCALLTYPE AddRef() override { return owner_->AddRef(); }
   ULONG STDMETHODCALLTYPE Release() override { return owner_->Release(); }
 
-  HRESULT STDMETHODCALLTYPE GetConnectionInterface(IID* iid) override {
+  HRESULT STDMETHODCALLTYPE GetConnectionInterface(IID* iid) override { return guard([&]() -> HRESULT {
     if (!iid) return E_POINTER;
     *iid = DIID_IFO_HtmlEvents;
     return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetConnectionPointContainer(IConnectionPointContainer** out) override {
+  }); }
+  HRESULT STDMETHODCALLTYPE GetConnectionPointContainer(IConnectionPointContainer** out) override { return guard([&]() -> HRESULT {
     if (!out) return E_POINTER;
     *out = owner_;
     owner_->AddRef();
     return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE Advise(IUnknown* sink, DWORD* cookie) override {
+  }); }
+  HRESULT STDMETHODCALLTYPE Advise(IUnknown* sink, DWORD* cookie) override { return guard([&]() -> HRESULT {
     if (!sink || !cookie) return E_POINTER;
     *cookie = 0;
     if (sink_) return CONNECT_E_ADVISELIMIT;
@@ -397,19 +419,19 @@ class EventConnection final : public IConnectionPoint {
     unknown_ = sink;
     *cookie = ++cookie_;
     return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE Unadvise(DWORD cookie) override {
+  }); }
+  HRESULT STDMETHODCALLTYPE Unadvise(DWORD cookie) override { return guard([&]() -> HRESULT {
     if (!sink_ || cookie != cookie_) return CONNECT_E_NOCONNECTION;
     drop();
     return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE EnumConnections(IEnumConnections** out) override {
+  }); }
+  HRESULT STDMETHODCALLTYPE EnumConnections(IEnumConnections** out) override { return guard([&]() -> HRESULT {
     if (!out) return E_POINTER;
     std::vector<CONNECTDATA> items;
     if (sink_) items.push_back({unknown_, cookie_});
     *out = new (std::nothrow) ConnectionEnum(items);
     return *out ? S_OK : E_OUTOFMEMORY;
-  }
+  }); }
 
   IDispatch* sink() const { return sink_; }
 
@@ -509,7 +531,7 @@ class FO_Html final : public IFO_Html,
   }
 
   // ---------------------------------------------------------------- IUnknown
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override { return guard([&]() -> HRESULT {
     if (!out) return E_POINTER;
     *out = nullptr;
     if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IFO_Html)
@@ -539,7 +561,7 @@ class FO_Html final : public IFO_Html,
     if (!*out) return E_NOINTERFACE;
     AddRef();
     return S_OK;
-  }
+  }); }
   ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs_); }
   ULONG STDMETHODCALLTYPE Release() override {
     ULONG n = InterlockedDecrement(&refs_);
@@ -548,12 +570,12 @@ class FO_Html final : public IFO_Html,
   }
 
   // ---------------------------------------------------------------- IDispatch
-  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* n) override {
+  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* n) override { return guard([&]() -> HRESULT {
     if (!n) return E_POINTER;
     *n = 1;
     return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, LCID, ITypeInfo** out) override {
+  }); }
+  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, LCID, ITypeInfo** out) override { return guard([&]() -> HRESULT {
     if (!out) return E_POINTER;
     *out = nullptr;
     if (index != 0) return DISP_E_BADINDEX;
@@ -562,16 +584,16 @@ class FO_Html final : public IFO_Html,
     info_->AddRef();
     *out = info_;
     return S_OK;
-  }
+  }); }
   HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID,
-                                          DISPID* ids) override {
+                                          DISPID* ids) override { return guard([&]() -> HRESULT {
     if (riid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
     HRESULT hr = typeinfo();
     if (FAILED(hr)) return hr;
     return DispGetIDsOfNames(info_, names, count, ids);
-  }
+  }); }
   HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID riid, LCID, WORD flags, DISPPARAMS* params,
-                                   VARIANT* result, EXCEPINFO* excep, UINT* argerr) override {
+                                   VARIANT* result, EXCEPINFO* excep, UINT* argerr) override { return guard([&]() -> HRESULT {
     if (riid != IID_NULL) return DISP_E_UNKNOWNINTERFACE;
     HRESULT hr = typeinfo();
     if (FAILED(hr)) return hr;
@@ -594,193 +616,195 @@ class FO_Html final : public IFO_Html,
       }
     }
     return hr;
-  }
+  }); }
 
   // ---------------------------------------------------------------- IFO_Html
-  HRESULT STDMETHODCALLTYPE get_Visible(VARIANT_BOOL* v) override { return get(v, form_.Visible); }
-  HRESULT STDMETHODCALLTYPE put_Visible(VARIANT_BOOL v) override {
+  HRESULT STDMETHODCALLTYPE get_Visible(VARIANT_BOOL* v) override { return guard([&]() -> HRESULT { return get(v, form_.Visible); }); }
+  HRESULT STDMETHODCALLTYPE put_Visible(VARIANT_BOOL v) override { return guard([&]() -> HRESULT {
     form_.SetVisible(v != 0);
     changed();
     return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE get_AutoScroll(VARIANT_BOOL* v) override { return get(v, form_.AutoScroll); }
-  HRESULT STDMETHODCALLTYPE put_AutoScroll(VARIANT_BOOL v) override { return set(form_.AutoScroll, v); }
-  HRESULT STDMETHODCALLTYPE get_AutoSize(VARIANT_BOOL* v) override { return get(v, form_.AutoSize); }
-  HRESULT STDMETHODCALLTYPE put_AutoSize(VARIANT_BOOL v) override { return set(form_.AutoSize, v); }
-  HRESULT STDMETHODCALLTYPE get_AxBorderStyle(TxActiveFormBorderStyle* v) override {
+  }); }
+  HRESULT STDMETHODCALLTYPE get_AutoScroll(VARIANT_BOOL* v) override { return guard([&]() -> HRESULT { return get(v, form_.AutoScroll); }); }
+  HRESULT STDMETHODCALLTYPE put_AutoScroll(VARIANT_BOOL v) override { return guard([&]() -> HRESULT { return set(form_.AutoScroll, v); }); }
+  HRESULT STDMETHODCALLTYPE get_AutoSize(VARIANT_BOOL* v) override { return guard([&]() -> HRESULT { return get(v, form_.AutoSize); }); }
+  HRESULT STDMETHODCALLTYPE put_AutoSize(VARIANT_BOOL v) override { return guard([&]() -> HRESULT { return set(form_.AutoSize, v); }); }
+  HRESULT STDMETHODCALLTYPE get_AxBorderStyle(TxActiveFormBorderStyle* v) override { return guard([&]() -> HRESULT {
     if (!v) return bad_pointer();
     *v = form_.AxBorderStyle;
     return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE put_AxBorderStyle(TxActiveFormBorderStyle v) override {
+  }); }
+  HRESULT STDMETHODCALLTYPE put_AxBorderStyle(TxActiveFormBorderStyle v) override { return guard([&]() -> HRESULT {
     if (v < afbNone || v > afbRaised) return bad_value();
     form_.AxBorderStyle = v;
     form_.Layout();
     changed();
     return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE get_Caption(BSTR* v) override { return get_string(v, form_.Caption); }
-  HRESULT STDMETHODCALLTYPE put_Caption(BSTR v) override {
+  }); }
+  HRESULT STDMETHODCALLTYPE get_Caption(BSTR* v) override { return guard([&]() -> HRESULT { return get_string(v, form_.Caption); }); }
+  HRESULT STDMETHODCALLTYPE put_Caption(BSTR v) override { return guard([&]() -> HRESULT {
     // The form keeps narrow text, as its framework does.
     form_.Caption = widen(narrow(v ? std::wstring(v, SysStringLen(v)) : std::wstring()));
     if (form_.hwnd()) SetWindowTextW(form_.hwnd(), form_.Caption.c_str());
     dirty_ = true;
     return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE get_Color(OLE_COLOR* v) override {
+  }); }
+  HRESULT STDMETHODCALLTYPE get_Color(OLE_COLOR* v) override { return guard([&]() -> HRESULT {
     if (!v) return bad_pointer();
     *v = form_.Color;
     return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE put_Color(OLE_COLOR v) override {
+  }); }
+  HRESULT STDMETHODCALLTYPE put_Color(OLE_COLOR v) override { return guard([&]() -> HRESULT {
     COLORREF dummy;
     if (FAILED(OleTranslateColor(v, nullptr, &dummy))) return bad_value();
     form_.Color = v;
     changed();
     return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE get_Font(IFontDisp** v) override {
+  }); }
+  HRESULT STDMETHODCALLTYPE get_Font(IFontDisp** v) override { return guard([&]() -> HRESULT {
     if (!v) return bad_pointer();
     *v = nullptr;
     if (!font_) return fail(L"Font not available");
     return font_->QueryInterface(IID_IFontDisp, reinterpret_cast<void**>(v));
-  }
-  HRESULT STDMETHODCALLTYPE put_Font(IFontDisp* v) override { return assign_font(v); }
-  HRESULT STDMETHODCALLTYPE putref_Font(IFontDisp* v) override { return assign_font(v); }
-  HRESULT STDMETHODCALLTYPE get_KeyPreview(VARIANT_BOOL* v) override { return get(v, form_.KeyPreview); }
-  HRESULT STDMETHODCALLTYPE put_KeyPreview(VARIANT_BOOL v) override { return set(form_.KeyPreview, v); }
-  HRESULT STDMETHODCALLTYPE get_PixelsPerInch(LONG* v) override {
+  }); }
+  HRESULT STDMETHODCALLTYPE put_Font(IFontDisp* v) override { return guard([&]() -> HRESULT { return assign_font(v); }); }
+  HRESULT STDMETHODCALLTYPE putref_Font(IFontDisp* v) override { return guard([&]() -> HRESULT { return assign_font(v); }); }
+  HRESULT STDMETHODCALLTYPE get_KeyPreview(VARIANT_BOOL* v) override { return guard([&]() -> HRESULT { return get(v, form_.KeyPreview); }); }
+  HRESULT STDMETHODCALLTYPE put_KeyPreview(VARIANT_BOOL v) override { return guard([&]() -> HRESULT { return set(form_.KeyPreview, v); }); }
+  HRESULT STDMETHODCALLTYPE get_PixelsPerInch(LONG* v) override { return guard([&]() -> HRESULT {
     if (!v) return bad_pointer();
     *v = form_.PixelsPerInch;
     return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE put_PixelsPerInch(LONG v) override {
+  }); }
+  HRESULT STDMETHODCALLTYPE put_PixelsPerInch(LONG v) override { return guard([&]() -> HRESULT {
     if (v < 36 || v > 4800) return bad_value();
     form_.PixelsPerInch = v;
     dirty_ = true;
     return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE get_PrintScale(TxPrintScale* v) override {
+  }); }
+  HRESULT STDMETHODCALLTYPE get_PrintScale(TxPrintScale* v) override { return guard([&]() -> HRESULT {
     if (!v) return bad_pointer();
     *v = form_.PrintScale;
     return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE put_PrintScale(TxPrintScale v) override {
+  }); }
+  HRESULT STDMETHODCALLTYPE put_PrintScale(TxPrintScale v) override { return guard([&]() -> HRESULT {
     if (v < poNone || v > poPrintToFit) return bad_value();
     form_.PrintScale = v;
     dirty_ = true;
     return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE get_Scaled(VARIANT_BOOL* v) override { return get(v, form_.Scaled); }
-  HRESULT STDMETHODCALLTYPE put_Scaled(VARIANT_BOOL v) override { return set(form_.Scaled, v); }
-  HRESULT STDMETHODCALLTYPE get_Active(VARIANT_BOOL* v) override { return get(v, form_.Active); }
-  HRESULT STDMETHODCALLTYPE get_DropTarget(VARIANT_BOOL* v) override { return get(v, form_.DropTarget); }
-  HRESULT STDMETHODCALLTYPE put_DropTarget(VARIANT_BOOL v) override { return set(form_.DropTarget, v); }
-  HRESULT STDMETHODCALLTYPE get_HelpFile(BSTR* v) override { return get_string(v, form_.HelpFile); }
-  HRESULT STDMETHODCALLTYPE put_HelpFile(BSTR v) override {
+  }); }
+  HRESULT STDMETHODCALLTYPE get_Scaled(VARIANT_BOOL* v) override { return guard([&]() -> HRESULT { return get(v, form_.Scaled); }); }
+  HRESULT STDMETHODCALLTYPE put_Scaled(VARIANT_BOOL v) override { return guard([&]() -> HRESULT { return set(form_.Scaled, v); }); }
+  HRESULT STDMETHODCALLTYPE get_Active(VARIANT_BOOL* v) override { return guard([&]() -> HRESULT { return get(v, form_.Active); }); }
+  HRESULT STDMETHODCALLTYPE get_DropTarget(VARIANT_BOOL* v) override { return guard([&]() -> HRESULT { return get(v, form_.DropTarget); }); }
+  HRESULT STDMETHODCALLTYPE put_DropTarget(VARIANT_BOOL v) override { return guard([&]() -> HRESULT { return set(form_.DropTarget, v); }); }
+  HRESULT STDMETHODCALLTYPE get_HelpFile(BSTR* v) override { return guard([&]() -> HRESULT { return get_string(v, form_.HelpFile); }); }
+  HRESULT STDMETHODCALLTYPE put_HelpFile(BSTR v) override { return guard([&]() -> HRESULT {
     form_.HelpFile = widen(narrow(v ? std::wstring(v, SysStringLen(v)) : std::wstring()));
     dirty_ = true;
     return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE get_DoubleBuffered(VARIANT_BOOL* v) override {
+  }); }
+  HRESULT STDMETHODCALLTYPE get_DoubleBuffered(VARIANT_BOOL* v) override { return guard([&]() -> HRESULT {
     return get(v, form_.DoubleBuffered);
-  }
-  HRESULT STDMETHODCALLTYPE put_DoubleBuffered(VARIANT_BOOL v) override {
+  }); }
+  HRESULT STDMETHODCALLTYPE put_DoubleBuffered(VARIANT_BOOL v) override { return guard([&]() -> HRESULT {
     return set(form_.DoubleBuffered, v);
-  }
-  HRESULT STDMETHODCALLTYPE get_VisibleDockClientCount(LONG* v) override {
+  }); }
+  HRESULT STDMETHODCALLTYPE get_VisibleDockClientCount(LONG* v) override { return guard([&]() -> HRESULT {
     if (!v) return bad_pointer();
     *v = 0;  // nothing docks into this form
     return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE get_Enabled(VARIANT_BOOL* v) override { return get(v, form_.Enabled); }
-  HRESULT STDMETHODCALLTYPE put_Enabled(VARIANT_BOOL v) override {
+  }); }
+  HRESULT STDMETHODCALLTYPE get_Enabled(VARIANT_BOOL* v) override { return guard([&]() -> HRESULT { return get(v, form_.Enabled); }); }
+  HRESULT STDMETHODCALLTYPE put_Enabled(VARIANT_BOOL v) override { return guard([&]() -> HRESULT {
     form_.SetEnabled(v != 0);
     changed();
     return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE get_Cursor(SHORT* v) override {
+  }); }
+  HRESULT STDMETHODCALLTYPE get_Cursor(SHORT* v) override { return guard([&]() -> HRESULT {
     if (!v) return bad_pointer();
     *v = form_.Cursor;
     return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE put_Cursor(SHORT v) override {
+  }); }
+  HRESULT STDMETHODCALLTYPE put_Cursor(SHORT v) override { return guard([&]() -> HRESULT {
     form_.Cursor = v;
     dirty_ = true;
     return S_OK;
-  }
+  }); }
 
   // Loads and shows an HTML file; on failure nothing changes.
-  HRESULT STDMETHODCALLTYPE Method1(BSTR xx) override {
-    const std::string name = narrow(xx ? std::wstring(xx, SysStringLen(xx)) : std::wstring());
+  HRESULT STDMETHODCALLTYPE Method1(BSTR xx) override { return guard([&]() -> HRESULT {
+    // The name goes to the file system as the caller wrote it, in wide characters.
+    const std::wstring name = xx ? std::wstring(xx, SysStringLen(xx)) : std::wstring();
     std::wstring error;
-    if (!form_.FrameViewer1.LoadFromFile(name, error)) return fail(error);
+    const HRESULT hr = form_.FrameViewer1.LoadFromFile(name, error);
+    if (FAILED(hr)) return fail(error, hr);
     form_.FrameViewer1.SetVisible(true);
     form_.SetVisible(true);
     changed();
     return S_OK;
-  }
+  }); }
 
   // ---------------------------------------------------------------- class info, errors
-  HRESULT STDMETHODCALLTYPE GetClassInfo(ITypeInfo** out) override {
+  HRESULT STDMETHODCALLTYPE GetClassInfo(ITypeInfo** out) override { return guard([&]() -> HRESULT {
     if (!out) return E_POINTER;
     return load_typeinfo(CLSID_FO_Html, out);
-  }
-  HRESULT STDMETHODCALLTYPE GetGUID(DWORD kind, GUID* out) override {
+  }); }
+  HRESULT STDMETHODCALLTYPE GetGUID(DWORD kind, GUID* out) override { return guard([&]() -> HRESULT {
     if (!out) return E_POINTER;
     if (kind != GUIDKIND_DEFAULT_SOURCE_DISP_IID) return E_INVALIDARG;
     *out = DIID_IFO_HtmlEvents;
     return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE InterfaceSupportsErrorInfo(REFIID riid) override {
+  }); }
+  HRESULT STDMETHODCALLTYPE InterfaceSupportsErrorInfo(REFIID riid) override { return guard([&]() -> HRESULT {
     return riid == IID_IFO_Html ? S_OK : S_FALSE;
-  }
+  }); }
 
   // ---------------------------------------------------------------- connection points
-  HRESULT STDMETHODCALLTYPE EnumConnectionPoints(IEnumConnectionPoints** out) override {
+  HRESULT STDMETHODCALLTYPE EnumConnectionPoints(IEnumConnectionPoints** out) override { return guard([&]() -> HRESULT {
     if (!out) return E_POINTER;
     *out = new (std::nothrow) ConnectionPointEnum({static_cast<IConnectionPoint*>(&events_)});
     return *out ? S_OK : E_OUTOFMEMORY;
-  }
-  HRESULT STDMETHODCALLTYPE FindConnectionPoint(REFIID riid, IConnectionPoint** out) override {
+  }); }
+  HRESULT STDMETHODCALLTYPE FindConnectionPoint(REFIID riid, IConnectionPoint** out) override { return guard([&]() -> HRESULT {
     if (!out) return E_POINTER;
     *out = nullptr;
     if (riid != DIID_IFO_HtmlEvents) return CONNECT_E_NOCONNECTION;
     *out = &events_;
     events_.AddRef();
     return S_OK;
-  }
+  }); }
 
   // ---------------------------------------------------------------- IOleObject
-  HRESULT STDMETHODCALLTYPE SetClientSite(IOleClientSite* site) override {
+  HRESULT STDMETHODCALLTYPE SetClientSite(IOleClientSite* site) override { return guard([&]() -> HRESULT {
     if (site) site->AddRef();
     if (client_site_) client_site_->Release();
     client_site_ = site;
     return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetClientSite(IOleClientSite** out) override {
+  }); }
+  HRESULT STDMETHODCALLTYPE GetClientSite(IOleClientSite** out) override { return guard([&]() -> HRESULT {
     if (!out) return E_POINTER;
     *out = client_site_;
     if (client_site_) client_site_->AddRef();
     return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE SetHostNames(LPCOLESTR, LPCOLESTR) override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE Close(DWORD) override {
+  }); }
+  HRESULT STDMETHODCALLTYPE SetHostNames(LPCOLESTR, LPCOLESTR) override { return guard([&]() -> HRESULT { return S_OK; }); }
+  HRESULT STDMETHODCALLTYPE Close(DWORD) override { return guard([&]() -> HRESULT {
     InPlaceDeactivate();
     return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE SetMoniker(DWORD, IMoniker*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetMoniker(DWORD, DWORD, IMoniker** out) override {
+  }); }
+  HRESULT STDMETHODCALLTYPE SetMoniker(DWORD, IMoniker*) override { return guard([&]() -> HRESULT { return E_NOTIMPL; }); }
+  HRESULT STDMETHODCALLTYPE GetMoniker(DWORD, DWORD, IMoniker** out) override { return guard([&]() -> HRESULT {
     if (out) *out = nullptr;
     return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE InitFromData(IDataObject*, BOOL, DWORD) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetClipboardData(DWORD, IDataObject** out) override {
+  }); }
+  HRESULT STDMETHODCALLTYPE InitFromData(IDataObject*, BOOL, DWORD) override { return guard([&]() -> HRESULT { return E_NOTIMPL; }); }
+  HRESULT STDMETHODCALLTYPE GetClipboardData(DWORD, IDataObject** out) override { return guard([&]() -> HRESULT {
     if (out) *out = nullptr;
     return E_NOTIMPL;
-  }
+  }); }
   HRESULT STDMETHODCALLTYPE DoVerb(LONG verb, LPMSG, IOleClientSite* site, LONG, HWND,
-                                   LPCRECT) override {
+                                   LPCRECT) override { return guard([&]() -> HRESULT {
     if (site && site != client_site_) SetClientSite(site);
     switch (verb) {
       case OLEIVERB_PRIMARY:
@@ -799,21 +823,21 @@ class FO_Html final : public IFO_Html,
       default:
         return verb > 0 ? OLEOBJ_S_INVALIDVERB : E_NOTIMPL;
     }
-  }
-  HRESULT STDMETHODCALLTYPE EnumVerbs(IEnumOLEVERB** out) override {
+  }); }
+  HRESULT STDMETHODCALLTYPE EnumVerbs(IEnumOLEVERB** out) override { return guard([&]() -> HRESULT {
     return OleRegEnumVerbs(CLSID_FO_Html, out);
-  }
-  HRESULT STDMETHODCALLTYPE Update() override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE IsUpToDate() override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE GetUserClassID(CLSID* out) override {
+  }); }
+  HRESULT STDMETHODCALLTYPE Update() override { return guard([&]() -> HRESULT { return S_OK; }); }
+  HRESULT STDMETHODCALLTYPE IsUpToDate() override { return guard([&]() -> HRESULT { return S_OK; }); }
+  HRESULT STDMETHODCALLTYPE GetUserClassID(CLSID* out) override { return guard([&]() -> HRESULT {
     if (!out) return E_POINTER;
     *out = CLSID_FO_Html;
     return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetUserType(DWORD form, LPOLESTR* out) override {
+  }); }
+  HRESULT STDMETHODCALLTYPE GetUserType(DWORD form, LPOLESTR* out) override { return guard([&]() -> HRESULT {
     return OleRegGetUserType(CLSID_FO_Html, form, out);
-  }
-  HRESULT STDMETHODCALLTYPE SetExtent(DWORD aspect, SIZEL* size) override {
+  }); }
+  HRESULT STDMETHODCALLTYPE SetExtent(DWORD aspect, SIZEL* size) override { return guard([&]() -> HRESULT {
     if (aspect != DVASPECT_CONTENT) return DV_E_DVASPECT;
     if (!size || size->cx < 0 || size->cy < 0) return E_INVALIDARG;
     extent_ = *size;
@@ -824,42 +848,42 @@ class FO_Html final : public IFO_Html,
     }
     dirty_ = true;
     return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetExtent(DWORD aspect, SIZEL* size) override {
+  }); }
+  HRESULT STDMETHODCALLTYPE GetExtent(DWORD aspect, SIZEL* size) override { return guard([&]() -> HRESULT {
     if (aspect != DVASPECT_CONTENT) return DV_E_DVASPECT;
     if (!size) return E_POINTER;
     *size = extent_;
     return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE Advise(IAdviseSink* sink, DWORD* cookie) override {
+  }); }
+  HRESULT STDMETHODCALLTYPE Advise(IAdviseSink* sink, DWORD* cookie) override { return guard([&]() -> HRESULT {
     if (!advise_holder_ && FAILED(CreateOleAdviseHolder(&advise_holder_))) return E_OUTOFMEMORY;
     return advise_holder_->Advise(sink, cookie);
-  }
-  HRESULT STDMETHODCALLTYPE Unadvise(DWORD cookie) override {
+  }); }
+  HRESULT STDMETHODCALLTYPE Unadvise(DWORD cookie) override { return guard([&]() -> HRESULT {
     if (!advise_holder_) return OLE_E_NOCONNECTION;
     return advise_holder_->Unadvise(cookie);
-  }
-  HRESULT STDMETHODCALLTYPE EnumAdvise(IEnumSTATDATA** out) override {
+  }); }
+  HRESULT STDMETHODCALLTYPE EnumAdvise(IEnumSTATDATA** out) override { return guard([&]() -> HRESULT {
     if (!out) return E_POINTER;
     *out = nullptr;
     if (!advise_holder_) return S_OK;
     return advise_holder_->EnumAdvise(out);
-  }
-  HRESULT STDMETHODCALLTYPE GetMiscStatus(DWORD aspect, DWORD* status) override {
+  }); }
+  HRESULT STDMETHODCALLTYPE GetMiscStatus(DWORD aspect, DWORD* status) override { return guard([&]() -> HRESULT {
     if (!status) return E_POINTER;
     *status = aspect == DVASPECT_CONTENT ? kMiscStatus : 0;
     return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE SetColorScheme(LOGPALETTE*) override { return E_NOTIMPL; }
+  }); }
+  HRESULT STDMETHODCALLTYPE SetColorScheme(LOGPALETTE*) override { return guard([&]() -> HRESULT { return E_NOTIMPL; }); }
 
   // ---------------------------------------------------------------- IOleWindow / in-place
-  HRESULT STDMETHODCALLTYPE GetWindow(HWND* out) override {
+  HRESULT STDMETHODCALLTYPE GetWindow(HWND* out) override { return guard([&]() -> HRESULT {
     if (!out) return E_POINTER;
     *out = form_.hwnd();
     return form_.hwnd() ? S_OK : E_FAIL;
-  }
-  HRESULT STDMETHODCALLTYPE ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE InPlaceDeactivate() override {
+  }); }
+  HRESULT STDMETHODCALLTYPE ContextSensitiveHelp(BOOL) override { return guard([&]() -> HRESULT { return E_NOTIMPL; }); }
+  HRESULT STDMETHODCALLTYPE InPlaceDeactivate() override { return guard([&]() -> HRESULT {
     if (!inplace_site_) return S_OK;
     UIDeactivate();
     form_.destroy_window();
@@ -868,8 +892,8 @@ class FO_Html final : public IFO_Html,
     site->OnInPlaceDeactivate();
     site->Release();
     return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE UIDeactivate() override {
+  }); }
+  HRESULT STDMETHODCALLTYPE UIDeactivate() override { return guard([&]() -> HRESULT {
     if (!ui_active_) return S_OK;
     ui_active_ = false;
     if (frame_) {
@@ -880,68 +904,68 @@ class FO_Html final : public IFO_Html,
     if (inplace_site_) inplace_site_->OnUIDeactivate(FALSE);
     form_.SetActive(false);
     return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE SetObjectRects(LPCRECT pos, LPCRECT) override {
+  }); }
+  HRESULT STDMETHODCALLTYPE SetObjectRects(LPCRECT pos, LPCRECT) override { return guard([&]() -> HRESULT {
     if (!pos) return E_POINTER;
     form_.SetBounds(*pos);
     extent_ = {pixels_to_himetric(pos->right - pos->left), pixels_to_himetric(pos->bottom - pos->top)};
     return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE ReactivateAndUndo() override { return INPLACE_E_NOTUNDOABLE; }
+  }); }
+  HRESULT STDMETHODCALLTYPE ReactivateAndUndo() override { return guard([&]() -> HRESULT { return INPLACE_E_NOTUNDOABLE; }); }
 
   // IOleInPlaceActiveObject
-  HRESULT STDMETHODCALLTYPE TranslateAccelerator(LPMSG) override { return S_FALSE; }
-  HRESULT STDMETHODCALLTYPE OnFrameWindowActivate(BOOL) override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE OnDocWindowActivate(BOOL) override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE ResizeBorder(LPCRECT, IOleInPlaceUIWindow*, BOOL) override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE EnableModeless(BOOL) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE TranslateAccelerator(LPMSG) override { return guard([&]() -> HRESULT { return S_FALSE; }); }
+  HRESULT STDMETHODCALLTYPE OnFrameWindowActivate(BOOL) override { return guard([&]() -> HRESULT { return S_OK; }); }
+  HRESULT STDMETHODCALLTYPE OnDocWindowActivate(BOOL) override { return guard([&]() -> HRESULT { return S_OK; }); }
+  HRESULT STDMETHODCALLTYPE ResizeBorder(LPCRECT, IOleInPlaceUIWindow*, BOOL) override { return guard([&]() -> HRESULT { return S_OK; }); }
+  HRESULT STDMETHODCALLTYPE EnableModeless(BOOL) override { return guard([&]() -> HRESULT { return S_OK; }); }
 
   // ---------------------------------------------------------------- IOleControl
-  HRESULT STDMETHODCALLTYPE GetControlInfo(CONTROLINFO* ci) override {
+  HRESULT STDMETHODCALLTYPE GetControlInfo(CONTROLINFO* ci) override { return guard([&]() -> HRESULT {
     if (!ci) return E_POINTER;
     ci->cb = sizeof(CONTROLINFO);
     ci->hAccel = nullptr;
     ci->cAccel = 0;
     ci->dwFlags = 0;
     return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE OnMnemonic(LPMSG) override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE OnAmbientPropertyChange(DISPID) override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE FreezeEvents(BOOL freeze) override {
+  }); }
+  HRESULT STDMETHODCALLTYPE OnMnemonic(LPMSG) override { return guard([&]() -> HRESULT { return S_OK; }); }
+  HRESULT STDMETHODCALLTYPE OnAmbientPropertyChange(DISPID) override { return guard([&]() -> HRESULT { return S_OK; }); }
+  HRESULT STDMETHODCALLTYPE FreezeEvents(BOOL freeze) override { return guard([&]() -> HRESULT {
     if (freeze)
       ++frozen_;
     else if (frozen_ > 0)
       --frozen_;
     return S_OK;
-  }
+  }); }
 
   // ---------------------------------------------------------------- IViewObject2
   HRESULT STDMETHODCALLTYPE Draw(DWORD aspect, LONG, void*, DVTARGETDEVICE*, HDC, HDC dc,
                                  LPCRECTL bounds, LPCRECTL, BOOL(STDMETHODCALLTYPE*)(ULONG_PTR),
-                                 ULONG_PTR) override {
+                                 ULONG_PTR) override { return guard([&]() -> HRESULT {
     if (aspect != DVASPECT_CONTENT) return DV_E_DVASPECT;
     if (!dc) return E_INVALIDARG;
     RECT r{0, 0, form_.Width, form_.Height};
     if (bounds) r = {bounds->left, bounds->top, bounds->right, bounds->bottom};
     form_.PaintTo(dc, r);
     return S_OK;
-  }
+  }); }
   HRESULT STDMETHODCALLTYPE GetColorSet(DWORD, LONG, void*, DVTARGETDEVICE*, HDC,
-                                        LOGPALETTE** out) override {
+                                        LOGPALETTE** out) override { return guard([&]() -> HRESULT {
     if (out) *out = nullptr;
     return S_FALSE;  // any colours
-  }
-  HRESULT STDMETHODCALLTYPE Freeze(DWORD, LONG, void*, DWORD*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE Unfreeze(DWORD) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE SetAdvise(DWORD aspects, DWORD flags, IAdviseSink* sink) override {
+  }); }
+  HRESULT STDMETHODCALLTYPE Freeze(DWORD, LONG, void*, DWORD*) override { return guard([&]() -> HRESULT { return E_NOTIMPL; }); }
+  HRESULT STDMETHODCALLTYPE Unfreeze(DWORD) override { return guard([&]() -> HRESULT { return E_NOTIMPL; }); }
+  HRESULT STDMETHODCALLTYPE SetAdvise(DWORD aspects, DWORD flags, IAdviseSink* sink) override { return guard([&]() -> HRESULT {
     if (sink) sink->AddRef();
     if (view_sink_) view_sink_->Release();
     view_sink_ = sink;
     view_aspects_ = aspects;
     view_flags_ = flags;
     return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetAdvise(DWORD* aspects, DWORD* flags, IAdviseSink** sink) override {
+  }); }
+  HRESULT STDMETHODCALLTYPE GetAdvise(DWORD* aspects, DWORD* flags, IAdviseSink** sink) override { return guard([&]() -> HRESULT {
     if (aspects) *aspects = view_aspects_;
     if (flags) *flags = view_flags_;
     if (sink) {
@@ -949,19 +973,19 @@ class FO_Html final : public IFO_Html,
       if (view_sink_) view_sink_->AddRef();
     }
     return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetExtent(DWORD aspect, LONG, DVTARGETDEVICE*, LPSIZEL size) override {
+  }); }
+  HRESULT STDMETHODCALLTYPE GetExtent(DWORD aspect, LONG, DVTARGETDEVICE*, LPSIZEL size) override { return guard([&]() -> HRESULT {
     return get_extent(aspect, size);
-  }
+  }); }
 
   // ---------------------------------------------------------------- IPersistStreamInit
-  HRESULT STDMETHODCALLTYPE GetClassID(CLSID* out) override {
+  HRESULT STDMETHODCALLTYPE GetClassID(CLSID* out) override { return guard([&]() -> HRESULT {
     if (!out) return E_POINTER;
     *out = CLSID_FO_Html;
     return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE IsDirty() override { return dirty_ ? S_OK : S_FALSE; }
-  HRESULT STDMETHODCALLTYPE Load(LPSTREAM stream) override {
+  }); }
+  HRESULT STDMETHODCALLTYPE IsDirty() override { return guard([&]() -> HRESULT { return dirty_ ? S_OK : S_FALSE; }); }
+  HRESULT STDMETHODCALLTYPE Load(LPSTREAM stream) override { return guard([&]() -> HRESULT {
     if (!stream) return E_POINTER;
     Record r;
     uint32_t size = 0;
@@ -1021,8 +1045,8 @@ class FO_Html final : public IFO_Html,
     changed();
     dirty_ = false;
     return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE Save(LPSTREAM stream, BOOL clear_dirty) override {
+  }); }
+  HRESULT STDMETHODCALLTYPE Save(LPSTREAM stream, BOOL clear_dirty) override { return guard([&]() -> HRESULT {
     if (!stream) return E_POINTER;
     Record r;
     r.put(kRecordMagic);
@@ -1068,19 +1092,19 @@ class FO_Html final : public IFO_Html,
       return STG_E_CANTSAVE;
     if (clear_dirty) dirty_ = false;
     return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetSizeMax(ULARGE_INTEGER* size) override {
+  }); }
+  HRESULT STDMETHODCALLTYPE GetSizeMax(ULARGE_INTEGER* size) override { return guard([&]() -> HRESULT {
     if (!size) return E_POINTER;
     size->QuadPart = 4 + 256 + (form_.Caption.size() + form_.HelpFile.size()) * sizeof(wchar_t) + 128;
     return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE InitNew() override { return S_OK; }
+  }); }
+  HRESULT STDMETHODCALLTYPE InitNew() override { return guard([&]() -> HRESULT { return S_OK; }); }
 
   // ---------------------------------------------------------------- IPersistPropertyBag
   // The properties by their names, as a page host passes them (<param name= value=>).
   // A value that does not fit its property is reported to the error log and
   // skipped; the others still apply.
-  HRESULT STDMETHODCALLTYPE Load(IPropertyBag* bag, IErrorLog* log) override {
+  HRESULT STDMETHODCALLTYPE Load(IPropertyBag* bag, IErrorLog* log) override { return guard([&]() -> HRESULT {
     if (!bag) return E_POINTER;
     for (const BagProperty& p : bag_properties()) {
       VARIANT v;
@@ -1101,8 +1125,8 @@ class FO_Html final : public IFO_Html,
     }
     dirty_ = false;
     return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE Save(IPropertyBag* bag, BOOL clear_dirty, BOOL) override {
+  }); }
+  HRESULT STDMETHODCALLTYPE Save(IPropertyBag* bag, BOOL clear_dirty, BOOL) override { return guard([&]() -> HRESULT {
     if (!bag) return E_POINTER;
     for (const BagProperty& p : bag_properties()) {
       VARIANT v;
@@ -1114,13 +1138,14 @@ class FO_Html final : public IFO_Html,
     }
     if (clear_dirty) dirty_ = false;
     return S_OK;
-  }
+  }); }
 
   // ---------------------------------------------------------------- IObjectSafety
   // Safe for scripting (its automation interface) and for initialisation
-  // (its persistence interfaces): it reads local pages and shows them, nothing more.
+  // (its persistence interfaces) when a host asks for it: an untrusted caller
+  // may show local pages and nothing more (see SetInterfaceSafetyOptions).
   HRESULT STDMETHODCALLTYPE GetInterfaceSafetyOptions(REFIID riid, DWORD* supported,
-                                                      DWORD* enabled) override {
+                                                      DWORD* enabled) override { return guard([&]() -> HRESULT {
     if (!supported || !enabled) return E_POINTER;
     *supported = *enabled = 0;
     const DWORD options = safety_options(riid);
@@ -1128,15 +1153,18 @@ class FO_Html final : public IFO_Html,
     *supported = options;
     *enabled = safety_for(riid) & options;
     return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE SetInterfaceSafetyOptions(REFIID riid, DWORD mask, DWORD enabled) override {
+  }); }
+  HRESULT STDMETHODCALLTYPE SetInterfaceSafetyOptions(REFIID riid, DWORD mask, DWORD enabled) override { return guard([&]() -> HRESULT {
     const DWORD options = safety_options(riid);
     if (!options) return E_NOINTERFACE;
     if (mask & ~options) return E_FAIL;
     DWORD& safety = safety_for(riid);
     safety = (safety & ~mask) | (enabled & mask);
+    // A caller that is not trusted gets what a page may have: no shares, no
+    // devices, and no difference between a missing file and a forbidden one.
+    form_.FrameViewer1.Restricted = (safety_script_ & INTERFACESAFE_FOR_UNTRUSTED_CALLER) != 0;
     return S_OK;
-  }
+  }); }
 
  private:
   // What a host asked of the automation interface, and of the persistence interfaces.
@@ -1375,8 +1403,9 @@ class FO_Html final : public IFO_Html,
         if (doc) doc->Release();
       }
       if (frame_) frame_->SetActiveObject(static_cast<IOleInPlaceActiveObject*>(this), nullptr);
-      SetFocus(form_.FrameViewer1.Visible() && form_.FrameViewer1.hwnd() ? form_.FrameViewer1.hwnd()
-                                                                         : form_.hwnd());
+      if (form_.Enabled)
+        SetFocus(form_.FrameViewer1.Visible() && form_.FrameViewer1.hwnd() ? form_.FrameViewer1.hwnd()
+                                                                           : form_.hwnd());
       form_.SetActive(true);
     }
     return S_OK;
@@ -1414,11 +1443,14 @@ class FO_Html final : public IFO_Html,
 }  // namespace
 
 HRESULT create_control(REFIID riid, void** out) {
-  FO_Html* c = new (std::nothrow) FO_Html;
-  if (!c) return E_OUTOFMEMORY;
-  HRESULT hr = c->QueryInterface(riid, out);
-  c->Release();
-  return hr;
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  return guard([&]() -> HRESULT {
+    FO_Html* c = new FO_Html;
+    HRESULT hr = c->QueryInterface(riid, out);
+    c->Release();
+    return hr;
+  });
 }
 
 }  // namespace folio

@@ -4,6 +4,8 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cwctype>
 #include <vector>
 
 namespace folio {
@@ -295,6 +297,81 @@ TFrameViewer::TFrameViewer() {
   fonts_.resolve = [this](const std::string& src) { return resolve(src); };
 }
 
+namespace {
+
+bool is_sep(wchar_t c) { return c == L'\\' || c == L'/'; }
+bool is_unc(const std::wstring& p) { return p.size() >= 2 && is_sep(p[0]) && is_sep(p[1]); }
+
+// A DOS device name as the last part of a path ("CON", "nul.txt", "COM1:"), or
+// a colon past the drive letter (a device or a file's alternate stream).
+bool is_device(const std::wstring& p) {
+  if (p.size() >= 2 && is_sep(p[0]) && is_sep(p[1]) && p.size() >= 3 && (p[2] == L'.' || p[2] == L'?'))
+    return true;
+  const size_t colon = p.find(L':', 2);
+  if (colon != std::wstring::npos) return true;
+  if (p.size() >= 2 && p[1] == L':' && !(p[0] < 128 && std::isalpha(int(p[0])))) return true;
+  size_t start = p.find_last_of(L"\\/");
+  start = start == std::wstring::npos ? (p.size() >= 2 && p[1] == L':' ? 2 : 0) : start + 1;
+  std::wstring base = p.substr(start, p.find(L'.', start) == std::wstring::npos ? std::wstring::npos
+                                                                                : p.find(L'.', start) - start);
+  while (!base.empty() && base.back() == L' ') base.pop_back();
+  for (wchar_t& c : base) c = c < 128 ? wchar_t(std::toupper(int(c))) : c;
+  static const wchar_t* const kDevices[] = {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$", L"CLOCK$"};
+  for (const wchar_t* d : kDevices)
+    if (base == d) return true;
+  if (base.size() == 4 && (base.compare(0, 3, L"COM") == 0 || base.compare(0, 3, L"LPT") == 0) &&
+      base[3] >= L'0' && base[3] <= L'9')
+    return true;
+  return false;
+}
+
+std::wstring full_path(const std::wstring& p) {
+  const DWORD n = GetFullPathNameW(p.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return p;
+  std::wstring out(n, L'\0');
+  const DWORD got = GetFullPathNameW(p.c_str(), n, &out[0], nullptr);
+  if (got == 0 || got >= n) return p;
+  out.resize(got);
+  return out;
+}
+
+// A file name as an error message shows it: characters the message could not
+// carry (a NUL) are spelled out.
+std::wstring shown(const std::wstring& name) {
+  std::wstring out;
+  for (wchar_t c : name) {
+    if (c == L'\0')
+      out += L"\\0";
+    else
+      out += c;
+  }
+  return out;
+}
+
+// Closes a file handle however the reading ends.
+struct FileHandle {
+  HANDLE h;
+  ~FileHandle() {
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  }
+};
+
+}  // namespace
+
+bool is_unc_or_device(const std::wstring& path) { return is_unc(path) || is_device(path); }
+
+std::wstring share_of(const std::wstring& path) {
+  if (!is_unc(path) || is_device(path)) return {};
+  const size_t server_end = path.find_first_of(L"\\/", 2);
+  if (server_end == std::wstring::npos || server_end == 2) return {};
+  size_t share_end = path.find_first_of(L"\\/", server_end + 1);
+  if (share_end == std::wstring::npos) share_end = path.size();
+  if (share_end == server_end + 1) return {};
+  std::wstring share = L"\\\\" + path.substr(2, share_end - 2) + L"\\";
+  for (wchar_t& c : share) c = is_sep(c) ? L'\\' : wchar_t(std::towlower(c));
+  return share;
+}
+
 std::wstring TFrameViewer::resolve(const std::string& src) const {
   std::string target = src;
   if (target.rfind("file:///", 0) == 0) target.erase(0, 8);
@@ -304,10 +381,27 @@ std::wstring TFrameViewer::resolve(const std::string& src) const {
   std::wstring out = widen(target, CP_UTF8);
   const bool absolute = target.size() > 1 && (target[1] == ':' || target[0] == '\\');
   if (!absolute) {
-    const size_t slash = file_.find_last_of("\\/");
-    out = (slash == std::string::npos ? std::wstring() : widen(file_.substr(0, slash + 1))) + out;
+    const size_t slash = file_.find_last_of(L"\\/");
+    out = (slash == std::wstring::npos ? std::wstring() : file_.substr(0, slash + 1)) + out;
   }
-  return out;
+  return picture_allowed(out) ? out : std::wstring();
+}
+
+// A picture never comes from a share or a device, whoever the caller is,
+// unless the page itself was read from that same share.
+bool TFrameViewer::picture_allowed(const std::wstring& file) const {
+  if (file.empty()) return false;
+  const std::wstring full = full_path(file);
+  if (is_device(file) || is_device(full)) return false;
+  if (!is_unc(file) && !is_unc(full)) return true;
+  const std::wstring page = share_of(file_), own = share_of(full);
+  return !page.empty() && page == own;
+}
+
+bool TFrameViewer::input_allowed() const {
+  if (!hwnd_ || !IsWindowEnabled(hwnd_)) return false;
+  const HWND parent = GetParent(hwnd_);
+  return !parent || IsWindowEnabled(parent);
 }
 
 TFrameViewer::~TFrameViewer() { destroy_window(); }
@@ -361,6 +455,9 @@ const html::Layout& TFrameViewer::layout_for(int width) {
   std::swap(layout_, other_layout_);
   std::swap(layout_width_, other_width_);
   if (layout_ && layout_width_ == width) return *layout_;
+  // The layout this one replaces goes first: the two are never held at once.
+  layout_.reset();
+  layout_width_ = -1;
   html::Settings s;
   s.default_face = DefFontName;
   s.pre_face = DefPreFontName;
@@ -393,7 +490,11 @@ int TFrameViewer::DocumentHeight() {
 
 void TFrameViewer::update_scrollbar() {
   if (!hwnd_ || updating_) return;
-  updating_ = true;
+  struct Updating {
+    bool& flag;
+    explicit Updating(bool& f) : flag(f) { flag = true; }
+    ~Updating() { flag = false; }
+  } updating(updating_);
   // The scroll bar shows only when the page does not fit. Try the narrower
   // width first: a long page needs the bar, and is then laid out only once.
   const int full = full_width(), bar = GetSystemMetrics(SM_CXVSCROLL);
@@ -413,7 +514,6 @@ void TFrameViewer::update_scrollbar() {
   si.nPage = UINT(page());
   si.nPos = scroll_;
   SetScrollInfo(hwnd_, SB_VERT, &si, TRUE);
-  updating_ = false;
 }
 
 void TFrameViewer::ScrollTo(int y) {
@@ -429,6 +529,7 @@ void TFrameViewer::ScrollTo(int y) {
 
 bool TFrameViewer::ScrollToAnchor(const std::string& name) {
   DocumentHeight();  // lays out for the current width
+  if (!layout_) return false;
   const auto anchors = layout_->anchors.find(name);
   if (anchors == layout_->anchors.end()) return false;
   const int y = anchors->second;
@@ -436,69 +537,109 @@ bool TFrameViewer::ScrollToAnchor(const std::string& name) {
   return true;
 }
 
-bool TFrameViewer::LoadFromFile(const std::string& name, std::wstring& error) {
-  std::string file = name, target;
-  if (size_t hash = name.find('#'); hash != std::string::npos) {
-    file = name.substr(0, hash);
-    target = name.substr(hash + 1);
-  }
-  if (file.empty()) {
-    // "#name" alone moves within the shown document.
-    if (!doc_) {
-      error = L"Can't locate file: " + widen(name);
-      return false;
-    }
-    if (!target.empty()) ScrollToAnchor(target);
-    return true;
-  }
-  const DWORD attr = GetFileAttributesA(file.c_str());
-  if (attr == INVALID_FILE_ATTRIBUTES || (attr & FILE_ATTRIBUTE_DIRECTORY)) {
-    error = L"Can't locate file: " + widen(file);
-    return false;
-  }
-  HANDLE h = CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) {
-    error = L"Can't read file: " + widen(file);
-    return false;
-  }
-  LARGE_INTEGER size{};
-  std::string bytes;
-  bool ok = GetFileSizeEx(h, &size) && size.QuadPart <= (64 << 20);
-  if (ok) {
-    bytes.resize(size_t(size.QuadPart));
-    DWORD got = 0;
-    ok = bytes.empty() || (ReadFile(h, &bytes[0], DWORD(bytes.size()), &got, nullptr) &&
-                           got == bytes.size());
-  }
-  CloseHandle(h);
-  if (!ok) {
-    error = size.QuadPart > (64 << 20) ? L"File too large: " + widen(file)
-                                       : L"Can't read file: " + widen(file);
-    return false;
-  }
-  // Only now that the whole file is in hand does the shown document change.
-  doc_ = std::make_unique<html::Document>(html::parse(bytes));
-  bytes.clear();
-  bytes.shrink_to_fit();
-  char full[MAX_PATH];
-  file_ = GetFullPathNameA(file.c_str(), MAX_PATH, full, nullptr) ? std::string(full) : file;
+void TFrameViewer::drop_layouts() {
   layout_.reset();
   other_layout_.reset();
   layout_width_ = other_width_ = -1;
-  pictures_.clear();
-  scroll_ = 0;
-  if (hwnd_) {
-    update_scrollbar();
-    InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+HRESULT TFrameViewer::LoadFromFile(const std::wstring& name, std::wstring& error) {
+  std::wstring file = name, target;
+  if (size_t hash = name.find(L'#'); hash != std::wstring::npos) {
+    file = name.substr(0, hash);
+    target = name.substr(hash + 1);
   }
-  if (!target.empty()) ScrollToAnchor(target);
-  return true;
+  const auto missing = [&](const std::wstring& what) {
+    error = L"Can't locate file: " + shown(what);
+    return E_FAIL;
+  };
+  // No name, or one the file system would read only in part, names no file.
+  if (name.empty() || name.find(L'\0') != std::wstring::npos) return missing(name);
+  if (file.empty()) {
+    // "#name" alone moves within the shown document.
+    if (!doc_) return missing(name);
+    if (!target.empty()) ScrollToAnchor(narrow(target, CP_UTF8));
+    return S_OK;
+  }
+  // An untrusted caller learns nothing about files it may not open: every
+  // failure reads as a missing file.
+  const auto refused = [&](const wchar_t* why) {
+    if (Restricted) return missing(file);
+    error = why + shown(file);
+    return E_FAIL;
+  };
+  if (Restricted && (is_unc_or_device(file) || is_unc_or_device(full_path(file)))) return missing(file);
+  const DWORD attr = GetFileAttributesW(file.c_str());
+  if (attr == INVALID_FILE_ATTRIBUTES || (attr & FILE_ATTRIBUTE_DIRECTORY)) return missing(file);
+  constexpr LONGLONG kMaxFile = LONGLONG(64) << 20;
+  std::string bytes;
+  {
+    FileHandle h{CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                             FILE_ATTRIBUTE_NORMAL, nullptr)};
+    if (h.h == INVALID_HANDLE_VALUE) return refused(L"Can't read file: ");
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(h.h, &size)) return refused(L"Can't read file: ");
+    if (size.QuadPart > kMaxFile) return refused(L"File too large: ");
+    // The old page's layouts can be made again from its document; they go
+    // now, so that only the documents meet in memory.
+    drop_layouts();
+    bytes.resize(size_t(size.QuadPart));
+    DWORD got = 0;
+    if (!bytes.empty() &&
+        (!ReadFile(h.h, &bytes[0], DWORD(bytes.size()), &got, nullptr) || got != bytes.size()))
+      return refused(L"Can't read file: ");
+  }
+  const std::wstring full = full_path(file);
+  // The new document is whole before the shown one changes; the bytes and
+  // the decoded text go as soon as the next step has what it needs.
+  auto doc = std::make_unique<html::Document>();
+  {
+    std::u16string text = html::decode_text(bytes);
+    std::string().swap(bytes);
+    *doc = html::parse_text(text);
+  }
+  std::wstring next_file = full;
+  // The new page is laid out in place of the old; if that runs out of memory
+  // the old document comes back as it was.
+  const int old_scroll = scroll_;
+  doc_.swap(doc);
+  file_.swap(next_file);
+  scroll_ = 0;
+  try {
+    if (hwnd_) update_scrollbar();
+  } catch (...) {
+    doc_.swap(doc);
+    file_.swap(next_file);
+    scroll_ = old_scroll;
+    drop_layouts();
+    guarded([&] { update_scrollbar(); }, [](bool) {});
+    throw;
+  }
+  doc.reset();  // the old document
+  pictures_.clear();
+  if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
+  if (!target.empty()) guarded([&] { ScrollToAnchor(narrow(target, CP_UTF8)); }, [](bool) {});
+  return S_OK;
 }
 
 void TFrameViewer::Paint(HDC dc, const RECT& area) {
   const int w = area.right - area.left, h = area.bottom - area.top;
   if (w <= 0 || h <= 0) return;
+  const int save = SaveDC(dc);
+  guarded([&] { paint_document(dc, area); },
+          [&](bool) {
+            // No room to lay the page out: the background alone.
+            RestoreDC(dc, save);
+            SaveDC(dc);
+            HBRUSH bg = CreateSolidBrush(RGB(255, 255, 255));
+            FillRect(dc, &area, bg);
+            DeleteObject(bg);
+          });
+  RestoreDC(dc, save);
+}
+
+void TFrameViewer::paint_document(HDC dc, const RECT& area) {
+  const int w = area.right - area.left, h = area.bottom - area.top;
   const html::Layout& lay = layout_for(w);
   HBRUSH bg = CreateSolidBrush(to_colorref(lay.background));
   FillRect(dc, &area, bg);
@@ -596,16 +737,16 @@ void TFrameViewer::follow_link(const std::string& href) {
     return;
   }
   if (href.find("://") != std::string::npos || href.rfind("mailto:", 0) == 0) return;
-  std::string target = href;
-  for (char& c : target)
-    if (c == '/') c = '\\';
-  const bool absolute = target.size() > 1 && (target[1] == ':' || target[0] == '\\');
+  std::wstring target = widen(href, CP_UTF8);
+  for (wchar_t& c : target)
+    if (c == L'/') c = L'\\';
+  const bool absolute = target.size() > 1 && (target[1] == L':' || target[0] == L'\\');
   if (!absolute) {
-    const size_t slash = file_.find_last_of("\\/");
-    target = (slash == std::string::npos ? std::string() : file_.substr(0, slash + 1)) + target;
+    const size_t slash = file_.find_last_of(L"\\/");
+    target = (slash == std::wstring::npos ? std::wstring() : file_.substr(0, slash + 1)) + target;
   }
   std::wstring error;
-  LoadFromFile(target, error);  // a broken link leaves the page as it is
+  LoadFromFile(target, error);  // a broken or refused link leaves the page as it is
 }
 
 void TFrameViewer::KeyPressed(wchar_t key) {
@@ -620,7 +761,8 @@ LRESULT CALLBACK TFrameViewer::WndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   }
   auto* self = reinterpret_cast<TFrameViewer*>(GetWindowLongPtrW(h, GWLP_USERDATA));
   if (!self || self->hwnd_ != h) return DefWindowProcW(h, msg, wp, lp);
-  return self->handle(msg, wp, lp);
+  // A message that runs out of memory is dropped; the view stays as it was.
+  return guarded([&] { return self->handle(msg, wp, lp); }, [](bool) { return LRESULT(0); });
 }
 
 LRESULT TFrameViewer::handle(UINT msg, WPARAM wp, LPARAM lp) {
@@ -643,16 +785,21 @@ LRESULT TFrameViewer::handle(UINT msg, WPARAM wp, LPARAM lp) {
       // Paint off screen, then copy: no flicker while scrolling.
       HDC mem = CreateCompatibleDC(dc);
       HBITMAP bmp = CreateCompatibleBitmap(dc, std::max(1L, rc.right), std::max(1L, rc.bottom));
-      HGDIOBJ old = SelectObject(mem, bmp);
-      Paint(mem, rc);
-      BitBlt(dc, 0, 0, rc.right, rc.bottom, mem, 0, 0, SRCCOPY);
-      SelectObject(mem, old);
-      DeleteObject(bmp);
-      DeleteDC(mem);
+      if (mem && bmp) {
+        HGDIOBJ old = SelectObject(mem, bmp);
+        Paint(mem, rc);  // never throws
+        BitBlt(dc, 0, 0, rc.right, rc.bottom, mem, 0, 0, SRCCOPY);
+        SelectObject(mem, old);
+      } else {
+        Paint(dc, rc);
+      }
+      if (bmp) DeleteObject(bmp);
+      if (mem) DeleteDC(mem);
       EndPaint(h, &ps);
       return 0;
     }
     case WM_VSCROLL: {
+      if (!input_allowed()) return 0;
       SCROLLINFO si{};
       si.cbSize = sizeof si;
       si.fMask = SIF_ALL;
@@ -673,9 +820,12 @@ LRESULT TFrameViewer::handle(UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     }
     case WM_MOUSEWHEEL:
+      if (!input_allowed()) return 0;
       ScrollTo(scroll_ - GET_WHEEL_DELTA_WPARAM(wp) * 48 / WHEEL_DELTA);
       return 0;
     case WM_KEYDOWN:
+      // A disabled control takes no keys, even while its viewer has the focus.
+      if (!input_allowed()) return 0;
       switch (wp) {
         case VK_UP: ScrollTo(scroll_ - 16); return 0;
         case VK_DOWN: ScrollTo(scroll_ + 16); return 0;
@@ -687,6 +837,7 @@ LRESULT TFrameViewer::handle(UINT msg, WPARAM wp, LPARAM lp) {
       }
       break;
     case WM_CHAR: {
+      if (!input_allowed()) return 0;
       wchar_t key = wchar_t(wp);
       if (OnKeyPress) OnKeyPress(owner, key);
       if (key != 0) KeyPressed(key);
@@ -695,10 +846,10 @@ LRESULT TFrameViewer::handle(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_LBUTTONDOWN:
-      SetFocus(h);
+      if (input_allowed()) SetFocus(h);
       return 0;
     case WM_LBUTTONUP: {
-      if (!doc_) return 0;
+      if (!doc_ || !input_allowed()) return 0;
       RECT rc;
       GetClientRect(h, &rc);
       const html::Layout& lay = layout_for(rc.right);

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <new>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,25 @@
 #include "html.h"
 
 namespace folio {
+
+// Runs f and turns anything it throws into fallback(out_of_memory): nothing
+// thrown leaves a COM method, a window procedure, a paint or a callback.
+template <class F, class Fallback>
+auto guarded(F&& f, Fallback&& fallback) noexcept -> decltype(f()) {
+  try {
+    return f();
+  } catch (const std::bad_alloc&) {
+    return fallback(true);
+  } catch (...) {
+    return fallback(false);
+  }
+}
+
+// Where a file name leads: a UNC share or a device (\\server\share, \\.\,
+// \\?\, "CON", "COM1", ...), which an untrusted page or caller may not open.
+bool is_unc_or_device(const std::wstring& path);
+// The "\\server\share\" a UNC path starts with (lower case); empty for others.
+std::wstring share_of(const std::wstring& path);
 
 // Decoded pictures for <img>, read with the system's imaging component (WIC)
 // and kept per file; a picture that cannot be read is remembered as such.
@@ -96,8 +116,14 @@ class TFrameViewer {
   HWND hwnd() const { return hwnd_; }
 
   // Loads the named file; a "#name" part scrolls to that anchor. On failure the
-  // shown document stays and `error` says why ("Can't locate file: NAME").
-  bool LoadFromFile(const std::string& name, std::wstring& error);
+  // shown document stays, `error` says why ("Can't locate file: NAME") and the
+  // result is E_FAIL, or E_OUTOFMEMORY when the new page did not fit in memory.
+  HRESULT LoadFromFile(const std::wstring& name, std::wstring& error);
+
+  // Set while the caller is not trusted (a page script): no UNC share or device
+  // is opened for a page or a link, and a file that may not be opened gets
+  // the same error as a missing one.
+  bool Restricted = false;
 
   bool Visible() const { return visible_; }
   void SetVisible(bool v);
@@ -111,7 +137,7 @@ class TFrameViewer {
   int DocumentHeight();
   bool ScrollToAnchor(const std::string& name);
   void ScrollTo(int y);
-  const std::string& CurrentFile() const { return file_; }
+  const std::wstring& CurrentFile() const { return file_; }
   bool HasDocument() const { return doc_ != nullptr; }
   size_t HistoryCount() const { return 0; }  // HistoryMaxCount 0: nothing is kept
 
@@ -130,6 +156,10 @@ class TFrameViewer {
   void update_scrollbar();
   int full_width() const;  // the client width without a scroll bar
   std::wstring resolve(const std::string& src) const;
+  bool picture_allowed(const std::wstring& file) const;
+  bool input_allowed() const;
+  void drop_layouts();
+  void paint_document(HDC dc, const RECT& area);
   int page() const;
   void follow_link(const std::string& href);
 
@@ -137,7 +167,7 @@ class TFrameViewer {
   RECT bounds_{0, 0, 0, 0};
   bool visible_ = false;
   std::unique_ptr<html::Document> doc_;
-  std::string file_;
+  std::wstring file_;
   // The layouts for the two widths last asked for: the window's and a drawing's.
   std::unique_ptr<html::Layout> layout_, other_layout_;
   int layout_width_ = -1, other_width_ = -1;

@@ -17,15 +17,17 @@ constexpr wchar_t kProgId[] = L"folioctl.FO_Html";
 constexpr wchar_t kDescription[] = L"FO_Html Control";
 constexpr DWORD kMiscStatus = 0x12000;
 constexpr int kToolboxBitmap = 1;
-// Component categories that tell page hosts the control may be initialised
-// from page data and driven by page scripts.
-constexpr wchar_t kSafeForScripting[] = L"{7DD95801-9882-11CF-9FA9-00AA006C42C4}";
-constexpr wchar_t kSafeForInitializing[] = L"{7DD95802-9882-11CF-9FA9-00AA006C42C4}";
-
+// The control registers no "safe for scripting" or "safe for initialising"
+// category: a page host asks IObjectSafety, which limits what an untrusted
+// caller may open.
 
 std::wstring clsid_key() { return L"CLSID\\" + comreg::guid_string(CLSID_FO_Html); }
 
 }  // namespace
+
+HRESULT register_server();
+HRESULT unregister_server();
+
 }  // namespace folio
 
 using namespace folio;
@@ -45,6 +47,22 @@ STDAPI DllGetClassObject(REFCLSID clsid, REFIID riid, LPVOID* out) {
 STDAPI DllCanUnloadNow() { return (g_objects == 0 && g_locks == 0) ? S_OK : S_FALSE; }
 
 STDAPI DllRegisterServer() {
+  try {
+    return register_server();
+  } catch (...) {
+    return E_OUTOFMEMORY;
+  }
+}
+
+STDAPI DllUnregisterServer() {
+  try {
+    return unregister_server();
+  } catch (...) {
+    return E_OUTOFMEMORY;
+  }
+}
+
+HRESULT folio::register_server() {
   const std::wstring path = comreg::module_path(g_module);
   if (path.empty()) return SELFREG_E_CLASS;
   const std::wstring key = clsid_key();
@@ -61,8 +79,6 @@ STDAPI DllRegisterServer() {
                          path + L", " + std::to_wstring(kToolboxBitmap)) &&
       comreg::set_string(key + L"\\TypeLib", nullptr, comreg::guid_string(LIBID_folioctl)) &&
       comreg::set_string(key + L"\\Version", nullptr, L"1.0") &&
-      comreg::set_string(key + L"\\Implemented Categories\\" + kSafeForScripting, nullptr, L"") &&
-      comreg::set_string(key + L"\\Implemented Categories\\" + kSafeForInitializing, nullptr, L"") &&
       comreg::set_string(kProgId, nullptr, kDescription) &&
       comreg::set_string(std::wstring(kProgId) + L"\\CLSID", nullptr, clsid);
   if (!ok) {
@@ -76,7 +92,7 @@ STDAPI DllRegisterServer() {
   return S_OK;
 }
 
-STDAPI DllUnregisterServer() {
+HRESULT folio::unregister_server() {
   const std::wstring path = comreg::module_path(g_module);
   // The ProgID key is shared by both registry views: it stays while the
   // other architecture's server is registered.

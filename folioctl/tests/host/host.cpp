@@ -14,9 +14,17 @@
 //   folio_host mta                    IFO_Html called from a multithreaded apartment
 //   folio_host regdump FILE           the registry entries of the deliverables, both views
 //   folio_host loadtime MB FILE OCX...  time to show a long page, per control file
+//   folio_host badnames PAGE          Method1 with no name, a null or empty argument, a NUL inside
+//   folio_host widenames DIR          file names outside the ANSI code page
+//   folio_host untrusted PAGE DIR     what an untrusted caller may open, pictures from shares
+//   folio_host disabled PAGE          Enabled = 0 takes neither mouse nor keys
+//   folio_host oom PAGE OTHER         every allocation of the control failing in turn
+//   folio_host bigpage MB FILE        a page of MB megabytes loaded three times, resized
+//   folio_host memory MB DIR          memory per byte of HTML, text-heavy and markup-heavy
 //
 // Prints one line per check and exits with 0 only when every check passed.
 #include <objsafe.h>
+#include <psapi.h>
 #include <ocidl.h>
 #include <olectl.h>
 #include <windows.h>
@@ -196,9 +204,10 @@ int cmd_register(int argc, wchar_t** argv, bool reg) {
                   value == std::wstring(full) + L", 1",
               "folioctl: toolbox bitmap 1");
         check(reg_string(key, nullptr, value) && value == L"FO_Html Control", "folioctl: class name");
-        check(reg_exists(key + L"\\Implemented Categories\\{7DD95801-9882-11CF-9FA9-00AA006C42C4}") &&
-                  reg_exists(key + L"\\Implemented Categories\\{7DD95802-9882-11CF-9FA9-00AA006C42C4}"),
-              "folioctl: safe for scripting and for initialising");
+        // Page hosts ask IObjectSafety instead: nothing claims safety unasked.
+        check(!reg_exists(key + L"\\Implemented Categories\\{7DD95801-9882-11CF-9FA9-00AA006C42C4}") &&
+                  !reg_exists(key + L"\\Implemented Categories\\{7DD95802-9882-11CF-9FA9-00AA006C42C4}"),
+              "folioctl: no unconditional safe-for-scripting or safe-for-initialising category");
       }
       // The marshaller looks the library up under locale 0.
       BSTR neutral = nullptr;
@@ -1565,6 +1574,578 @@ int cmd_pagehost() {
   return g_failures;
 }
 
+// ------------------------------------------------------------------ shared by the checks below
+// What the control shows, drawn through IViewObject into a bitmap of w x h.
+Capture drawn(IDispatch* d, int w = 696, int h = 480) {
+  Capture c;
+  c.w = w;
+  c.h = h;
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = -h;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HDC mem = CreateCompatibleDC(nullptr);
+  HBITMAP dib = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(mem, dib);
+  IViewObject* view = nullptr;
+  d->QueryInterface(IID_IViewObject, reinterpret_cast<void**>(&view));
+  RECTL bounds{0, 0, w, h};
+  if (view) {
+    view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, nullptr, mem, &bounds, nullptr, nullptr, 0);
+    view->Release();
+  }
+  GdiFlush();
+  c.px.assign(static_cast<uint32_t*>(bits), static_cast<uint32_t*>(bits) + size_t(w) * size_t(h));
+  for (uint32_t& p : c.px) p &= 0xFFFFFF;
+  SelectObject(mem, old);
+  DeleteObject(dib);
+  DeleteDC(mem);
+  return c;
+}
+
+size_t count_colour(const Capture& c, uint32_t rgb) {
+  size_t n = 0;
+  for (uint32_t p : c.px) n += p == rgb;
+  return n;
+}
+
+// Method1 by DISPID with any argument; the error text comes back in `error`.
+HRESULT method1_variant(IDispatch* d, VARIANT arg, std::wstring& error, HRESULT* scode = nullptr) {
+  DISPPARAMS p{&arg, nullptr, 1, 0};
+  EXCEPINFO ei{};
+  const HRESULT hr = d->Invoke(17, IID_NULL, 0, DISPATCH_METHOD, &p, nullptr, &ei, nullptr);
+  error = ei.bstrDescription ? std::wstring(ei.bstrDescription, SysStringLen(ei.bstrDescription)) : L"";
+  if (scode) *scode = ei.scode;
+  SysFreeString(ei.bstrDescription);
+  SysFreeString(ei.bstrSource);
+  SysFreeString(ei.bstrHelpFile);
+  return hr;
+}
+
+HRESULT method1_text(IDispatch* d, const std::wstring& name, std::wstring& error, HRESULT* scode = nullptr) {
+  VARIANT a;
+  V_VT(&a) = VT_BSTR;
+  V_BSTR(&a) = SysAllocStringLen(name.data(), UINT(name.size()));
+  const HRESULT hr = method1_variant(d, a, error, scode);
+  VariantClear(&a);
+  return hr;
+}
+
+std::wstring folder_of(const std::wstring& path) { return path.substr(0, path.find_last_of(L'\\') + 1); }
+
+bool write_text(const std::wstring& path, const std::string& text) {
+  return write_file(path, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+// ------------------------------------------------------------------ bad names
+int cmd_badnames(const std::wstring& page) {
+  HWND w = make_host_window();
+  Site site(w);
+  Hosted h;
+  if (!host(h, site, w)) return g_failures;
+  check(h.activate(OLEIVERB_INPLACEACTIVATE), "control activates in place");
+  HWND viewer = find_child(h.window, L"TFrameViewer");
+  IFO_Html* f = nullptr;
+  h.d->QueryInterface(IID_IFO_Html, reinterpret_cast<void**>(&f));
+  // Every bad argument, before a page is shown and after: the call fails with
+  // the missing-file error and nothing changes.
+  const std::wstring with_nul = page + std::wstring(1, L'\0') + L"junk";
+  for (int shown = 0; shown < 2; ++shown) {
+    if (shown) {
+      check(call_method1(h.d, page + L"#tables", nullptr) == S_OK, "a page is shown");
+      pump();
+    }
+    const int pos = scroll_pos(viewer);
+    const bool visible = IsWindowVisible(viewer) != 0;
+    std::wstring error;
+    HRESULT scode = S_OK;
+    HRESULT hr = method1_text(h.d, L"", error, &scode);
+    check(hr == DISP_E_EXCEPTION && FAILED(scode) && error == L"Can't locate file: ",
+          "an empty name fails with \"Can't locate file: \" (%s)", utf8(error).c_str());
+    VARIANT empty;
+    VariantInit(&empty);
+    hr = method1_variant(h.d, empty, error, &scode);
+    check(FAILED(hr) && error == L"Can't locate file: ", "an empty variant fails the same way (0x%08lx, %s)",
+          static_cast<unsigned long>(hr), utf8(error).c_str());
+    VARIANT null_string;
+    V_VT(&null_string) = VT_BSTR;
+    V_BSTR(&null_string) = nullptr;
+    hr = method1_variant(h.d, null_string, error, &scode);
+    check(hr == DISP_E_EXCEPTION && error == L"Can't locate file: ", "a null string fails the same way");
+    hr = f ? f->Method1(nullptr) : E_NOINTERFACE;
+    check(FAILED(hr), "a null string through the vtable fails");
+    hr = method1_text(h.d, with_nul, error, &scode);
+    check(hr == DISP_E_EXCEPTION && error == L"Can't locate file: " + page + L"\\0junk",
+          "a name with a NUL inside is not cut at the NUL: \"%s\"", utf8(error).c_str());
+    pump();
+    check(scroll_pos(viewer) == pos && (IsWindowVisible(viewer) != 0) == visible,
+          shown ? "the shown page stays where it was" : "the viewer stays hidden");
+  }
+  if (f) f->Release();
+  unhost(h);
+  return g_failures;
+}
+
+// ------------------------------------------------------------------ wide names
+// Pages whose names the ANSI code page cannot spell, each with a block of its
+// own colour, and an ASCII look-alike the narrow conversion used to pick.
+int cmd_widenames(const std::wstring& dir) {
+  CreateDirectoryW(dir.c_str(), nullptr);
+  struct Named {
+    std::wstring name;
+    const char* colour;
+    uint32_t rgb;
+  };
+  const Named pages[] = {
+      {L"\u010De\u0161tina.html", "#00C000", 0x00C000},  // čeština
+      {L"\u65E5\u672C.html", "#0000C0", 0x0000C0},        // 日本
+      {L"cestina.html", "#C00000", 0xC00000},
+  };
+  for (const Named& p : pages) {
+    const std::string html = std::string("<html><body><table bgcolor='") + p.colour +
+                             "' width=200><tr><td height=100>&nbsp;</td></tr></table></body></html>";
+    check(write_text(dir + L"\\" + p.name, html), "%s written", utf8(p.name).c_str());
+  }
+  HWND w = make_host_window();
+  Site site(w);
+  Hosted h;
+  if (!host(h, site, w)) return g_failures;
+  check(h.activate(OLEIVERB_INPLACEACTIVATE), "control activates in place");
+  for (const Named& p : pages) {
+    std::wstring error;
+    const HRESULT hr = method1_text(h.d, dir + L"\\" + p.name, error);
+    pump();
+    const Capture c = drawn(h.d);
+    check(hr == S_OK && count_colour(c, p.rgb) > 3000, "%s opens and shows its own page (0x%08lx, %lu pixels)",
+          utf8(p.name).c_str(), static_cast<unsigned long>(hr), static_cast<unsigned long>(count_colour(c, p.rgb)));
+  }
+  // "čestina.html" does not exist; "cestina.html" does and must not be opened.
+  const std::wstring missing = dir + L"\\\u010Destina.html";
+  call_method1(h.d, dir + L"\\" + pages[1].name, nullptr);
+  pump();
+  std::wstring error;
+  const HRESULT hr = method1_text(h.d, missing, error);
+  pump();
+  const Capture c = drawn(h.d);
+  check(hr == DISP_E_EXCEPTION && error == L"Can't locate file: " + missing,
+        "a missing name is reported missing, not mapped to a look-alike (%s)", utf8(error).c_str());
+  check(count_colour(c, 0xC00000) == 0 && count_colour(c, 0x0000C0) > 3000, "and the shown page stays");
+  // A name no file system can hold (a lone surrogate) is a missing file too.
+  const std::wstring unpaired = dir + L"\\x\xD800y.html";
+  check(method1_text(h.d, unpaired, error) == DISP_E_EXCEPTION && error == L"Can't locate file: " + unpaired,
+        "an unmappable name gives the missing-file error");
+  unhost(h);
+  return g_failures;
+}
+
+// ------------------------------------------------------------------ untrusted callers
+int cmd_untrusted(const std::wstring& page, const std::wstring& dir) {
+  CreateDirectoryW(dir.c_str(), nullptr);
+  HWND w = make_host_window();
+  Site site(w);
+  Hosted h;
+  if (!host(h, site, w)) return g_failures;
+  check(h.activate(OLEIVERB_INPLACEACTIVATE), "control activates in place");
+  // A file that exists but cannot be opened: held open here with no sharing.
+  const std::wstring locked = dir + L"\\locked.html";
+  write_text(locked, "<html><body>locked</body></html>");
+  HANDLE hold = CreateFileW(locked.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  check(hold != INVALID_HANDLE_VALUE, "a page held open without sharing");
+  const std::wstring missing = dir + L"\\no-such-page.html";
+  std::wstring error;
+  // Trusted (a desktop program): the errors say what happened, as before.
+  method1_text(h.d, locked, error);
+  check(error == L"Can't read file: " + locked, "trusted: a page that cannot be read says so (%s)", utf8(error).c_str());
+
+  IObjectSafety* safety = nullptr;
+  h.d->QueryInterface(IID_IObjectSafety, reinterpret_cast<void**>(&safety));
+  const DWORD caller = INTERFACESAFE_FOR_UNTRUSTED_CALLER;
+  check(safety && safety->SetInterfaceSafetyOptions(IID_IDispatch, caller, caller) == S_OK,
+        "a page host makes the caller untrusted");
+  struct Case {
+    std::wstring name;
+    const char* what;
+  };
+  const Case refused[] = {
+      {missing, "a missing file"},
+      {locked, "a file that may not be opened"},
+      {dir, "a folder"},
+      {L"\\\\host\\share\\page.html", "a UNC path"},
+      {L"//host/share/page.html", "a UNC path with slashes"},
+      {L"\\\\?\\" + page, "a path in the device namespace"},
+      {L"\\\\.\\" + page, "a device path"},
+      {folder_of(page) + L"CON", "a DOS device name"},
+      {folder_of(page) + L"nul.html", "a DOS device name with an extension"},
+      {page + L":stream", "an alternate stream"},
+  };
+  for (const Case& c : refused) {
+    const HRESULT hr = method1_text(h.d, c.name, error);
+    check(hr == DISP_E_EXCEPTION && error == L"Can't locate file: " + c.name,
+          "untrusted: %s gives the missing-file error (%s)", c.what, utf8(error).c_str());
+  }
+  check(method1_text(h.d, page, error) == S_OK, "untrusted: a local page still shows");
+  pump();
+  if (hold != INVALID_HANDLE_VALUE) CloseHandle(hold);
+  if (safety) {
+    check(safety->SetInterfaceSafetyOptions(IID_IDispatch, caller, 0) == S_OK, "the host trusts the caller again");
+    safety->Release();
+  }
+
+  // Pictures: the same picture by its plain path and by a device-namespace
+  // path; only the first is ever opened, whoever the caller is.
+  const std::wstring pic = folder_of(page) + L"picture.png";
+  const std::string pic8 = utf8(pic);
+  const std::string html = "<html><body style='margin:0'><img src='" + pic8 +
+                           "' width=200 height=100 alt='local'><br><img src='\\\\?\\" + pic8 +
+                           "' width=200 height=100 alt='share'><br><img src='//host/share/p.png' width=200 "
+                           "height=100 alt='share'></body></html>";
+  const std::wstring pics = dir + L"\\pictures.html";
+  write_text(pics, html);
+  check(call_method1(h.d, pics, nullptr) == S_OK, "a page with pictures by local and share paths");
+  pump();
+  const Capture c = drawn(h.d);
+  // Rows 8..108 hold the local picture, 108.. the others: count non-white ink in each band.
+  auto ink = [&](int y0, int y1) {
+    size_t n = 0;
+    for (int y = y0; y < y1 && y < c.h; ++y)
+      for (int x = 0; x < 220 && x < c.w; ++x) n += c.at(x, y) != 0xFFFFFF;
+    return n;
+  };
+  const size_t local = ink(10, 100), share = ink(120, 200), unc = ink(230, 310);
+  check(local > 10000, "the local picture is drawn (%lu pixels)", static_cast<unsigned long>(local));
+  check(share < 3000 && unc < 3000, "pictures by share or device paths are not opened (%lu, %lu pixels)",
+        static_cast<unsigned long>(share), static_cast<unsigned long>(unc));
+  unhost(h);
+  return g_failures;
+}
+
+// ------------------------------------------------------------------ disabled
+int cmd_disabled(const std::wstring& page) {
+  HWND w = make_host_window();
+  Site site(w);
+  Hosted h;
+  if (!host(h, site, w)) return g_failures;
+  Sink sink;
+  IConnectionPointContainer* cpc = nullptr;
+  IConnectionPoint* cp = nullptr;
+  DWORD cookie = 0;
+  h.d->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&cpc));
+  if (cpc && SUCCEEDED(cpc->FindConnectionPoint(DIID_IFO_HtmlEvents, &cp))) cp->Advise(&sink, &cookie);
+  check(h.activate(OLEIVERB_UIACTIVATE), "UI activation");
+  check(call_method1(h.d, page, nullptr) == S_OK, "Method1 shows the page");
+  pump();
+  HWND viewer = find_child(h.window, L"TFrameViewer");
+  SetFocus(viewer);
+  check(GetFocus() == viewer, "the viewer has the focus");
+  check(SUCCEEDED(put_prop(h.d, DISPID_ENABLED, vt_bool(0))), "Enabled = 0");
+  pump();
+  check(GetFocus() != viewer, "the disabled viewer gives up the focus");
+  const size_t keys = sink.keys.size();
+  // Keys as the focused window would get them, and sent to the viewer directly.
+  for (HWND target : {GetFocus(), viewer}) {
+    if (!target) continue;
+    SendMessageW(target, WM_KEYDOWN, VK_NEXT, 0);
+    SendMessageW(target, WM_KEYDOWN, VK_END, 0);
+    SendMessageW(target, WM_CHAR, ' ', 0);
+    SendMessageW(target, WM_MOUSEWHEEL, WPARAM(DWORD(USHORT(SHORT(-WHEEL_DELTA * 3))) << 16), 0);
+  }
+  pump();
+  check(scroll_pos(viewer) == 0, "PageDown, End, space and the wheel do not scroll a disabled control");
+  check(sink.keys.size() == keys, "and no key press reaches the host");
+  check(SUCCEEDED(put_prop(h.d, DISPID_ENABLED, vt_bool(-1))), "Enabled = -1");
+  SendMessageW(viewer, WM_KEYDOWN, VK_NEXT, 0);
+  check(scroll_pos(viewer) > 0, "an enabled control scrolls with PageDown again");
+  if (cp) {
+    cp->Unadvise(cookie);
+    cp->Release();
+  }
+  if (cpc) cpc->Release();
+  unhost(h);
+  return g_failures;
+}
+
+// ------------------------------------------------------------------ failing allocations
+// The control's C runtime allocator, replaced in its import table: the
+// allocation after g_alloc_budget more fails, and while g_alloc_above is set
+// every allocation larger than that fails, as when memory runs out. (Failing
+// every allocation at once would leave the runtime no room to report the
+// failure, which no real shortage does.)
+using MallocFn = void*(__cdecl*)(size_t);
+using CallocFn = void*(__cdecl*)(size_t, size_t);
+using ReallocFn = void*(__cdecl*)(void*, size_t);
+MallocFn real_malloc;
+CallocFn real_calloc;
+ReallocFn real_realloc;
+long g_alloc_budget = -1;  // -1: no single failure to come
+size_t g_alloc_above = 0;  // 0: no size limit
+long g_alloc_failed = 0;
+bool take_allocation(size_t n) {
+  if (g_alloc_above && n > g_alloc_above) {
+    ++g_alloc_failed;
+    return false;
+  }
+  if (g_alloc_budget < 0) return true;
+  if (g_alloc_budget-- == 0) {
+    ++g_alloc_failed;
+    return false;
+  }
+  return true;
+}
+void* __cdecl failing_malloc(size_t n) { return take_allocation(n) ? real_malloc(n) : nullptr; }
+void* __cdecl failing_calloc(size_t a, size_t b) { return take_allocation(a * b) ? real_calloc(a, b) : nullptr; }
+void* __cdecl failing_realloc(void* p, size_t n) { return take_allocation(n) ? real_realloc(p, n) : nullptr; }
+
+bool patch_allocator(HMODULE m) {
+  auto* base = reinterpret_cast<BYTE*>(m);
+  auto* dos = reinterpret_cast<IMAGE_DOS_HEADER*>(base);
+  auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  int patched = 0;
+  for (auto* imp = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress); imp->Name; ++imp) {
+    if (lstrcmpiA(reinterpret_cast<const char*>(base + imp->Name), "msvcrt.dll") != 0) continue;
+    auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + imp->OriginalFirstThunk);
+    auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + imp->FirstThunk);
+    for (; names->u1.AddressOfData; ++names, ++slots) {
+      if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
+      const char* fn = reinterpret_cast<const char*>(
+          reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData)->Name);
+      void* replacement = nullptr;
+      if (std::strcmp(fn, "malloc") == 0) {
+        real_malloc = reinterpret_cast<MallocFn>(slots->u1.Function);
+        replacement = reinterpret_cast<void*>(failing_malloc);
+      } else if (std::strcmp(fn, "calloc") == 0) {
+        real_calloc = reinterpret_cast<CallocFn>(slots->u1.Function);
+        replacement = reinterpret_cast<void*>(failing_calloc);
+      } else if (std::strcmp(fn, "realloc") == 0) {
+        real_realloc = reinterpret_cast<ReallocFn>(slots->u1.Function);
+        replacement = reinterpret_cast<void*>(failing_realloc);
+      }
+      if (!replacement) continue;
+      DWORD old = 0;
+      VirtualProtect(&slots->u1.Function, sizeof(void*), PAGE_READWRITE, &old);
+      slots->u1.Function = reinterpret_cast<ULONG_PTR>(replacement);
+      VirtualProtect(&slots->u1.Function, sizeof(void*), old, &old);
+      ++patched;
+    }
+  }
+  return patched >= 2 && real_malloc;
+}
+
+bool out_of_memory(HRESULT hr, HRESULT scode) { return hr == DISP_E_EXCEPTION && scode == E_OUTOFMEMORY; }
+
+int cmd_oom(const std::wstring& page, const std::wstring& other) {
+  HWND w = make_host_window();
+  Site site(w);
+  Hosted h;
+  if (!host(h, site, w)) return g_failures;
+  check(h.activate(OLEIVERB_UIACTIVATE), "control activates");
+  check(call_method1(h.d, page, nullptr) == S_OK, "the first page shows");
+  pump();
+  HWND viewer = find_child(h.window, L"TFrameViewer");
+  UpdateWindow(viewer);
+  const Capture first = drawn(h.d);
+  const int first_max = scroll_max(viewer);
+  check(patch_allocator(GetModuleHandleW(L"folioctl.ocx")), "the control's allocator can be made to fail");
+
+  // Method1 of the second page with the n-th allocation failing, for every n
+  // until the load needs no more: each call either shows the new page or
+  // fails with E_OUTOFMEMORY and the first page as it was.
+  int failed_calls = 0, kept = 0, bad = 0;
+  long n = 0;
+  for (;; n = n < 300 ? n + 1 : n + n / 40) {
+    g_alloc_failed = 0;
+    if (getenv("FOLIO_TRACE")) std::printf("budget %ld\n", n), std::fflush(stdout);
+    g_alloc_budget = n;
+    std::wstring error;
+    HRESULT scode = S_OK;
+    const HRESULT hr = method1_text(h.d, other, error, &scode);
+    g_alloc_budget = -1;
+    pump();
+    UpdateWindow(viewer);
+    if (g_alloc_failed == 0) {
+      check(hr == S_OK, "with allocation %ld and on free, the second page shows", n);
+      break;
+    }
+    if (hr == S_OK) {
+      call_method1(h.d, page, nullptr);  // shown after all: back to the first page
+      pump();
+      continue;
+    }
+    ++failed_calls;
+    const Capture now = drawn(h.d);
+    const bool same = out_of_memory(hr, scode) && error == L"Out of memory" && scroll_max(viewer) == first_max &&
+                      differing(now, first) == 0;
+    kept += same;
+    if (!same && bad++ < 5)
+      check(false, "allocation %ld failing: 0x%08lx \"%s\", page %s", n, static_cast<unsigned long>(scode),
+            utf8(error).c_str(), differing(now, first) == 0 ? "kept" : "changed");
+  }
+  check(failed_calls > 50 && kept == failed_calls,
+        "%d loads ran out of memory at a different allocation; every one failed with E_OUTOFMEMORY and kept the page",
+        failed_calls);
+
+  // Everything else with no memory for anything but the smallest blocks: window messages, painting, drawing,
+  // resizing, members by DISPID. Nothing may throw out of the control.
+  check(call_method1(h.d, other, nullptr) == S_OK, "the second page shows");
+  pump();
+  IOleInPlaceObject* ipo = nullptr;
+  h.d->QueryInterface(IID_IOleInPlaceObject, reinterpret_cast<void**>(&ipo));
+  g_alloc_failed = 0;
+  g_alloc_above = 256;
+  RECT small{0, 0, 300, 200}, big{0, 0, 696, 480};
+  if (ipo) ipo->SetObjectRects(&small, &small);
+  InvalidateRect(viewer, nullptr, TRUE);
+  UpdateWindow(viewer);
+  for (UINT key : {VK_NEXT, VK_END, VK_HOME}) SendMessageW(viewer, WM_KEYDOWN, key, 0);
+  SendMessageW(viewer, WM_CHAR, ' ', 0);
+  SendMessageW(viewer, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, 30));
+  SendMessageW(viewer, WM_LBUTTONUP, 0, MAKELPARAM(30, 30));
+  SendMessageW(viewer, WM_SETCURSOR, WPARAM(viewer), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  drawn(h.d, 500, 300);
+  VARIANT caption;
+  V_VT(&caption) = VT_BSTR;
+  V_BSTR(&caption) = SysAllocString(std::wstring(300, L'c').c_str());  // more than the allocator grants
+  const HRESULT put = put_prop(h.d, DISPID_CAPTION, caption);
+  VariantClear(&caption);
+  std::wstring error;
+  HRESULT scode = S_OK;
+  const HRESULT load = method1_text(h.d, other, error, &scode);
+  if (ipo) ipo->SetObjectRects(&big, &big);
+  pump();
+  g_alloc_above = 0;
+  check(g_alloc_failed > 0, "with no memory, %ld allocations failed and the host is still running", g_alloc_failed);
+  check(FAILED(put), "a property that needs memory fails (0x%08lx)", static_cast<unsigned long>(put));
+  check(out_of_memory(load, scode), "Method1 with no memory fails with E_OUTOFMEMORY");
+  pump();
+  UpdateWindow(viewer);
+  check(call_method1(h.d, page, nullptr) == S_OK && differing(drawn(h.d), first) == 0,
+        "with memory back, the control works as before");
+  if (ipo) ipo->Release();
+  unhost(h);
+  return g_failures;
+}
+
+// ------------------------------------------------------------------ large pages
+// Committed private memory of the process, summed over its address space
+// (the process counters are not filled in everywhere).
+SIZE_T private_bytes() {
+  SIZE_T sum = 0;
+  MEMORY_BASIC_INFORMATION mbi;
+  for (BYTE* p = nullptr; VirtualQuery(p, &mbi, sizeof mbi) == sizeof mbi;) {
+    if (mbi.State == MEM_COMMIT && mbi.Type == MEM_PRIVATE) sum += mbi.RegionSize;
+    BYTE* next = static_cast<BYTE*>(mbi.BaseAddress) + mbi.RegionSize;
+    if (next <= p) break;
+    p = next;
+  }
+  return sum;
+}
+
+std::string long_page(int mb);
+
+// A text-heavy page: paragraphs of plain prose with a heading now and then.
+std::string text_page(int mb) {
+  std::string s = "<html><head><title>Text</title></head><body>\n";
+  const size_t target = size_t(mb) << 20;
+  char buf[160];
+  for (int i = 0; s.size() < target; ++i) {
+    if (i % 20 == 0) {
+      std::snprintf(buf, sizeof buf, "<h2>Chapter %d</h2>\n", i / 20);
+      s += buf;
+    }
+    s += "<p>";
+    for (int k = 0; k < 6; ++k)
+      s += "The quick brown fox jumps over the lazy dog while the patient reader follows every line of "
+           "this long and plain document, which says little but says it at length. ";
+    s += "</p>\n";
+  }
+  return s + "</body></html>\n";
+}
+
+int cmd_bigpage(int mb, const std::wstring& file) {
+  std::string page = long_page(mb);
+  check(write_text(file, page), "%d MB page written", mb);
+  const size_t bytes = page.size();
+  std::string().swap(page);
+  HWND w = make_host_window();
+  Site site(w);
+  Hosted h;
+  if (!host(h, site, w)) return g_failures;
+  check(h.activate(OLEIVERB_INPLACEACTIVATE), "control activates in place");
+  HWND viewer = find_child(h.window, L"TFrameViewer");
+  IOleInPlaceObject* ipo = nullptr;
+  h.d->QueryInterface(IID_IOleInPlaceObject, reinterpret_cast<void**>(&ipo));
+  const SIZE_T base = private_bytes();
+  int shown = 0;
+  for (int round = 1; round <= 3; ++round) {
+    std::wstring error;
+    HRESULT scode = S_OK;
+    const HRESULT hr = method1_text(h.d, file, error, &scode);
+    pump();
+    UpdateWindow(viewer);
+    shown += hr == S_OK;
+    check(hr == S_OK || out_of_memory(hr, scode), "load %d of the %d MB page: %s, %.1f bytes of memory per byte", round,
+          mb, hr == S_OK ? "shown" : "out of memory, old page kept",
+          double(private_bytes() - base) / double(bytes));
+    RECT narrow{0, 0, 400 + 50 * round, 480}, wide{0, 0, 696, 480};
+    if (ipo) {
+      ipo->SetObjectRects(&narrow, &narrow);
+      pump();
+      UpdateWindow(viewer);
+      ipo->SetObjectRects(&wide, &wide);
+      pump();
+      UpdateWindow(viewer);
+    }
+    check(true, "resized after load %d", round);
+  }
+  check(shown >= 1, "the page was shown %d of 3 times", shown);
+  if (ipo) ipo->Release();
+  unhost(h);
+  return g_failures;
+}
+
+// Memory the control holds for a shown page, per byte of its HTML: a
+// text-heavy page and the markup-heavy long page; and what a reload adds.
+int cmd_memory(int mb, const std::wstring& dir) {
+  CreateDirectoryW(dir.c_str(), nullptr);
+  struct Kind {
+    const char* name;
+    std::wstring file;
+    double limit;
+  };
+  const Kind kinds[] = {{"text-heavy", dir + L"\\text.html", 4.0}, {"markup-heavy", dir + L"\\markup.html", 0}};
+  for (const Kind& k : kinds) {
+    const std::string page = k.limit > 0 ? text_page(mb) : long_page(mb);
+    write_text(k.file, page);
+    const double bytes = double(page.size());
+    HWND w = make_host_window();
+    Site site(w);
+    Hosted h;
+    if (!host(h, site, w)) return g_failures;
+    h.activate(OLEIVERB_INPLACEACTIVATE);
+    HWND viewer = find_child(h.window, L"TFrameViewer");
+    const SIZE_T base = private_bytes();
+    check(call_method1(h.d, k.file, nullptr) == S_OK, "%s page of %.1f MB shown", k.name, bytes / 1048576);
+    pump();
+    UpdateWindow(viewer);
+    const double shown = double(private_bytes() - base) / bytes;
+    check(call_method1(h.d, k.file, nullptr) == S_OK, "and shown again");
+    pump();
+    UpdateWindow(viewer);
+    const double again = double(private_bytes() - base) / bytes;
+    if (k.limit > 0)
+      check(shown <= k.limit, "%s: %.2f bytes per byte of HTML while shown (at most %.1f); %.2f after a reload",
+            k.name, shown, k.limit, again);
+    else
+      check(true, "%s: %.2f bytes per byte of HTML while shown; %.2f after a reload", k.name, shown, again);
+    check(again < shown * 1.3 + 0.5, "a reload does not keep the old document (%.2f, then %.2f)", shown, again);
+    unhost(h);
+  }
+  return g_failures;
+}
+
 // ------------------------------------------------------------------ other apartments
 // A multithreaded apartment reaches the control through the type library's
 // marshaller, which finds the library through the registry.
@@ -1781,6 +2362,13 @@ int wmain(int argc, wchar_t** argv) {
   else if (cmd == L"pagehost") rc = cmd_pagehost();
   else if (cmd == L"mta") rc = cmd_mta();
   else if (cmd == L"regdump" && argc == 3) rc = cmd_regdump(argv[2]);
+  else if (cmd == L"badnames" && argc == 3) rc = cmd_badnames(argv[2]);
+  else if (cmd == L"widenames" && argc == 3) rc = cmd_widenames(argv[2]);
+  else if (cmd == L"untrusted" && argc == 4) rc = cmd_untrusted(argv[2], argv[3]);
+  else if (cmd == L"disabled" && argc == 3) rc = cmd_disabled(argv[2]);
+  else if (cmd == L"oom" && argc == 4) rc = cmd_oom(argv[2], argv[3]);
+  else if (cmd == L"bigpage" && argc == 4) rc = cmd_bigpage(_wtoi(argv[2]), argv[3]);
+  else if (cmd == L"memory" && argc == 4) rc = cmd_memory(_wtoi(argv[2]), argv[3]);
   else if (cmd == L"loadtime" && argc >= 5) rc = cmd_loadtime(_wtoi(argv[2]), argv[3], argc - 4, argv + 4);
   else std::printf("FAIL: unknown command or arguments\n");
   OleUninitialize();
