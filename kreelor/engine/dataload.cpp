@@ -10,6 +10,7 @@
 #include "kreelor/engine/memory.h"
 #include "kreelor/engine/sound.h"
 #include "platform/files.h"
+#include "platform/folders.h"
 
 static_assert(std::endian::native == std::endian::little, "the file images are read in place");
 
@@ -351,7 +352,7 @@ void readhiscore(const uint8_t* data, size_t size) {
 void loadsettings() {
   uint8_t b[SETTINGSSIZE];
   size_t got = 0;
-  if (!readsmall("kreel.cfg", b, sizeof b, got)) {
+  if (!readsmall(platform::user_file("kreel.cfg").c_str(), b, sizeof b, got)) {
     errormessage("Error Reading Settings");
     return;
   }
@@ -365,13 +366,14 @@ void savesettings() {
   put32(b + 8, controltype);
   // Written whole to a temporary file and renamed into place: a failed write
   // leaves the old settings as they were.
-  if (!platform::write_file_atomic("kreel.cfg", b, sizeof b)) errormessage("Error Saving Settings");
+  if (!platform::write_file_atomic(platform::user_file("kreel.cfg"), b, sizeof b))
+    errormessage("Error Saving Settings");
 }
 
 void loadhiscore() {
   uint8_t b[HISCORESIZE];
   size_t got = 0;
-  if (!readsmall("hiscore.dat", b, sizeof b, got)) {
+  if (!readsmall(platform::user_file("hiscore.dat").c_str(), b, sizeof b, got)) {
     errormessage("Error Reading High Score");
     return;
   }
@@ -381,7 +383,8 @@ void loadhiscore() {
 void savehiscore() {
   uint8_t b[HISCORESIZE];
   put32(b, highscore);
-  if (!platform::write_file_atomic("hiscore.dat", b, sizeof b)) errormessage("Error Saving High Score");
+  if (!platform::write_file_atomic(platform::user_file("hiscore.dat"), b, sizeof b))
+    errormessage("Error Saving High Score");
 }
 
 }  // namespace kreelor

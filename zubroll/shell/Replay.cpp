@@ -161,7 +161,7 @@ bool LoadReplay(TMainZubForm& form, const std::string& path) {
   const bool read = platform::read_file(platform::resolve_path(path), bytes, 1u << 20) &&
                     ReadReplay(bytes.data(), bytes.size(), rec);
   // 2. The stage set it was played on.
-  const std::string set_path = FolderPath(GameRec->StageFolder) + (read ? rec.SetFile.str() : std::string());
+  const std::string set_path = read ? FindInFolder(GameRec->StageFolder, rec.SetFile.str()) : std::string();
   if (!read || !platform::file_exists(platform::resolve_path(set_path))) {
     StageDataError(form);
     return false;
