@@ -133,6 +133,8 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The build keeps its debug information; the package does not need it.
+set(CPACK_STRIP_FILES ON)
 # The libraries the programs link (SDL2, libpng, FreeType, ...) come from dpkg-shlibdeps;
 # the menu font is read from its file at run time.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
@@ -144,4 +146,7 @@ if(TARGET zubroll AND TARGET kreelor)
   add_test(NAME installed_games
            COMMAND ${CMAKE_CURRENT_LIST_DIR}/tests/installed_games.sh ${CMAKE_COMMAND} ${CMAKE_BINARY_DIR})
   set_tests_properties(installed_games PROPERTIES TIMEOUT 600)
+  add_test(NAME package_deb COMMAND ${CMAKE_CURRENT_LIST_DIR}/tests/package_deb.sh ${CMAKE_CPACK_COMMAND}
+                                    ${CMAKE_BINARY_DIR})
+  set_tests_properties(package_deb PROPERTIES TIMEOUT 600)
 endif()
