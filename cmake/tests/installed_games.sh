@@ -32,12 +32,21 @@ if [ "$(id -u)" -eq 0 ]; then
   chown "$player:$group" "$home"
   as_player=(setpriv --reuid="$player" --regid="$group" --clear-groups --)
 fi
+# A sanitizer build's leak suppressions, where the player can read them.
+if [ -n "${LSAN_OPTIONS:-}" ]; then
+  supp=$(sed -n 's/.*suppressions=\([^:]*\).*/\1/p' <<<"$LSAN_OPTIONS")
+  if [ -n "$supp" ] && [ -r "$supp" ]; then
+    cp "$supp" "$work/lsan.supp"
+    chmod 644 "$work/lsan.supp"
+    LSAN_OPTIONS=${LSAN_OPTIONS/"$supp"/"$work/lsan.supp"}
+  fi
+fi
 play() {  # play NAME ARGS...: runs in the home folder with the player's environment
   local name=$1
   shift
   (cd "$home" && "${as_player[@]}" env -i PATH=/usr/bin:/bin HOME="$home" SDL_VIDEODRIVER=dummy \
      SDL_AUDIODRIVER=dummy ${XDG:+XDG_DATA_HOME=$XDG} ${ASAN_OPTIONS:+ASAN_OPTIONS=$ASAN_OPTIONS} \
-     ${UBSAN_OPTIONS:+UBSAN_OPTIONS=$UBSAN_OPTIONS} "$@") >"$work/$name.out" 2>"$work/$name.err" || {
+     ${UBSAN_OPTIONS:+UBSAN_OPTIONS=$UBSAN_OPTIONS} ${LSAN_OPTIONS:+LSAN_OPTIONS=$LSAN_OPTIONS} "$@") >"$work/$name.out" 2>"$work/$name.err" || {
     local rc=$?
     cat "$work/$name.err" >&2
     fail "$name exited with $rc"
