@@ -3,6 +3,7 @@
 //
 //   kreelor_art OUTDIR HELPSOURCE           write the six sets and the help text
 //   kreelor_art --contact-sheet OUT.png DIR  draw every glyph of DIR's six sets
+//   kreelor_art --icons DIR                  desktop icons DIR/NxN/apps/kreelor.png
 //
 // Set 0: button and value font, slider segments (94, 95), the pointer (134, 135).
 // Set 1: the large banner and menu font. Set 2: the small banner font (its glyph
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -824,6 +826,78 @@ bool readfile(const std::string& path, std::string& out) {
   return true;
 }
 
+// ---- Desktop icons ---------------------------------------------------------------------
+
+// The player's ship climbing out of a starfield on a rounded tile, on a 64-unit square.
+void drawicon(cairo_t* cr) {
+  cairo_new_path(cr);
+  const double r = 12;
+  cairo_arc(cr, 64 - r - 2, r + 2, r, -PI / 2, 0);
+  cairo_arc(cr, 64 - r - 2, 64 - r - 2, r, 0, PI / 2);
+  cairo_arc(cr, r + 2, 64 - r - 2, r, PI / 2, PI);
+  cairo_arc(cr, r + 2, r + 2, r, PI, 3 * PI / 2);
+  cairo_close_path(cr);
+  cairo_pattern_t* sky = cairo_pattern_create_linear(0, 2, 0, 62);
+  cairo_pattern_add_color_stop_rgb(sky, 0, 0.02, 0.03, 0.12);
+  cairo_pattern_add_color_stop_rgb(sky, 1, 0.10, 0.12, 0.35);
+  cairo_set_source(cr, sky);
+  cairo_fill_preserve(cr);
+  cairo_pattern_destroy(sky);
+  cairo_set_source_rgb(cr, 0.45, 0.6, 0.9);
+  cairo_set_line_width(cr, 2);
+  cairo_stroke_preserve(cr);
+  cairo_save(cr);
+  cairo_clip(cr);
+  Rng rng(64);
+  for (int i = 0; i < 26; ++i) {
+    const double x = rng.range(4, 60), y = rng.range(4, 60), b = rng.range(0.4, 1.0);
+    cairo_arc(cr, x, y, rng.range(0.5, 1.3), 0, 2 * PI);
+    cairo_set_source_rgba(cr, 0.8, 0.9, 1.0, b);
+    cairo_fill(cr);
+  }
+  // The engine's glow, then the ship over it.
+  cairo_pattern_t* glow = cairo_pattern_create_radial(32, 56, 0, 32, 56, 16);
+  cairo_pattern_add_color_stop_rgba(glow, 0, 1.0, 0.85, 0.35, 1);
+  cairo_pattern_add_color_stop_rgba(glow, 1, 1.0, 0.3, 0.0, 0);
+  cairo_set_source(cr, glow);
+  cairo_paint(cr);
+  cairo_pattern_destroy(glow);
+  cairo_restore(cr);
+  shipshape(cr, 32, 7, 50);
+  cairo_pattern_t* hull = cairo_pattern_create_linear(0, 7, 0, 55);
+  cairo_pattern_add_color_stop_rgb(hull, 0, 0.95, 1.0, 1.0);
+  cairo_pattern_add_color_stop_rgb(hull, 1, 0.25, 0.55, 0.85);
+  cairo_set_source(cr, hull);
+  cairo_fill_preserve(cr);
+  cairo_pattern_destroy(hull);
+  cairo_set_source_rgb(cr, 0.03, 0.1, 0.25);
+  cairo_set_line_width(cr, 2);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  cairo_stroke(cr);
+  cairo_arc(cr, 32, 26, 4.5, 0, 2 * PI);
+  cairo_set_source_rgb(cr, 0.1, 0.3, 0.6);
+  cairo_fill(cr);
+}
+
+int icons(const std::string& dir) {
+  for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
+    cairo_t* cr = cairo_create(s);
+    cairo_scale(cr, size / 64.0, size / 64.0);
+    drawicon(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(s);
+    const std::string folder = dir + "/" + std::to_string(size) + "x" + std::to_string(size) + "/apps";
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    const std::string path = folder + "/kreelor.png";
+    const bool ok = !ec && cairo_surface_write_to_png(s, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(s);
+    if (!ok) return std::fprintf(stderr, "kreelor_art: cannot write %s\n", path.c_str()), 1;
+  }
+  return 0;
+}
+
 // ---- Contact sheet ---------------------------------------------------------------------
 
 const char* setnames[6] = {"set 0: buttons, values, slider, pointer", "set 1: banners and menus",
@@ -928,8 +1002,9 @@ int main(int argc, char** argv) {
 
 static int generate(int argc, char** argv) {
   if (argc == 4 && std::string(argv[1]) == "--contact-sheet") return contactsheet(argv[2], argv[3]);
+  if (argc == 3 && std::string(argv[1]) == "--icons") return icons(argv[2]);
   if (argc != 3) {
-    std::fprintf(stderr, "usage: kreelor_art OUTDIR HELPSOURCE | --contact-sheet OUT.png DIR\n");
+    std::fprintf(stderr, "usage: kreelor_art OUTDIR HELPSOURCE | --contact-sheet OUT.png DIR | --icons DIR\n");
     return 2;
   }
   const std::string dir = argv[1];

@@ -10,6 +10,7 @@
 #include "kreelor/engine/memory.h"
 #include "kreelor/engine/sound.h"
 #include "platform/files.h"
+#include "platform/folders.h"
 
 static_assert(std::endian::native == std::endian::little, "the file images are read in place");
 
@@ -357,7 +358,7 @@ void readhiscore(const uint8_t* data, size_t size) {
 void loadsettings() {
   uint8_t b[SETTINGSSIZE + 1];  // one more: a longer file is not a settings record either
   size_t got = 0;
-  if (!readsmall("kreel.cfg", b, sizeof b, got)) {
+  if (!readsmall(platform::user_file("kreel.cfg").c_str(), b, sizeof b, got)) {
     errormessage("Error Reading Settings");
     return;
   }
@@ -375,7 +376,9 @@ static bool writesettings() {
   put32(b, musicvolume);
   put32(b + 4, effectsvolume);
   put32(b + 8, controltype);
-  return platform::write_file_atomic("kreel.cfg", b, sizeof b);
+  // Written whole to a temporary file and renamed into place: a failed write
+  // leaves the old settings as they were.
+  return platform::write_file_atomic(platform::user_file("kreel.cfg"), b, sizeof b);
 }
 
 void savesettings() {
@@ -385,7 +388,7 @@ void savesettings() {
 void loadhiscore() {
   uint8_t b[HISCORESIZE];
   size_t got = 0;
-  if (!readsmall("hiscore.dat", b, sizeof b, got)) {
+  if (!readsmall(platform::user_file("hiscore.dat").c_str(), b, sizeof b, got)) {
     errormessage("Error Reading High Score");
     return;
   }
@@ -395,7 +398,8 @@ void loadhiscore() {
 void savehiscore() {
   uint8_t b[HISCORESIZE];
   put32(b, highscore);
-  if (!platform::write_file_atomic("hiscore.dat", b, sizeof b)) errormessage("Error Saving High Score");
+  if (!platform::write_file_atomic(platform::user_file("hiscore.dat"), b, sizeof b))
+    errormessage("Error Saving High Score");
 }
 
 }  // namespace kreelor

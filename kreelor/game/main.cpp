@@ -10,6 +10,7 @@
 #include "kreelor/game/autoplay.h"
 #include "kreelor/game/startup.h"
 #include "platform/files.h"
+#include "platform/folders.h"
 #include "platform/host.h"
 #include "platform/trace.h"
 
@@ -126,7 +127,16 @@ int main(int argc, char** argv) {
   absolute(opts.trace);
   absolute(opts.input);
   absolute(opts.audio_out);
-  const std::string folder = platform::program_folder();
+  // The working folder is the shipped data's: the program's own, or the install's
+  // share/kreelor/. The settings and high score go to the user folder when that differs.
+  platform::GameFolderSpec spec;
+  spec.game = "kreelor";
+  spec.program = platform::program_folder();
+  spec.mark = "kreel.tlb";
+  spec.seeds = {"kreel.cfg", "hiscore.dat"};
+  std::string folders_error;
+  const std::string folder = platform::choose_game_folders(spec, &folders_error).data;
+  if (!folders_error.empty()) std::fprintf(stderr, "kreelor: %s\n", folders_error.c_str());
   if (!folder.empty() && chdir(folder.c_str()) != 0) {
     std::fprintf(stderr, "kreelor: cannot enter %s\n", folder.c_str());
     return 1;

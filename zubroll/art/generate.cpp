@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 #include <array>
+#include <filesystem>
 #include <thread>
 
 #include "canvas.h"
@@ -14,6 +15,32 @@ namespace zubroll::art {
 
 const ImageSpec kPalDibSpec = {"PalDIB", 0, 0, 1, 16, 16, false, false, false};
 const ImageSpec kIconSpec = {"Icon", 0, 0, 1, 32, 32, true, false, false};
+
+const int kDesktopIconSizes[7] = {16, 24, 32, 48, 64, 128, 256};
+
+bool write_desktop_icons(const std::string& folder, std::string& error) {
+  for (int size : kDesktopIconSizes) {
+    ImageSpec spec = kIconSpec;
+    spec.width = spec.height = size;
+    Art a(spec);
+    // The icon is drawn on a 32-unit square; larger sizes get the same shapes, sharper.
+    cairo_scale(a.cr, size / 32.0, size / 32.0);
+    if (!draw_picture(a)) {
+      error = "no drawing for the icon";
+      return false;
+    }
+    cairo_surface_flush(a.surface);
+    const std::string dir = folder + "/" + std::to_string(size) + "x" + std::to_string(size) + "/apps";
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    const std::string path = dir + "/zubroll.png";
+    if (ec || cairo_surface_write_to_png(a.surface, path.c_str()) != CAIRO_STATUS_SUCCESS) {
+      error = "cannot write " + path;
+      return false;
+    }
+  }
+  return true;
+}
 
 void give_own_palette(IndexedImage& img) {
   std::array<long, 256> uses{};

@@ -36,6 +36,10 @@ void give_own_palette(IndexedImage& img);
 
 // Writes ZRData/ and ZRSound/ under folder; false with a message on failure.
 bool write_data(const std::string& folder, std::string& error);
+// The window icon drawn again at each desktop size, in full colour with alpha:
+// folder/NxN/apps/zubroll.png for every N of kDesktopIconSizes.
+extern const int kDesktopIconSizes[7];
+bool write_desktop_icons(const std::string& folder, std::string& error);
 // One PNG per picture with every pattern numbered on a grid, and index.png.
 bool write_contact_sheets(const std::vector<Picture>& pics, const std::string& folder,
                           std::string& error);

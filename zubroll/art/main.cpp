@@ -1,7 +1,8 @@
 // zrart: writes the egg game's pictures, sound effects and music.
 //   zrart FOLDER                   data into FOLDER/ZRData and FOLDER/ZRSound
 //   zrart --contact-sheet DIR      one PNG per picture and index.png into DIR
-// Both may be given together.
+//   zrart --icons DIR              desktop icons DIR/NxN/apps/zubroll.png
+// They may be given together.
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -10,24 +11,30 @@
 #include "generate.h"
 
 int main(int argc, char** argv) {
-  std::string out, sheets;
+  std::string out, sheets, icons;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--contact-sheet") && i + 1 < argc)
       sheets = argv[++i];
+    else if (!std::strcmp(argv[i], "--icons") && i + 1 < argc)
+      icons = argv[++i];
     else if (argv[i][0] != '-' && out.empty())
       out = argv[i];
     else {
-      std::fprintf(stderr, "usage: zrart [FOLDER] [--contact-sheet DIR]\n");
+      std::fprintf(stderr, "usage: zrart [FOLDER] [--contact-sheet DIR] [--icons DIR]\n");
       return 2;
     }
   }
-  if (out.empty() && sheets.empty()) {
-    std::fprintf(stderr, "usage: zrart [FOLDER] [--contact-sheet DIR]\n");
+  if (out.empty() && sheets.empty() && icons.empty()) {
+    std::fprintf(stderr, "usage: zrart [FOLDER] [--contact-sheet DIR] [--icons DIR]\n");
     return 2;
   }
   std::string error;
   try {
     if (!out.empty() && !zubroll::art::write_data(out, error)) {
+      std::fprintf(stderr, "zrart: %s\n", error.c_str());
+      return 1;
+    }
+    if (!icons.empty() && !zubroll::art::write_desktop_icons(icons, error)) {
       std::fprintf(stderr, "zrart: %s\n", error.c_str());
       return 1;
     }

@@ -92,7 +92,7 @@ void HighScoreCheck(TMainZubForm& form) {
   const int rank = HighScoreEntryRank();
   if (rank < 0) return;
   // 3.
-  const THiFormTexts texts = LoadHiFormTexts(ProgramFolder());
+  const THiFormTexts texts = LoadHiFormTexts(DataFolder());
   // 4.
   form.StopFrameDrivers();
   form.DXSound.Options |= soGlobalFocus;

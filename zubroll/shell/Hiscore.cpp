@@ -80,7 +80,7 @@ void ResetHighScoreTable(int d) {
   if (HiScoreRec) ResetHighScoreTable(*HiScoreRec, d);
 }
 
-std::string HighScorePath() { return ProgramFolder() + kHighScoreFileName; }
+std::string HighScorePath() { return UserFolder() + kHighScoreFileName; }
 
 void LoadHighScores() {
   if (!HiScoreRec) return;

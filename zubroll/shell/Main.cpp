@@ -175,7 +175,7 @@ void TMainZubForm::ApplyChecks(const TOptionChecks& c) {
 // Start-up
 
 namespace {
-std::string DataPath(const std::string& name) { return ProgramFolder() + "ZRData/" + name; }
+std::string DataPath(const std::string& name) { return DataFolder() + "ZRData/" + name; }
 }  // namespace
 
 bool TMainZubForm::LoadData(std::string& failed, std::string& reason) {
@@ -255,6 +255,7 @@ bool TMainZubForm::LoadData(std::string& failed, std::string& reason) {
 
 void TMainZubForm::FormCreate(const std::vector<std::string>& args) {
   Args = args;
+  ChooseFolders();
   // The pictures and waves come first, as a form's components are loaded before it is created.
   {
     std::string failed, reason;
@@ -297,7 +298,7 @@ void TMainZubForm::FormCreate(const std::vector<std::string>& args) {
     return;
   }
   // 4.
-  const TStartTexts texts = LoadStartTexts(ProgramFolder());
+  const TStartTexts texts = LoadStartTexts(DataFolder());
   AppTitle = texts.AppTitle;
   platform::display_set_title(AppTitle);
   for (const auto& [name, caption] : texts.MenuCaptions)
@@ -390,10 +391,10 @@ void TMainZubForm::InitGameStaff() {
   GameRec->EditSetPath =
       SettingRec->EditFileName.len && platform::file_exists(platform::resolve_path(edit)) ? edit
                                                                                            : stage_folder + "EDIT.EGG";
-  GameRec->StageSetPath = stage_folder + "NORMAL.EGS";
-  GameRec->SelectSetPath = stage_folder + "EASY.EGS";
+  GameRec->StageSetPath = FindInFolder(GameRec->StageFolder, "NORMAL.EGS");
+  GameRec->SelectSetPath = FindInFolder(GameRec->StageFolder, "EASY.EGS");
   // 12.
-  GameRec->BgmPath = ProgramFolder() + "ZRSOUND/ZRBGM1.WAV";
+  GameRec->BgmPath = DataFolder() + "ZRSOUND/ZRBGM1.WAV";
   if (platform::file_exists(platform::resolve_path(GameRec->BgmPath))) {
     BgmSetup(*this);
   } else {
@@ -888,7 +889,7 @@ void TMainZubForm::StartGame(int Difficulty) {
   const bool editing = SuspendEditor();
   StageNo = 0;
   GameRec->StartStage = 0;
-  GameRec->StageSetPath = FolderPath(GameRec->StageFolder) + kSetFiles[Difficulty];
+  GameRec->StageSetPath = FindInFolder(GameRec->StageFolder, kSetFiles[Difficulty]);
   ResetRun();
   GameRec->Difficulty = Difficulty;
   GameRec->HighScoreToBeat = BestScoreOf(Difficulty);
@@ -939,7 +940,7 @@ void TMainZubForm::BeginGame() {
 
 void TMainZubForm::StartStageSelect(int Difficulty) {
   if (Difficulty < 0 || Difficulty > 2) return;
-  GameRec->SelectSetPath = FolderPath(GameRec->StageFolder) + kSetFiles[Difficulty];
+  GameRec->SelectSetPath = FindInFolder(GameRec->StageFolder, kSetFiles[Difficulty]);
   const bool editing = SuspendEditor();
   GameRec->Difficulty = Difficulty;
   OpenStageSelection(*this);

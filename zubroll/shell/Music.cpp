@@ -105,7 +105,7 @@ void BgmReload(TMainZubForm& f) {
 }
 
 void SelectBgm(int n) {
-  GameRec->BgmPath = ProgramFolder() + "ZRSound/ZRBGM" + std::to_string(std::clamp(n, 0, 4) + 1) + ".WAV";
+  GameRec->BgmPath = DataFolder() + "ZRSound/ZRBGM" + std::to_string(std::clamp(n, 0, 4) + 1) + ".WAV";
 }
 
 void BgmSetSpeed(TMainZubForm& f) {

@@ -35,7 +35,7 @@ void CopyRect(const TDIB& from, int sx, int w, int h, std::vector<uint32_t>& to,
 }  // namespace
 
 TOpenReplayDialog::TOpenReplayDialog(TMainZubForm& form) : form_(form) {
-  Texts = LoadReplayBrowserTexts(ProgramFolder());
+  Texts = LoadReplayBrowserTexts(DataFolder());
   Dialog.kind = platform::forms::FileDialogKind::Open;
   Dialog.filter = Texts.Filter;
   Dialog.default_ext = "RPY";
@@ -98,7 +98,7 @@ void TOpenReplayDialog::DoSelectionChange(const std::string& path) {
   const std::string set_name = rec.SetFile.str();
   if (set_name.empty() || set_name.find_first_of("/\\:") != std::string::npos) return;
   if (rec.StartStage < 0 || rec.StartStage >= kStageCount) return;
-  const std::string set_path = platform::resolve_path(FolderPath(GameRec->StageFolder) + set_name);
+  const std::string set_path = platform::resolve_path(FindInFolder(GameRec->StageFolder, set_name));
   if (!platform::file_exists(set_path)) return;
   StageName = set_name;
   std::vector<uint8_t> bytes;

@@ -178,7 +178,7 @@ bool LoadReplay(TMainZubForm& form, const std::string& path) {
     return false;
   }
   // 2. The stage set it was played on.
-  const std::string set_path = FolderPath(GameRec->StageFolder) + rec.SetFile.str();
+  const std::string set_path = FindInFolder(GameRec->StageFolder, rec.SetFile.str());
   if (!platform::file_exists(platform::resolve_path(set_path))) {
     StageDataError(form);
     return false;

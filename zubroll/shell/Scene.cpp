@@ -125,7 +125,7 @@ void TitleStep(TMainZubForm& form) {
     case 4: {
       g.ReplayState = rsAttract;
       const int i = std::clamp(g.AttractIndex, 0, 7);
-      const std::string path = platform::resolve_path(FolderPath(g.ReplayFolder) + kAttractReplays[i]);
+      const std::string path = platform::resolve_path(FindInFolder(g.ReplayFolder, kAttractReplays[i]));
       if (platform::file_exists(path)) {
         g.AttractIndex = (i + 1) % 8;
         if (LoadReplay(form, path)) break;

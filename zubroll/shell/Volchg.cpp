@@ -33,7 +33,7 @@ TVolForm::TVolForm(TMainZubForm& owner) : Form("Sound Setting", 225, 136), owner
   CancelBtn->on_click = [this] { CancelBtnClick(); };
   on_show = [this] { FormShow(); };
   on_close = [this](ModalResult& r) { FormClose(r); };
-  FormCreate(LoadVolFormTexts(ProgramFolder()));
+  FormCreate(LoadVolFormTexts(DataFolder()));
 }
 
 void TVolForm::FormCreate(const TVolFormTexts& t) {

@@ -263,7 +263,7 @@ void TMainZubForm::AboutZubrollClick() {
 }
 
 void TMainZubForm::DelHiItemClick(int difficulty) {
-  const TEraseTexts t = LoadEraseTexts(ProgramFolder(), difficulty);
+  const TEraseTexts t = LoadEraseTexts(DataFolder(), difficulty);
   StopFrameDrivers();
   const platform::MsgResult r =
       platform::message_box(t.Caption, t.Question, platform::MsgButtons::YesNo, platform::MsgIcon::Warning);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/folders.h"
 
 namespace zubroll {
 
@@ -19,7 +20,42 @@ std::string ProgramFolder() {
   return p;
 }
 
-std::string FolderPath(const std::string& name) { return ProgramFolder() + name + "/"; }
+namespace {
+// The choice made at start, when it was made for this program folder.
+const platform::GameFolders* Chosen() {
+  const platform::GameFolders& f = platform::game_folders();
+  return !f.program.empty() && f.program == ProgramFolder() ? &f : nullptr;
+}
+}  // namespace
+
+void ChooseFolders() {
+  platform::GameFolderSpec spec;
+  spec.game = "zubroll";
+  spec.program = ProgramFolder();
+  spec.mark = "ZRData/PalDIB.bmp";
+  spec.seeds = {std::string(kStageFolderName) + "/EDIT.EGG", std::string(kStageFolderName) + "/CLASSIC.EGG"};
+  std::string error;
+  platform::choose_game_folders(spec, &error);
+  if (!error.empty()) std::fprintf(stderr, "zubroll: %s\n", error.c_str());
+}
+
+std::string DataFolder() {
+  const platform::GameFolders* f = Chosen();
+  return f ? f->data : ProgramFolder();
+}
+
+std::string UserFolder() {
+  const platform::GameFolders* f = Chosen();
+  return f ? f->user : ProgramFolder();
+}
+
+std::string FolderPath(const std::string& name) { return UserFolder() + name + "/"; }
+
+std::string FindInFolder(const std::string& folder_name, const std::string& file_name) {
+  const platform::GameFolders* f = Chosen();
+  if (!f) return FolderPath(folder_name) + file_name;
+  return platform::look_up(*f, folder_name + "/" + file_name);
+}
 
 void DefaultSettings(TSettingsRec& r) {
   std::memset(static_cast<void*>(&r), 0, sizeof r);
@@ -32,7 +68,7 @@ void DefaultSettings(TSettingsRec& r) {
 
 bool LoadSettings(TOptionChecks& checks) {
   if (!SettingRec || !GameRec) return false;
-  const std::string path = platform::resolve_path(ProgramFolder() + kSettingsFileName);
+  const std::string path = platform::resolve_path(UserFolder() + kSettingsFileName);
   std::vector<uint8_t> bytes;
   if (platform::file_size(path) == long(sizeof(TSettingsRec)) && platform::read_file(path, bytes) &&
       bytes.size() == sizeof(TSettingsRec))
@@ -101,7 +137,7 @@ bool SaveSettings(const TOptionChecks& checks, std::string* error) {
     r.EditFileName.set(slash == std::string::npos ? p : p.substr(slash + 1));
   }
   std::memset(r.Reserved17, 0, sizeof r.Reserved17);
-  return platform::write_file_atomic(platform::resolve_path(ProgramFolder() + kSettingsFileName), &r,
+  return platform::write_file_atomic(platform::resolve_path(UserFolder() + kSettingsFileName), &r,
                                      sizeof r, error);
 }
 
@@ -130,7 +166,7 @@ std::string RecoveryCheckText(const int32_t best[5]) {
 namespace {
 const uint8_t kMarker[19] = {18,   0x96, 0xA2, 0x92, 0x6D, 0x82, 0xCC, 0x83, 0x47, 0x83,
                              0x89, 0x81, 0x5B, 0x82, 0xC5, 0x8F, 0x49, 0x97, 0xB9};
-std::string RecoveryPath() { return platform::resolve_path(ProgramFolder() + kRecoveryFileName); }
+std::string RecoveryPath() { return platform::resolve_path(UserFolder() + kRecoveryFileName); }
 }  // namespace
 
 bool WriteRunRecovery(std::string* error) {
@@ -257,11 +293,15 @@ void SetupFolder() {
          {"EASY01.RPY", "EASY09.RPY", "EASY13.RPY", "EASY16.RPY", "HARD05.RPY", "HARD07.RPY", "NORMAL03.RPY",
           "NORMAL14.RPY"}}}},
   };
-  const std::string prog = ProgramFolder();
+  // The player's folder: the program folder, or the user folder of an installed game,
+  // whose music stays in the install.
+  const std::string prog = UserFolder();
+  const bool separate = prog != DataFolder();
   // Whole-file writes of a copy that was killed before its rename leave their
   // temporaries behind: they are swept here, once per start.
   platform::remove_stale_temporaries_in(prog);
   for (const Group& g : groups) {
+    if (separate && std::string(g.folder) == kSoundFolderName) continue;
     const std::string dest = platform::resolve_path(prog + g.folder) + "/";
     if (!platform::folder_exists(dest)) platform::make_folder(dest);
     platform::remove_stale_temporaries_in(dest);

@@ -27,7 +27,18 @@ struct TOptionChecks {
 
 // Program folder of the game (with trailing '/'), from the game record's ExePath.
 std::string ProgramFolder();
-std::string FolderPath(const std::string& folder_name);  // program folder + name + '/'
+// Decides, for the program folder, where the shipped data is read and where the
+// player's files go (platform/folders.h); the user folder is seeded with the edit sets.
+void ChooseFolders();
+// The shipped data (pictures, waves, music, texts, stage sets, attract replays) and the
+// player's files (settings, run recovery, high scores, replays, edit sets). Both are the
+// program folder when it holds the data and is writable, or when no choice was made for it.
+std::string DataFolder();
+std::string UserFolder();
+std::string FolderPath(const std::string& folder_name);  // user folder + name + '/'
+// A stage set or replay by name: the player's copy in the user folder first, then the
+// shipped one; the user folder's path when neither exists.
+std::string FindInFolder(const std::string& folder_name, const std::string& file_name);
 
 void DefaultSettings(TSettingsRec& rec);
 // Reads the settings (defaults when the file is missing or not 9748 bytes), sets the
