@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <string>
 
 #include "kreelor/engine/directx.h"
 #include "kreelor/engine/input.h"
@@ -358,14 +359,20 @@ void loadsettings() {
   readsettings(b, got);
 }
 
+// A save that fails is told with the file and the system's reason, and the game goes
+// on: the old file is whole (writes rename into place) and nothing needs the new one.
+static void saveerror(const char* text, const std::string& error) {
+  const std::string s = std::string(text) + "\n\n" + error;
+  messagebox("Kreelor", s.c_str(), MB_OK | MB_ICONEXCLAMATION);
+}
+
 void savesettings() {
   uint8_t b[SETTINGSSIZE];
   put32(b, musicvolume);
   put32(b + 4, effectsvolume);
   put32(b + 8, controltype);
-  // Written whole to a temporary file and renamed into place: a failed write
-  // leaves the old settings as they were.
-  if (!platform::write_file_atomic("kreel.cfg", b, sizeof b)) errormessage("Error Saving Settings");
+  std::string error;
+  if (!platform::write_file_atomic("kreel.cfg", b, sizeof b, &error)) saveerror("Error Saving Settings", error);
 }
 
 void loadhiscore() {
@@ -379,9 +386,18 @@ void loadhiscore() {
 }
 
 void savehiscore() {
+  // Another copy of the game may have saved a better score since this one read the
+  // file: it is read again with the folder locked, and the best score is kept.
+  platform::FolderLock lock("hiscore.dat");
   uint8_t b[HISCORESIZE];
+  size_t got = 0;
+  if (readsmall("hiscore.dat", b, sizeof b, got) && got == sizeof b) {
+    const int32_t saved = (int32_t)le32(b);
+    if (saved > highscore) highscore = saved;
+  }
   put32(b, highscore);
-  if (!platform::write_file_atomic("hiscore.dat", b, sizeof b)) errormessage("Error Saving High Score");
+  std::string error;
+  if (!platform::write_file_atomic("hiscore.dat", b, sizeof b, &error)) saveerror("Error Saving High Score", error);
 }
 
 }  // namespace kreelor
