@@ -119,9 +119,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     frames(f, kFrames);
   } else {
     f.EditStageClick();
-    for (int i = 0; i < 120 && !f.Closed && !zubroll::EditorOpen(); ++i) f.RunOneLoopPass();
-    if (zubroll::EditorOpen()) {
-      frames(f, 20);
+    // Open, its shutter up and the blind gone: the buttons answer.
+    auto ready = [] { return zubroll::EditorOpen() && zubroll::PanelReady && !zubroll::BlindActive; };
+    for (int i = 0; i < 300 && !f.Closed && !ready(); ++i) f.RunOneLoopPass();
+    if (ready()) {
       // The test play button: the hand's point is 10 pixels right of the pointer.
       platform::cursor_warp(478, 378);
       f.DXDrawMouseDown(platform::MouseLeft, 478, 378);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -225,6 +226,10 @@ bool write_file_atomic(const std::string& path, const void* data, size_t size, s
     errno = EINVAL;
     return false;
   }
+  // A write past the file-size limit (a quota, a full disk's stand-in) then fails with
+  // EFBIG and is reported, instead of ending the program and its game.
+  static const bool xfsz_ignored = (std::signal(SIGXFSZ, SIG_IGN), true);
+  (void)xfsz_ignored;
   std::string target = resolve_path(path);
   remove_stale_temporaries(target);
   std::string tmp = target + ".tmp-" + std::to_string(::getpid());

@@ -5,7 +5,6 @@
 #include <SDL.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -119,9 +118,6 @@ bool init(const Options& opts, std::string& error) {
   detail::State& st = detail::state();
   st = detail::State{};
   st.headless = opts.headless;
-  // A write past the file-size limit then fails with EFBIG, which the writers
-  // report, instead of ending the program with its game.
-  std::signal(SIGXFSZ, SIG_IGN);
   if (!opts.input.empty()) {
     if (!load_script(opts.input, st.script, error)) return false;
     for (const ScriptEvent& se : st.script)
