@@ -4,11 +4,13 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -216,6 +218,18 @@ size_t remove_stale_temporaries_in(const std::string& folder) {
 }
 
 bool write_file_atomic(const std::string& path, const void* data, size_t size, std::string* error) {
+  // A NUL would cut the system's copy of both names at the same place: the
+  // temporary would be the target itself, opened with O_TRUNC and renamed onto
+  // itself, so that a failed or killed write loses the file.
+  if (path.find('\0') != std::string::npos) {
+    if (error) *error = "cannot write \"" + path.substr(0, path.find('\0')) + "\": the name holds a NUL byte";
+    errno = EINVAL;
+    return false;
+  }
+  // A write past the file-size limit (a quota, a full disk's stand-in) then fails with
+  // EFBIG and is reported, instead of ending the program and its game.
+  static const bool xfsz_ignored = (std::signal(SIGXFSZ, SIG_IGN), true);
+  (void)xfsz_ignored;
   std::string target = resolve_path(path);
   remove_stale_temporaries(target);
   std::string tmp = target + ".tmp-" + std::to_string(::getpid());
@@ -268,7 +282,39 @@ bool write_file_atomic(const std::string& path, const void* data, size_t size, s
     errno = e;
     return fail("cannot replace");
   }
+  // The rename is durable once the folder is flushed too (a power cut after this
+  // keeps the new file); a folder that cannot be flushed is no failure of the write.
+  const size_t slash = target.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+  const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
   return true;
+}
+
+FolderLock::FolderLock(const std::string& path, int wait_ms) {
+  if (path.find('\0') != std::string::npos) return;
+  const std::string target = resolve_path(path);
+  const size_t slash = target.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+  fd_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd_ < 0) return;
+  // Taken with a bounded wait: a copy stopped while it holds the lock must not
+  // keep this one from saving (and from ending) for good.
+  for (int waited = 0;; waited += 10) {
+    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+      held_ = true;
+      return;
+    }
+    if ((errno != EWOULDBLOCK && errno != EINTR) || waited >= wait_ms) return;
+    ::usleep(10000);
+  }
+}
+
+FolderLock::~FolderLock() {
+  if (fd_ >= 0) ::close(fd_);  // closing the descriptor releases the lock
 }
 
 }  // namespace platform

@@ -28,7 +28,8 @@ std::vector<std::string> list_folder(const std::string& folder);  // file names,
 // Reads a whole file (at most max_bytes; larger files fail). False when missing or unreadable.
 bool read_file(const std::string& path, std::vector<uint8_t>& out, size_t max_bytes = 256u << 20);
 // Writes to "<path>.tmp-<pid>", flushes, then renames over path. On failure the
-// old file is untouched and error says why. Temporaries of path left by writers
+// old file is untouched and error says why (the file and the system's reason); a
+// path holding a NUL byte is refused. Temporaries of path left by writers
 // that were killed before their rename are removed first.
 bool write_file_atomic(const std::string& path, const void* data, size_t size,
                        std::string* error = nullptr);
@@ -40,5 +41,22 @@ inline bool write_file_atomic(const std::string& path, const std::vector<uint8_t
                               std::string* error = nullptr) {
   return write_file_atomic(path, data.data(), data.size(), error);
 }
+
+// An exclusive lock on the folder of `path`, held while the object lives, for a
+// read-merge-write of a file that other running copies write too (the folder is
+// locked, not the file, because every write replaces the file). Waits up to
+// wait_ms for another holder; held() tells whether the lock was taken.
+class FolderLock {
+ public:
+  explicit FolderLock(const std::string& path, int wait_ms = 5000);
+  ~FolderLock();
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+  bool held() const { return held_; }
+
+ private:
+  int fd_ = -1;
+  bool held_ = false;
+};
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <string>
 
 #include "kreelor/engine/directx.h"
 #include "kreelor/engine/input.h"
@@ -322,7 +323,6 @@ int32_t highscore = 0;
 
 static constexpr size_t SETTINGSSIZE = 12, HISCORESIZE = 4;
 static constexpr int32_t DEFAULTLEVEL = 256;
-static bool writesettings();
 
 // Whole-file read of a small file: false when it cannot be opened.
 static bool readsmall(const char* name, uint8_t* buffer, size_t max, size_t& got) {
@@ -366,23 +366,26 @@ void loadsettings() {
   // An empty, cut short or garbled file would mute the game without a word:
   // the defaults take its place, and the player is told so.
   messagebox("Kreelor", "kreel.cfg was damaged: the default settings are used and saved", MB_OK);
-  writesettings();
+  savesettings();
+}
+
+// A save that fails is told with the file and the system's reason, and the game goes
+// on: the old file is whole (writes rename into place) and nothing needs the new one.
+static void saveerror(const char* text, const std::string& error) {
+  const std::string s = std::string(text) + "\n\n" + error;
+  messagebox("Kreelor", s.c_str(), MB_OK | MB_ICONEXCLAMATION);
 }
 
 // Written whole to a temporary file and renamed into place: a failed write
 // leaves the old settings as they were.
-static bool writesettings() {
+void savesettings() {
   uint8_t b[SETTINGSSIZE];
   put32(b, musicvolume);
   put32(b + 4, effectsvolume);
   put32(b + 8, controltype);
-  // Written whole to a temporary file and renamed into place: a failed write
-  // leaves the old settings as they were.
-  return platform::write_file_atomic(platform::user_file("kreel.cfg"), b, sizeof b);
-}
-
-void savesettings() {
-  if (!writesettings()) errormessage("Error Saving Settings");
+  std::string error;
+  if (!platform::write_file_atomic(platform::user_file("kreel.cfg"), b, sizeof b, &error))
+    saveerror("Error Saving Settings", error);
 }
 
 void loadhiscore() {
@@ -396,10 +399,19 @@ void loadhiscore() {
 }
 
 void savehiscore() {
+  // Another copy of the game may have saved a better score since this one read the
+  // file: it is read again with the folder locked, and the best score is kept.
+  const std::string path = platform::user_file("hiscore.dat");
+  platform::FolderLock lock(path);
   uint8_t b[HISCORESIZE];
+  size_t got = 0;
+  if (readsmall(path.c_str(), b, sizeof b, got) && got == sizeof b) {
+    const int32_t saved = (int32_t)le32(b);
+    if (saved > highscore) highscore = saved;
+  }
   put32(b, highscore);
-  if (!platform::write_file_atomic(platform::user_file("hiscore.dat"), b, sizeof b))
-    errormessage("Error Saving High Score");
+  std::string error;
+  if (!platform::write_file_atomic(path, b, sizeof b, &error)) saveerror("Error Saving High Score", error);
 }
 
 }  // namespace kreelor

@@ -83,9 +83,14 @@ void freehelp(char* block);
 extern int32_t highscore;
 
 void loadsettings();  // "Error Reading Settings" when the file cannot be opened
-void savesettings();  // "Error Saving Settings" when it cannot be written
+// The two writers replace their file whole. One that cannot be written shows "Error
+// Saving Settings" / "Error Saving High Score" with the file and the reason, keeps
+// the old file and lets the game go on.
+void savesettings();
 void loadhiscore();   // "Error Reading High Score"
-void savehiscore();   // "Error Saving High Score"
+// With the folder locked, the file is read again and a better score saved there by
+// another copy of the game is kept (highscore takes it) before the write.
+void savehiscore();
 // The readers behind them, on a file image in memory.
 // False (and the defaults set) when the image is not a settings record.
 bool readsettings(const uint8_t* data, size_t size);

@@ -60,8 +60,11 @@ int32_t bActive = 1, timerflag = 0;
 int32_t fatalerror = 0;
 
 static void platformbox(const char* caption, const char* text, uint32_t style) {
+  const uint32_t icon = style & 0xF0;  // one icon value, as on the system
   platform::message_box(caption, text, platform::MsgButtons::Ok,
-                        (style & MB_ICONSTOP) ? platform::MsgIcon::Error : platform::MsgIcon::None);
+                        icon == MB_ICONSTOP            ? platform::MsgIcon::Error
+                        : icon == MB_ICONEXCLAMATION ? platform::MsgIcon::Warning
+                                                     : platform::MsgIcon::None);
 }
 void (*messagebox)(const char*, const char*, uint32_t) = platformbox;
 

@@ -104,7 +104,7 @@ extern int32_t fatalerror;  // set once a fatal box was shown; the program exits
 
 // Fatal message box: caption, text and a Win32 style (MB_OK, MB_ICONSTOP).
 // Defaults to platform::message_box; tests replace it to read the texts.
-enum : uint32_t { MB_OK = 0x0, MB_ICONSTOP = 0x10 };
+enum : uint32_t { MB_OK = 0x0, MB_ICONSTOP = 0x10, MB_ICONEXCLAMATION = 0x30 };
 extern void (*messagebox)(const char* caption, const char* text, uint32_t style);
 
 // Work of the later units that the entry and the window procedure call when

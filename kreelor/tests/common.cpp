@@ -26,9 +26,12 @@ std::string onebox() {
   return "(" + std::to_string(boxes.size()) + " boxes)";
 }
 
-// "caption|text", with "|stop" after boxes that carry the stop icon.
+// "caption|text", with "|stop" or "|warn" after boxes that carry the stop or the
+// exclamation icon.
 static void capture(const char* caption, const char* text, uint32_t style) {
-  boxes.push_back(std::string(caption) + "|" + text + ((style & kreelor::MB_ICONSTOP) ? "|stop" : ""));
+  const uint32_t icon = style & 0xF0;
+  boxes.push_back(std::string(caption) + "|" + text +
+                  (icon == kreelor::MB_ICONSTOP ? "|stop" : icon == kreelor::MB_ICONEXCLAMATION ? "|warn" : ""));
 }
 
 std::string tempdir() {

@@ -1,6 +1,8 @@
 // The program as a player runs it, headless: start-up, boot sequence, exit
 // paths, and every loader's message on a missing or corrupt file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -483,5 +485,58 @@ TEST(Program, FadeIntroKeepsTheTitlesColoursWhenDim) {
       else
         EXPECT_NEAR(sum[c] / all, full[c], 0.06) << "frame " << f << ", channel " << "RGB"[c];
     }
+  }
+}
+
+// A full disk or a read-only folder: the first save used to end the program with
+// "This Program Requires DirectX 7 Or Higher". Each failed save is told with the
+// file and the reason, the old files stay, and the game goes on: here the menu is
+// used after the failed settings save and "EXIT GAME" still saves (and fails) and
+// closes normally.
+TEST(Program, FailedSavesAreToldAndTheGameGoesOn) {
+  for (const bool read_only : {false, true}) {
+    SCOPED_TRACE(read_only ? "read-only folder" : "full disk");
+    const std::string dir = workfolder(read_only ? "saves-ro" : "saves-full");
+    const std::vector<uint8_t> cfg = bytes(dir + "/kreel.cfg"), score = bytes(dir + "/hiscore.dat");
+    ASSERT_EQ(cfg.size(), 12u);
+    std::ofstream(dir + "/input.txt") << "90 keydown Escape\n92 keyup Escape\n"
+                                         "160 move 320 228\n165 down left\n167 up left\n"  // SOUND SETUP
+                                         "180 move 330 215\n185 down left\n187 up left\n"  // music slider
+                                         "205 move 200 275\n210 down left\n212 up left\n"  // OK: saves
+                                         "225 move 320 265\n230 down left\n232 up left\n"  // INSTRUCTIONS
+                                         "310 keydown Escape\n312 keyup Escape\n"           // Return
+                                         "350 keydown Up\n352 keyup Up\n360 keydown Return\n362 keyup Return\n";
+    std::string limit;
+    if (read_only) {
+      chmod(dir.c_str(), 0555);
+      // Permission bits do not stop root: there the folder is made immutable instead.
+      if (access(dir.c_str(), W_OK) == 0 && std::system(("chattr +i '" + dir + "' 2>/dev/null").c_str()) != 0) {
+        chmod(dir.c_str(), 0755);
+        GTEST_SKIP() << "no way to make a folder read-only here";
+      }
+    } else {
+      limit = "prlimit --fsize=2 ";  // nothing bigger than 2 bytes can be written
+    }
+    const std::string err = ktest::tempdir() + (read_only ? "/ro.err" : "/full.err");
+    const std::string status = ktest::tempdir() + (read_only ? "/ro.status" : "/full.status");
+    // The output goes through a pipe: the file-size limit is the program's alone.
+    const std::string cmd = "cd / && { SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + limit + dir +
+                            "/kreelor --headless --intro none --frames 500 --input " + dir + "/input.txt; echo $? >" +
+                            status + "; } 2>&1 >/dev/null | cat >" + err;
+    std::system(cmd.c_str());
+    if (read_only) {
+      std::system(("chattr -i '" + dir + "' 2>/dev/null").c_str());
+      chmod(dir.c_str(), 0755);
+    }
+    const std::string out = readtext(err);
+    EXPECT_EQ(readtext(status), "0\n") << out;
+    EXPECT_EQ(out.find("DirectX"), std::string::npos) << out;
+    const std::string reason = read_only ? "" : "File too large";
+    EXPECT_NE(out.find("Error Saving Settings\n\ncannot "), std::string::npos) << out;
+    EXPECT_NE(out.find("kreel.cfg\": " + reason), std::string::npos) << out;
+    EXPECT_NE(out.find("Error Saving High Score\n\ncannot "), std::string::npos) << out;
+    EXPECT_NE(out.find("hiscore.dat\": " + reason), std::string::npos) << out;
+    EXPECT_EQ(bytes(dir + "/kreel.cfg"), cfg);
+    EXPECT_EQ(bytes(dir + "/hiscore.dat"), score);
   }
 }

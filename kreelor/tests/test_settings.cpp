@@ -125,16 +125,31 @@ TEST_F(Settings, MissingFilesAreFatal) {
   EXPECT_EQ(highscore, 7);
 }
 
-// A file that cannot be replaced gives the error and keeps what was there.
-TEST_F(Settings, FailedWritesKeepTheOldFiles) {
-  const char* note = "\n\nThis Program Requires DirectX 7 Or Higher|stop";
+// A file that cannot be replaced gives the error with the file and the reason, keeps
+// what was there, and the game goes on (nothing fatal).
+TEST_F(Settings, FailedWritesKeepTheOldFilesAndTheGame) {
   fs::create_directories("kreel.cfg/keep");
   fs::create_directories("hiscore.dat/keep");
   savesettings();
-  EXPECT_EQ(ktest::onebox(), std::string("Kreelor|Error Saving Settings") + note);
+  EXPECT_EQ(ktest::onebox(), "Kreelor|Error Saving Settings\n\ncannot replace \"kreel.cfg\": Is a directory|warn");
   ktest::resetboxes();
   savehiscore();
-  EXPECT_EQ(ktest::onebox(), std::string("Kreelor|Error Saving High Score") + note);
+  EXPECT_EQ(ktest::onebox(), "Kreelor|Error Saving High Score\n\ncannot replace \"hiscore.dat\": Is a directory|warn");
+  EXPECT_EQ(kreelor::fatalerror, 0);
   EXPECT_TRUE(fs::exists("kreel.cfg/keep"));
   EXPECT_TRUE(fs::exists("hiscore.dat/keep"));
+}
+
+// A second copy of the game that loaded the file before the first one's new high
+// score saves its own lower one: the better score on file stays.
+TEST_F(Settings, SavingTheHighScoreKeepsABetterOneOnFile) {
+  put("hiscore.dat", kreelorart::encode_hiscore(30647));
+  highscore = 1200;
+  savehiscore();
+  EXPECT_EQ(file("hiscore.dat"), kreelorart::encode_hiscore(30647));
+  EXPECT_EQ(highscore, 30647);
+  highscore = 40000;
+  savehiscore();
+  EXPECT_EQ(file("hiscore.dat"), kreelorart::encode_hiscore(40000));
+  EXPECT_EQ(ktest::boxes.size(), 0u);
 }

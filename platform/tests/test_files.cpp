@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -105,6 +106,76 @@ TEST(Files, AReadOnlyFileIsNotReplacedEvenByRoot) {
   ASSERT_EQ(chmod(p.c_str(), 0644), 0);
   EXPECT_TRUE(write_file_atomic(p, "new", 3));
   EXPECT_EQ(slurp(p), "new");
+}
+
+// A NUL in a name cuts the system's copy of it: the temporary "NAME\0x.tmp-PID" would
+// be NAME itself, truncated in place and renamed onto itself. Such a path is refused.
+TEST(Files, APathHoldingANulIsRefusedAndTheFileKept) {
+  TempDir d;
+  const std::string p = d.path + "EDIT.EGG";
+  ASSERT_TRUE(write_file_atomic(p, "precious", 8));
+  std::string err;
+  EXPECT_FALSE(write_file_atomic(p + std::string("\0x", 2), "x", 1, &err));
+  EXPECT_NE(err.find("NUL"), std::string::npos) << err;
+  EXPECT_EQ(slurp(p), "precious");
+  EXPECT_EQ(list_folder(d.path), std::vector<std::string>{"EDIT.EGG"});
+}
+
+// A write past the file-size limit (a full disk or quota acts the same) fails with
+// the reason and leaves the old file whole; the program is not ended by SIGXFSZ.
+TEST(Files, AWritePastTheFileSizeLimitFailsAndKeepsTheOldFile) {
+  TempDir d;
+  const std::string p = d.path + "Hiscore.dat";
+  ASSERT_TRUE(write_file_atomic(p, std::string(100, 'a').data(), 100));
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit lim = {4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &lim);
+    std::string err;
+    std::vector<uint8_t> big(7136, 'b');
+    const bool ok = write_file_atomic(p, big, &err);
+    _exit(!ok && err.find("File too large") != std::string::npos ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(slurp(p), std::string(100, 'a'));
+  EXPECT_EQ(list_folder(d.path), std::vector<std::string>{"Hiscore.dat"});
+}
+
+// The folder lock is exclusive between processes: a second holder waits for the
+// first, and one that cannot get it in time goes on without.
+TEST(Files, FolderLockIsExclusiveBetweenProcesses) {
+  TempDir d;
+  const std::string p = d.path + "hiscore.dat";
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    FolderLock lock(p);
+    char c = lock.held() ? 'y' : 'n';
+    (void)!write(ready[1], &c, 1);
+    usleep(300000);
+    _exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  EXPECT_EQ(c, 'y');
+  {
+    FolderLock busy(p, 50);
+    EXPECT_FALSE(busy.held());
+  }
+  {
+    FolderLock waited(p, 5000);  // the child lets go when it ends
+    EXPECT_TRUE(waited.held());
+  }
+  waitpid(child, nullptr, 0);
+  close(ready[0]);
+  close(ready[1]);
 }
 
 TEST(Files, WindowsStylePathsResolveIgnoringCase) {

@@ -245,6 +245,32 @@ bool LoadStageSet(const std::string& path) {
 
 int32_t PlayableStageParam(int32_t v) { return std::clamp<int32_t>(v, 0, kStageParamMax); }
 
+uint8_t SavedCellCode(uint8_t code, int s, int r, int c) {
+  // Bytes above 120 (possible only in a plain-format set) mean nothing, and so do the
+  // codes 104..120: where the offset would carry such a code past 127 the stored byte
+  // would read back negative and fail the check, so they are saved as the empty cell
+  // they are in play. Every code that places something (at most 103 + 15) fits.
+  if (c >= kStageCols - 1) return code;  // the last column is stored as it is
+  if (code > kHighestCellCode || code + ScrambleOffset(s, r, c) > 127) return 0;
+  return code;
+}
+
+std::string StageSetReadBackError(const TStageSet& image, const TStageSet& set) {
+  auto check = std::make_unique<TStageSet>(image);
+  if (!VerifyStageSetAs(*check, false, 3))  // as the edit set: no signature rule
+    return "the file would fail its own check";
+  for (int s = 0; s < kStageCount; ++s)
+    for (int r = 0; r < kStageRows; ++r)
+      for (int c = 0; c < kStageCols; ++c) {
+        const int at = s * kStageCells + r * kStageCols + c;
+        const uint8_t want = SavedCellCode(set.Cells[at], s, r, c);
+        if (check->Cells[at] != want)
+          return "stage " + std::to_string(s + 1) + ", row " + std::to_string(r) + ", column " + std::to_string(c) +
+                 " would read back as " + std::to_string(check->Cells[at]) + ", not " + std::to_string(want);
+      }
+  return "";
+}
+
 void PrepareStageSetForSave(TStageSet& set, const std::string& file_name, const std::string& owner,
                             int32_t signature) {
   set.Version.set(kStageVersion);
@@ -252,13 +278,11 @@ void PrepareStageSetForSave(TStageSet& set, const std::string& file_name, const 
   if (file_name == "Easy.egs") set.SetName.set("EASY.EGS");
   else if (file_name == "Normal.egs") set.SetName.set("NORMAL.EGS");
   else if (file_name == "Hard.egs") set.SetName.set("HARD.EGS");
-  // Bytes above 120 (possible only in a plain-format set) mean nothing and would make
-  // the scrambled file fail its check: they are saved as empty cells.
   for (int s = 0; s < kStageCount; ++s)
     for (int r = 0; r < kStageRows; ++r)
       for (int c = 0; c < kStageCols - 1; ++c) {
         uint8_t& b = set.Cells[s * kStageCells + r * kStageCols + c];
-        if (b > kHighestCellCode) b = 0;
+        b = SavedCellCode(b, s, r, c);
       }
   SealStageSet(set);
   set.Signature = signature;
@@ -274,8 +298,12 @@ bool SaveStageSet(const std::string& path) {
   set.Version = image->Version;
   set.SetName = image->SetName;
   set.OwnerName = image->OwnerName;
-  std::string error;
-  if (!platform::write_file_atomic(platform::resolve_path(path), image.get(), sizeof(TStageSet), &error)) {
+  // Nothing is written that the game could not load again: the file as it would be
+  // is verified first, and the old file stays when it fails.
+  std::string error = StageSetReadBackError(*image, set);
+  if (!error.empty()) error = "\"" + platform::resolve_path(path) + "\": " + error;
+  if (!error.empty() ||
+      !platform::write_file_atomic(platform::resolve_path(path), image.get(), sizeof(TStageSet), &error)) {
     platform::message_box(kStageErrorCaption, "Can't save stage data.\n" + error, platform::MsgButtons::Ok,
                           platform::MsgIcon::Error);
     return false;

@@ -85,6 +85,13 @@ bool LoadStageSet(const std::string& path);
 // Writes the current set whole (the in-memory cells stay plain). False after a
 // message box when the file cannot be written.
 bool SaveStageSet(const std::string& path);
+// The code cell (s, r, c) is saved as: a code that means nothing and that the
+// scrambled format cannot hold there (above 120, or past 127 with its offset) is
+// saved as the empty cell it is in play.
+uint8_t SavedCellCode(uint8_t code, int s, int r, int c);
+// Why the file image `image` (PrepareStageSetForSave of `set`) would not load back
+// as `set`, or "" when it would.
+std::string StageSetReadBackError(const TStageSet& image, const TStageSet& set);
 // Builds the file image of a set as a save would (version, set-name rule, owner,
 // scrambled cells, check words, signature). `signature` is written as given.
 void PrepareStageSetForSave(TStageSet& set, const std::string& file_name,

@@ -1,6 +1,8 @@
 #include "zubroll/shell/Hiscore.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "platform/files.h"
@@ -82,34 +84,108 @@ void ResetHighScoreTable(int d) {
 
 std::string HighScorePath() { return UserFolder() + kHighScoreFileName; }
 
-void LoadHighScores() {
+void LoadHighScores(THighScoreRec* as_read) {
   if (!HiScoreRec) return;
   THighScoreRec& rec = *HiScoreRec;
   const std::string path = platform::resolve_path(HighScorePath());
   if (!platform::file_exists(path)) {
     ResetAllHighScoreTables(rec);
-    return;
+  } else {
+    std::vector<uint8_t> bytes;
+    bool ok = platform::read_file(path, bytes, 1u << 20) && bytes.size() == sizeof(THighScoreRec);
+    if (ok) {
+      std::memcpy(static_cast<void*>(&rec), bytes.data(), sizeof rec);
+      ok = HighScoreChecksumsValid(rec);
+    }
+    if (!ok) {
+      platform::message_box(kHighScoreErrorCaption, kHighScoreErrorText, platform::MsgButtons::Ok,
+                            platform::MsgIcon::Error);
+      std::memset(static_cast<void*>(&rec), 0, sizeof rec);
+      ResetAllHighScoreTables(rec);
+    }
   }
+  if (as_read) std::memcpy(static_cast<void*>(as_read), &rec, sizeof rec);
+}
+
+namespace {
+
+struct Entry {
+  std::string name;
+  int32_t start, end, score, fps;
+  // The frame rate is left out: every save rewrites that of table 0's first entry.
+  bool operator==(const Entry& o) const {
+    return name == o.name && start == o.start && end == o.end && score == o.score;
+  }
+};
+
+Entry EntryOf(const THighScoreRec& rec, int d, int i) {
+  return {rec.Names[d][i].str(), rec.StartStage[d][i], rec.EndStage[d][i], rec.Score[d][i], rec.FrameRate[d][i]};
+}
+
+// Takes one entry equal to e out of `pool`; whether there was one.
+bool TakeOne(std::vector<Entry>& pool, const Entry& e) {
+  for (size_t i = 0; i < pool.size(); ++i)
+    if (pool[i] == e) {
+      pool.erase(pool.begin() + long(i));
+      return true;
+    }
+  return false;
+}
+
+// Whether a file read back holds a record this program wrote (whole, its checksums right).
+bool ReadHighScoreFile(const std::string& path, THighScoreRec& out) {
   std::vector<uint8_t> bytes;
-  bool ok = platform::read_file(path, bytes, 1u << 20) && bytes.size() == sizeof(THighScoreRec);
-  if (ok) {
-    std::memcpy(static_cast<void*>(&rec), bytes.data(), sizeof rec);
-    ok = HighScoreChecksumsValid(rec);
-  }
-  if (!ok) {
-    platform::message_box(kHighScoreErrorCaption, kHighScoreErrorText, platform::MsgButtons::Ok,
-                          platform::MsgIcon::Error);
-    std::memset(static_cast<void*>(&rec), 0, sizeof rec);
-    ResetAllHighScoreTables(rec);
+  if (!platform::read_file(path, bytes, 1u << 20) || bytes.size() != sizeof(THighScoreRec)) return false;
+  std::memcpy(static_cast<void*>(&out), bytes.data(), sizeof out);
+  return HighScoreChecksumsValid(out);
+}
+
+}  // namespace
+
+void MergeHighScores(THighScoreRec& rec, const THighScoreRec& disk, const THighScoreRec* base) {
+  for (int d = 0; d < kPlayedHighScoreTables; ++d) {
+    std::vector<Entry> mine, known, theirs;
+    for (int i = 0; i < kHighScoreEntries; ++i) {
+      mine.push_back(EntryOf(rec, d, i));
+      if (base) known.push_back(EntryOf(*base, d, i));
+    }
+    // An entry of the file that this copy read at its start is this copy's to keep or
+    // drop (pushed out, or its table erased); any other one another copy saved since.
+    std::vector<Entry> unmatched = mine;
+    for (int i = 0; i < kHighScoreEntries; ++i) {
+      const Entry e = EntryOf(disk, d, i);
+      if (TakeOne(known, e) || TakeOne(unmatched, e)) continue;
+      theirs.push_back(e);
+    }
+    if (theirs.empty()) continue;
+    // The best scores win; among equal scores an entry already in this table stays ahead.
+    std::vector<Entry> all = mine;
+    all.insert(all.end(), theirs.begin(), theirs.end());
+    std::stable_sort(all.begin(), all.end(), [](const Entry& a, const Entry& b) { return a.score > b.score; });
+    for (int i = 0; i < kHighScoreEntries; ++i) {
+      rec.Names[d][i].set(all[size_t(i)].name);
+      rec.StartStage[d][i] = all[size_t(i)].start;
+      rec.EndStage[d][i] = all[size_t(i)].end;
+      rec.Score[d][i] = all[size_t(i)].score;
+      rec.FrameRate[d][i] = all[size_t(i)].fps;
+    }
   }
 }
 
-bool SaveHighScores(std::string* error) {
+bool SaveHighScores(std::string* error, THighScoreRec* as_read) {
   if (!HiScoreRec) return false;
   THighScoreRec& rec = *HiScoreRec;
   rec.FrameRate[0][0] = FpsAverage;
+  const std::string path = platform::resolve_path(HighScorePath());
+  // Another copy may have saved its own new entries since this one read the file:
+  // read it again with the folder locked, so that no copy's entry is lost.
+  platform::FolderLock lock(path);
+  auto disk = std::make_unique<THighScoreRec>();
+  if (ReadHighScoreFile(path, *disk)) MergeHighScores(rec, *disk, as_read);
   SealHighScores(rec);
-  return platform::write_file_atomic(platform::resolve_path(HighScorePath()), &rec, sizeof rec, error);
+  if (!platform::write_file_atomic(path, &rec, sizeof rec, error)) return false;
+  if (as_read) std::memcpy(static_cast<void*>(as_read), &rec, sizeof rec);
+  return true;
 }
 
 int HighScoreRank(const THighScoreRec& rec, int d, int score) {

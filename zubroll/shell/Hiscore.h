@@ -16,6 +16,7 @@ constexpr const char* kHighScoreHeader = "ZUBROLLW00001000";
 constexpr const char* kHighScoreErrorCaption = "File Error";
 constexpr const char* kHighScoreErrorText = "Hiscore.dat file is cruppted";
 constexpr int kHighScoreTables = 5, kHighScoreEntries = 5;
+constexpr int kPlayedHighScoreTables = 3;  // Easy, Normal and Hard receive entries
 // Pixels kept clear between a name in the title's table and its score.
 constexpr int kNameScoreGap = 6;
 
@@ -38,11 +39,20 @@ void ResetHighScoreTable(int d);  // the game's record (erase commands)
 std::string HighScorePath();
 // At start: reads the file into the game's record. A missing file gives fresh
 // tables; a checksum mismatch or a file of the wrong size shows "File Error" /
-// "Hiscore.dat file is cruppted" and gives fresh tables.
-void LoadHighScores();
-// At exit: table 0 entry 0 takes the current FpsAverage, new weight rows and
-// checksums, then the record is written whole. False (with a reason) on failure.
-bool SaveHighScores(std::string* error = nullptr);
+// "Hiscore.dat file is cruppted" and gives fresh tables. `as_read` (when given)
+// receives the tables as loaded: the base of the merge at the save.
+void LoadHighScores(THighScoreRec* as_read = nullptr);
+// Adds to tables 0..2 of `rec` the entries of `disk` (the file as another copy of
+// the game saved it meanwhile) that are neither in `rec` nor in `base` (the file as
+// this copy read it; without it, every entry of `disk` not in `rec` counts as new);
+// the five best scores of each table stay, earlier entries ahead of equal scores.
+void MergeHighScores(THighScoreRec& rec, const THighScoreRec& disk, const THighScoreRec* base);
+// At exit: table 0 entry 0 takes the current FpsAverage; with the folder locked the
+// file is read again and merged (MergeHighScores: the best scores of every copy
+// win), new weight rows and checksums are drawn, and the record is written whole.
+// False (with the file and the reason) on failure, the old file kept whole.
+// `as_read` is the merge base and becomes what was written.
+bool SaveHighScores(std::string* error = nullptr, THighScoreRec* as_read = nullptr);
 
 // The rank (0..4) a score earns in table d, or -1: the first entry whose score is
 // lower; an equal score ranks below.

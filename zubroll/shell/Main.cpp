@@ -337,7 +337,8 @@ void TMainZubForm::InitGameStaff() {
   int recovered_last[5];
   std::copy(std::begin(GameRec->LastStage), std::end(GameRec->LastStage), recovered_last);
   ApplyChecks(checks);
-  LoadHighScores();
+  HighScoresAsRead = std::make_unique<THighScoreRec>();
+  LoadHighScores(HighScoresAsRead.get());
   // 4.
   if (!Args.empty() && (Args[0] == "-W" || Args[0] == "-w")) {
     SettingRec->FullScreen = 0;
@@ -433,8 +434,8 @@ void TMainZubForm::FinalizeLocalStuff() {
   if (!GameRec) return;  // once
   DXDraw.Surface.Fill(0);
   if (GameState == gsEditor) SaveEditedSetOnExit();
-  SaveHighScores();
   std::string error;
+  if (!SaveHighScores(&error, HighScoresAsRead.get())) ShowSaveError("the high scores", error);
   TOptionChecks checks = CurrentChecks();
   if (!BgmAvailable) {
     // Sound that could not be set up unchecked and locked the two switches; the file keeps
@@ -443,9 +444,11 @@ void TMainZubForm::FinalizeLocalStuff() {
     checks.SFX = SettingRec->SoundEffects == 1;
     checks.BGM = SettingRec->Music == 1;
   }
-  if (!SaveSettings(checks, &error))
-    std::fprintf(stderr, "zubroll: cannot save the settings: %s\n", error.c_str());
-  DeleteRunRecovery();
+  // The run recovery keeps the progress of this run until the settings hold it.
+  if (SaveSettings(checks, &error))
+    DeleteRunRecovery();
+  else
+    ShowSaveError("the settings", error);
   if (BgmItem) {
     BgmItem->Stop();
     DXWaveList.Remove(BgmItem);

@@ -94,6 +94,10 @@ class TMainZubForm {
   void UnwireGame();
   std::unique_ptr<TOperations> Operations;
 
+  // The high score tables as read at start (and as last written): what another copy
+  // may have added to the file since is told from them when the tables are saved.
+  std::unique_ptr<THighScoreRec> HighScoresAsRead;
+
   // Start-up and shutdown.
   void FormCreate(const std::vector<std::string>& args);
   void InitGameStaff();

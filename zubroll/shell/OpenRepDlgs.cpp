@@ -96,7 +96,7 @@ void TOpenReplayDialog::DoSelectionChange(const std::string& path) {
   std::memcpy(static_cast<void*>(&rec), head.data(), 516);
   if (rec.Header.str() != kReplayHeaderText) return;
   const std::string set_name = rec.SetFile.str();
-  if (set_name.empty() || set_name.find_first_of("/\\:") != std::string::npos) return;
+  if (!PlainFileName(set_name)) return;
   if (rec.StartStage < 0 || rec.StartStage >= kStageCount) return;
   const std::string set_path = platform::resolve_path(FindInFolder(GameRec->StageFolder, set_name));
   if (!platform::file_exists(set_path)) return;

@@ -68,12 +68,6 @@ void ReplayDamagedError(TMainZubForm& form) {
   GameRec->ReplayState = rsNone;
 }
 
-// A set name from a file: a plain file name, nothing that leaves the stage folder.
-bool PlainFileName(const std::string& name) {
-  if (name.empty() || name == "." || name == "..") return false;
-  return name.find_first_of("/\\:") == std::string::npos && name.find('\0') == std::string::npos;
-}
-
 }  // namespace
 
 void StartRecording(TMainZubForm& form) {
@@ -137,8 +131,12 @@ void SaveReplay(TMainZubForm& f) {
   if (!f.RecReplayItem->checked) return;
   const std::string path =
       platform::resolve_path(FolderPath(GameRec->ReplayFolder) + ReplayFileName(GameRec->StageSetPath, ReplayRec->StartStage));
-  if (!platform::write_file_atomic(path, ReplayRec, sizeof(TReplayRec)))
-    std::fprintf(stderr, "zubroll: cannot write the replay %s\n", path.c_str());
+  std::string error;
+  if (!platform::write_file_atomic(path, ReplayRec, sizeof(TReplayRec), &error)) {
+    f.StopFrameDrivers();
+    ShowSaveError("the replay", error);
+    f.RestoreFrameDriver();
+  }
 }
 
 bool ReadReplay(const uint8_t* data, size_t size, TReplayRec& rec) {

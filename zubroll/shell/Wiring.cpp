@@ -44,7 +44,13 @@ class TFormOperations final : public TOperations {
 
   void StartBlind(int stage) override { zubroll::StartBlind(f_, stage); }
   void GameOverBegins() override { zubroll::GameOverBegins(f_); }
-  void WriteRunRecovery() override { zubroll::WriteRunRecovery(); }
+  void WriteRunRecovery() override {
+    std::string error;
+    if (zubroll::WriteRunRecovery(&error)) return;
+    f_.StopFrameDrivers();
+    ShowSaveError("the stage progress", error);
+    f_.RestoreFrameDriver();
+  }
 
   void SpawnMonster(int stage) override { zubroll::SpawnMonster(stage); }
   void DismissMonsters() override { zubroll::DismissMonsters(); }

@@ -9,6 +9,7 @@
 
 #include "platform/files.h"
 #include "platform/folders.h"
+#include "platform/msgbox.h"
 
 namespace zubroll {
 
@@ -80,11 +81,7 @@ bool LoadSettings(TOptionChecks& checks) {
   // set's name must be a plain file name inside the stage folder.
   r.SfxVolume = std::clamp(r.SfxVolume, int32_t(-10000), int32_t(0));
   r.BgmVolume = std::clamp(r.BgmVolume, int32_t(-10000), int32_t(0));
-  {
-    const std::string name = r.EditFileName.str();
-    if (name.find_first_of("/\\") != std::string::npos || name == "." || name == "..")
-      r.EditFileName.set("EDIT.EGG");
-  }
+  if (!PlainFileName(r.EditFileName.str())) r.EditFileName.set("EDIT.EGG");
   SfxVolume = r.SfxVolume;
   BgmVolume = r.BgmVolume;
   checks.MaxScreen = r.FullScreen == 1;
@@ -206,8 +203,22 @@ bool ReadRunRecovery() {
       restored = true;
     }
   }
-  platform::remove_file(path);
+  // The restored progress lives only in memory until the settings are saved at the
+  // exit: the file stays until then, so that a copy killed before it keeps it.
+  if (!restored) platform::remove_file(path);
   return restored;
+}
+
+bool PlainFileName(const std::string& name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (unsigned char c : name)
+    if (c < 32 || c == 127 || c == '/' || c == '\\' || c == ':') return false;
+  return true;
+}
+
+void ShowSaveError(const std::string& what, const std::string& error) {
+  platform::message_box("File Error", "Can't save " + what + ".\n" + (error.empty() ? "unknown error" : error),
+                        platform::MsgButtons::Ok, platform::MsgIcon::Error);
 }
 
 void DeleteRunRecovery() {

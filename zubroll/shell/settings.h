@@ -53,8 +53,17 @@ bool SaveSettings(const TOptionChecks& checks, std::string* error = nullptr);
 std::string CheckText(const std::string& key, const std::string& text);
 std::string RecoveryCheckText(const int32_t best[5]);
 bool WriteRunRecovery(std::string* error = nullptr);
-bool ReadRunRecovery();  // true when a valid file restored progress
+// True when a valid file restored progress. A valid file stays until the progress
+// it holds is in the settings (the normal exit deletes it); any other is deleted.
+bool ReadRunRecovery();
 void DeleteRunRecovery();
+
+// A file name read from a file (settings, replays): one plain name inside its
+// folder, without separators, NUL or control characters.
+bool PlainFileName(const std::string& name);
+// Tells the player that a save failed: "Can't save WHAT." and the writer's reason
+// (the file and the system's words). The old file is whole (writes rename into place).
+void ShowSaveError(const std::string& what, const std::string& error);
 
 // Folder names into the game record.
 void SetupZRPath();

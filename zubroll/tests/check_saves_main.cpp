@@ -3,7 +3,13 @@
 // settings, the high scores (checksums), the run recovery (check text), the
 // replays and the stage sets (verification). Prints one line per file; exit
 // status 1 when any file is not whole.
+// zubroll_check_saves FOLDER --add-score NAME SCORE: saves a new Easy entry into the
+// folder's high scores as another copy of the game would (folder locked, file read
+// again, merged, sealed, replaced whole).
+// zubroll_check_saves FOLDER --has-score NAME SCORE: exit status 0 when the Easy
+// table on file holds that entry.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -41,14 +47,39 @@ std::string read_rec(const std::string& path, Rec& rec) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: zubroll_check_saves FOLDER\n");
+  if (argc != 2 && argc != 5) {
+    std::fprintf(stderr, "usage: zubroll_check_saves FOLDER [--add-score|--has-score NAME SCORE]\n");
     return 2;
   }
   std::string dir = argv[1];
   if (dir.back() != '/') dir += '/';
   if (!AllocateGameRec() || !AllocateSharedBlocks()) return 2;
   GameRec->ExePath = dir + "zubroll";
+  if (argc == 5) {
+    const std::string what = argv[2], name = argv[3];
+    const int score = std::atoi(argv[4]);
+    if (what == "--add-score") {
+      auto as_read = std::make_unique<THighScoreRec>();
+      LoadHighScores(as_read.get());
+      const int rank = HighScoreRank(*HiScoreRec, 0, score);
+      if (rank >= 0) InsertHighScore(*HiScoreRec, 0, rank, name, 0, 1, score, 30);
+      std::string error;
+      if (!SaveHighScores(&error, as_read.get())) {
+        std::fprintf(stderr, "zubroll_check_saves: %s\n", error.c_str());
+        return 1;
+      }
+      return 0;
+    }
+    if (what == "--has-score") {
+      std::vector<uint8_t> b;
+      if (!platform::read_file(dir + kHighScoreFileName, b) || b.size() != sizeof(THighScoreRec)) return 1;
+      std::memcpy(static_cast<void*>(HiScoreRec), b.data(), b.size());
+      for (int i = 0; i < kHighScoreEntries; ++i)
+        if (HiScoreRec->Names[0][i].str() == name && HiScoreRec->Score[0][i] == score) return 0;
+      return 1;
+    }
+    return 2;
+  }
 
   if (platform::file_exists(dir + kSettingsFileName)) {
     std::string p = read_rec(dir + kSettingsFileName, *SettingRec);

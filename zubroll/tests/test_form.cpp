@@ -600,12 +600,25 @@ TEST_F(FormTest, RunRecoveryRestoresProgressAfterAnAbortedRun) {
     FreeSharedBlocks();
     FreeGameRec();
   }
+  // Killed again before any stage change: the progress is still on file.
+  for (int start = 0; start < 2; ++start) {
+    GameRun r(tmp.path(), "");
+    r.Frames(1);
+    EXPECT_EQ(GameRec->BestStage[1], 9) << start;
+    EXPECT_EQ(GameRec->LastStage[1], 9);
+    EXPECT_EQ(GameRec->Difficulty, 1);
+    EXPECT_TRUE(platform::file_exists(tmp.path() + "Zrstage.tmp"));
+    if (start == 0) {
+      r.form.reset();
+      FreeSharedBlocks();
+      FreeGameRec();
+    }
+  }
+  // The normal exit above saved the settings: the progress is there now.
+  EXPECT_FALSE(platform::file_exists(tmp.path() + "Zrstage.tmp"));
   GameRun r(tmp.path(), "");
   r.Frames(1);
-  EXPECT_EQ(GameRec->BestStage[1], 9);
-  EXPECT_EQ(GameRec->LastStage[1], 9);
-  EXPECT_EQ(GameRec->Difficulty, 1);
-  EXPECT_FALSE(platform::file_exists(tmp.path() + "Zrstage.tmp"));
+  EXPECT_EQ(GameRec->BestStage[1], 7);  // the checkpoint of the block of four
 }
 
 TEST_F(FormTest, MissingMusicLeavesTheGameSilent) {

@@ -386,3 +386,64 @@ TEST_F(HiscoreEnv, LongestNamesStayClearOfTheScore) {
         EXPECT_EQ(with.Pixel(x, yy), 5) << x << "," << yy;
       }
 }
+
+// The save's merge with the file as another copy of the game left it: entries that
+// copy added are kept when they rank, this copy's own changes (new entries, an
+// erased table) win over what the file held when this copy read it.
+TEST_F(HiscoreEnv, MergeKeepsEveryCopysBestScores) {
+  auto fresh = [] {
+    auto r = ZeroRec();
+    ResetAllHighScoreTables(*r);
+    return r;
+  };
+  struct Case {
+    const char* what;
+    void (*base)(THighScoreRec&);  // the file as this copy read it
+    void (*disk)(THighScoreRec&);  // the file now
+    void (*mine)(THighScoreRec&);  // this copy's tables
+    std::vector<std::pair<std::string, int>> easy;  // table 0 after the merge
+  };
+  const Case cases[] = {
+      {"the other copy's first place and this copy's second",
+       [](THighScoreRec&) {},
+       [](THighScoreRec& r) { InsertHighScore(r, 0, 0, "OTHER", 0, 5, 70000, 30); },
+       [](THighScoreRec& r) { InsertHighScore(r, 0, 1, "MINE", 0, 4, 45000, 30); },
+       {{"OTHER", 70000}, {"DEVADIV", 50000}, {"MINE", 45000}, {"DEVADIV", 40000}, {"DEVADIV", 30000}}},
+      {"an equal score: this copy's entry stays ahead",
+       [](THighScoreRec&) {},
+       [](THighScoreRec& r) { InsertHighScore(r, 0, 0, "OTHER", 0, 5, 60000, 30); },
+       [](THighScoreRec& r) { InsertHighScore(r, 0, 0, "MINE", 0, 4, 60000, 30); },
+       {{"MINE", 60000}, {"OTHER", 60000}, {"DEVADIV", 50000}, {"DEVADIV", 40000}, {"DEVADIV", 30000}}},
+      {"nothing new on file: this copy's tables as they are",
+       [](THighScoreRec& r) { InsertHighScore(r, 0, 0, "OLD", 0, 5, 90000, 30); },
+       [](THighScoreRec& r) { InsertHighScore(r, 0, 0, "OLD", 0, 5, 90000, 30); },
+       [](THighScoreRec& r) { ResetHighScoreTable(r, 0); },  // erased in this copy
+       {{"DEVADIV", 50000}, {"DEVADIV", 40000}, {"DEVADIV", 30000}, {"DEVADIV", 20000}, {"DEVADIV", 10000}}},
+      {"erased here, a new entry there: the new entry only",
+       [](THighScoreRec& r) { InsertHighScore(r, 0, 0, "OLD", 0, 5, 90000, 30); },
+       [](THighScoreRec& r) {
+         InsertHighScore(r, 0, 0, "OLD", 0, 5, 90000, 30);
+         InsertHighScore(r, 0, 2, "NEW", 1, 3, 45000, 30);
+       },
+       [](THighScoreRec& r) { ResetHighScoreTable(r, 0); },
+       {{"DEVADIV", 50000}, {"NEW", 45000}, {"DEVADIV", 40000}, {"DEVADIV", 30000}, {"DEVADIV", 20000}}},
+      {"the first entry's frame rate rewritten by a save is the same entry",
+       [](THighScoreRec&) {},
+       [](THighScoreRec& r) { r.FrameRate[0][0] = 17; },
+       [](THighScoreRec& r) { r.FrameRate[0][0] = 29; },
+       {{"DEVADIV", 50000}, {"DEVADIV", 40000}, {"DEVADIV", 30000}, {"DEVADIV", 20000}, {"DEVADIV", 10000}}},
+  };
+  for (const Case& c : cases) {
+    auto base = fresh(), disk = fresh(), mine = fresh();
+    c.base(*base);
+    c.base(*mine);  // this copy's changes start from what it read
+    c.mine(*mine);
+    c.disk(*disk);
+    MergeHighScores(*mine, *disk, base.get());
+    for (int i = 0; i < 5; ++i) {
+      EXPECT_EQ(mine->Names[0][i].str(), c.easy[size_t(i)].first) << c.what << " " << i;
+      EXPECT_EQ(mine->Score[0][i], c.easy[size_t(i)].second) << c.what << " " << i;
+    }
+    EXPECT_EQ(mine->Names[1][0].str(), "ZUBZUB") << c.what;
+  }
+}

@@ -203,7 +203,9 @@ TEST_F(SettingsEnv, RunRecoveryRoundTrip) {
   EXPECT_EQ(GameRec->Difficulty, 1);
   EXPECT_EQ(GameRec->LastStage[1], 9);
   EXPECT_EQ(GameRec->BestStage[1], 9);
-  EXPECT_FALSE(platform::file_exists(dir.path() + kRecoveryFileName));
+  // The restored progress is only in memory until the settings are saved at the exit:
+  // the file stays until then, so that a copy killed before keeps it.
+  EXPECT_TRUE(platform::file_exists(dir.path() + kRecoveryFileName));
 }
 
 TEST_F(SettingsEnv, TamperedRunRecoveryRestoresNothingAndIsDeleted) {

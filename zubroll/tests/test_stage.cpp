@@ -751,3 +751,47 @@ TEST(StageTool, InfoOutputAndExitStatus) {
   EXPECT_EQ(RunTool("info " + dir.path() + "short.egg", &out), 1);
   EXPECT_EQ(out.rfind("valid: no\n", 0), 0u);
 }
+
+// What each cell is saved as: codes that place something always fit the checked
+// format; codes that mean nothing are saved empty where the format cannot hold them
+// (above 120, or past 127 with the cell's offset), so the file always loads again.
+TEST(StageSave, CellsAreSavedAsTheCheckedFormatCanReadThemBack) {
+  struct Case {
+    int code, s, r, c, saved;
+  } cases[] = {
+      {1, 0, 3, 5, 1},     {13, 15, 13, 32, 13}, {103, 0, 13, 2, 103}, {103, 1, 13, 1, 103},  // offset 15
+      {112, 0, 13, 2, 112}, {113, 0, 13, 2, 0},  {113, 0, 13, 1, 113}, {120, 0, 5, 10, 0},    // 120 + 15
+      {120, 0, 3, 4, 120}, {120, 0, 3, 5, 0},    {121, 0, 0, 0, 0},     {255, 3, 2, 1, 0},
+      {200, 0, 2, 33, 200},  // the last column is stored as it is
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SavedCellCode(uint8_t(c.code), c.s, c.r, c.c), c.saved) << c.code << " at " << c.s << "," << c.r << "," << c.c;
+    auto set = std::make_unique<TStageSet>();
+    std::memset(static_cast<void*>(set.get()), 0, sizeof *set);
+    ResetStageSet(*set);
+    set->Cell(c.s, c.r, c.c) = uint8_t(c.code);
+    auto image = std::make_unique<TStageSet>(*set);
+    PrepareStageSetForSave(*image, "MINE.EGG", "tester", 5);
+    EXPECT_EQ(StageSetReadBackError(*image, *set), "") << c.code;
+    auto back = std::make_unique<TStageSet>(*image);
+    ASSERT_TRUE(VerifyStageSetAs(*back, true, 3)) << c.code;
+    EXPECT_EQ(back->Cell(c.s, c.r, c.c), c.saved) << c.code;
+  }
+}
+
+// The check before a save sees an image that would not load back as the set.
+TEST(StageSave, AnImageThatWouldNotReadBackIsRefused) {
+  auto set = std::make_unique<TStageSet>();
+  std::memset(static_cast<void*>(set.get()), 0, sizeof *set);
+  ResetStageSet(*set);
+  set->Cell(2, 4, 6) = 3;
+  auto image = std::make_unique<TStageSet>(*set);
+  PrepareStageSetForSave(*image, "MINE.EGG", "tester", 5);
+  auto wrong_cell = std::make_unique<TStageSet>(*image);
+  wrong_cell->Cell(2, 4, 6) += 1;
+  wrong_cell->CellCheck = StageCellCheck(*wrong_cell);
+  EXPECT_EQ(StageSetReadBackError(*wrong_cell, *set), "stage 3, row 4, column 6 would read back as 4, not 3");
+  auto bad_check = std::make_unique<TStageSet>(*image);
+  bad_check->ParamCheck += 1;
+  EXPECT_EQ(StageSetReadBackError(*bad_check, *set), "the file would fail its own check");
+}
