@@ -88,12 +88,14 @@ void BgmUnload(TMainZubForm& f) {
   f.BgmItem->Stop();
   f.BgmItem->SetVolume(-10000);
   f.BgmItem->ClearWave();
+  BgmPlaying = false;  // nothing is left to play until a reload starts it
 }
 
 void BgmReload(TMainZubForm& f) {
   // The item may hold no wave here (unloaded before): only the item and the switch count.
   if (!f.BgmItem || !BgmAvailable || !f.BGMOptionItem->checked) return;
   f.BgmItem->ClearWave();
+  BgmPlaying = false;  // BgmPlay below says again whether it plays
   platform::WavData wav;
   if (!ReadMusic(GameRec->BgmPath, wav)) return;  // silent until the next good reload
   f.BgmItem->SetWave(wav);

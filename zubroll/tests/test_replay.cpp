@@ -568,6 +568,7 @@ TEST_F(ReplayTest, MusicSwitchDuringAStage) {
 TEST_F(ReplayTest, VolumeDialogOkAndCancel) {
   ReplayRun r(dir(), "");
   r.Frames(2);
+  BgmStop(r.f());  // the title's music, stopped: the dialog plays it only while it shows
   SfxVolume = -400;
   BgmVolume = -1000;
   {
