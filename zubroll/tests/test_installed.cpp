@@ -2,12 +2,16 @@
 // the user's data folder, stage sets and replays looked for there first.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <optional>
+#include <vector>
 
 #include "fixtures.h"
 #include "headless_form.h"
 #include "platform/files.h"
+#include "zubroll/play/Editor.h"
 #include "zubroll/shell/Main.h"
 #include "zubroll/shell/settings.h"
 
@@ -53,6 +57,11 @@ struct Installed : ::testing::Test {
     xdg_var.emplace("XDG_DATA_HOME", nullptr);
   }
 };
+
+ino_t Inode(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
 
 }  // namespace
 
@@ -104,4 +113,29 @@ TEST_F(Installed, ProgramFolderHoldingTheDataKeepsEverythingBesideIt) {
   }
   EXPECT_EQ(platform::file_size(bin + "Zubroll.ini"), 9748);
   EXPECT_FALSE(platform::folder_exists(home));
+}
+
+TEST_F(Installed, TheEditorSavesThePlayersEditSet) {
+  std::vector<uint8_t> shipped;
+  ASSERT_TRUE(platform::read_file(share + "ZRStage/EDIT.EGG", shipped));
+  const ino_t shipped_inode = Inode(share + "ZRStage/EDIT.EGG");
+  ResetEditorGlobals();
+  {
+    test::HeadlessForm r(bin, "", {}, {"-W"});
+    ASSERT_FALSE(r.f().StartFailed);
+    const ino_t seeded = Inode(user + "ZRStage/EDIT.EGG");
+    ASSERT_NE(seeded, 0u);
+    r.Frames(2);
+    r.f().EditStageClick();
+    ASSERT_GT(r.Until([] { return GameState == 16 && PanelReady && EditorOpen(); }, 400), 0);
+    // Quitting with the editor open saves the set it edits: the player's copy.
+    r.f().FormClose();
+    EXPECT_NE(Inode(user + "ZRStage/EDIT.EGG"), seeded);
+  }
+  ResetEditorGlobals();
+  EXPECT_EQ(platform::file_size(user + "ZRStage/EDIT.EGG"), long(shipped.size()));
+  std::vector<uint8_t> after;
+  ASSERT_TRUE(platform::read_file(share + "ZRStage/EDIT.EGG", after));
+  EXPECT_EQ(after, shipped);
+  EXPECT_EQ(Inode(share + "ZRStage/EDIT.EGG"), shipped_inode);
 }
