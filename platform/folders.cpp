@@ -112,6 +112,9 @@ GameFolders choose_game_folders(const GameFolderSpec& spec, std::string* error) 
   // The XDG rules ask for 0700 on base folders they create; the game's own folder too.
   if (!make_folders(f.user, 0700)) {
     if (error) *error = "cannot create \"" + f.user + "\": " + std::strerror(errno);
+    // A read-only copy that holds its data: the player's files beside it are still
+    // read, and its saves fail with their own messages.
+    if (holds_data) f.user = f.program;
   } else {
     for (const std::string& name : spec.seeds) {
       const std::string to = f.user + name;

@@ -27,8 +27,9 @@ struct GameFolderSpec {
 };
 
 // Decides, creates the user folder and seeds it; the choice is remembered for
-// game_folders(). A user folder that cannot be created is still returned
-// (the game's own save errors then tell the player); `error` says why.
+// game_folders(). When the user folder cannot be created, a program folder that
+// holds the data stays the user folder, and an install's user folder is still
+// returned (the game's own save errors then tell the player); `error` says why.
 GameFolders choose_game_folders(const GameFolderSpec& spec, std::string* error = nullptr);
 
 // The last choice made; all empty before any.
