@@ -8,7 +8,9 @@
  *   U path          an unlink completed
  *   E OP errno      a call failed
  * Environment: SAVE_SAFETY_LOG (required to do anything), SAVE_SAFETY_KILL_AT (n),
- * SAVE_SAFETY_COPIES (folder for the copies of renamed files). */
+ * SAVE_SAFETY_COPIES (folder for the copies of renamed files), SAVE_SAFETY_TEAR (the
+ * script's self-check: every file renamed into place is cut to half its size first,
+ * as a writer that writes in place would leave it when killed). */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -123,6 +125,10 @@ int rename(const char* from, const char* to) {
     if (in >= 0) syscall(SYS_close, in);
     if (out >= 0) syscall(SYS_close, out);
     setrlimit(RLIMIT_FSIZE, &old);
+  }
+  if (getenv("SAVE_SAFETY_TEAR")) {
+    struct stat st;
+    if (stat(from, &st) == 0) truncate(from, st.st_size / 2);
   }
   int r = real(from, to);
   const int e = errno;
