@@ -505,7 +505,9 @@ TEST(Program, FailedSavesAreToldAndTheGameGoesOn) {
                                          "205 move 200 275\n210 down left\n212 up left\n"  // OK: saves
                                          "225 move 320 265\n230 down left\n232 up left\n"  // INSTRUCTIONS
                                          "310 keydown Escape\n312 keyup Escape\n"           // Return
-                                         "350 keydown Up\n352 keyup Up\n360 keydown Return\n362 keyup Return\n";
+                                         // Two below "INSTRUCTIONS", still under the pointer: "EXIT GAME"
+                                         "340 keydown Down\n342 keyup Down\n350 keydown Down\n352 keyup Down\n"
+                                         "360 keydown Return\n362 keyup Return\n";
     std::string limit;
     if (read_only) {
       chmod(dir.c_str(), 0555);
@@ -514,6 +516,9 @@ TEST(Program, FailedSavesAreToldAndTheGameGoesOn) {
         chmod(dir.c_str(), 0755);
         GTEST_SKIP() << "no way to make a folder read-only here";
       }
+      // Nowhere else to write either: the user folder a read-only copy turns to
+      // cannot be made inside the read-only folder.
+      limit = "XDG_DATA_HOME=" + dir + "/xdg ";
     } else {
       limit = "prlimit --fsize=2 ";  // nothing bigger than 2 bytes can be written
     }

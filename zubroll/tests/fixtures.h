@@ -1,6 +1,8 @@
 // Test fixtures: temporary folders and plain data files made from the catalogue.
 #pragma once
+#include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,25 @@ class TempFolder {
 
  private:
   std::string path_;
+};
+
+// Sets (or, with a null value, unsets) an environment variable for its lifetime.
+struct EnvVar {
+  std::string name;
+  std::optional<std::string> old;
+  EnvVar(const char* n, const std::string* value) : name(n) {
+    if (const char* v = std::getenv(n)) old = v;
+    if (value)
+      setenv(n, value->c_str(), 1);
+    else
+      unsetenv(n);
+  }
+  ~EnvVar() {
+    if (old)
+      setenv(name.c_str(), old->c_str(), 1);
+    else
+      unsetenv(name.c_str());
+  }
 };
 
 // The palette the fixtures use: black 0, silver 7, aqua 254, a colour ramp elsewhere.

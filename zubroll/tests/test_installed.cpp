@@ -16,27 +16,10 @@
 #include "zubroll/shell/settings.h"
 
 using namespace zubroll;
+using zubroll::test::EnvVar;
 using zubroll::test::TempFolder;
 
 namespace {
-
-struct EnvVar {
-  std::string name;
-  std::optional<std::string> old;
-  EnvVar(const char* n, const std::string* value) : name(n) {
-    if (const char* v = std::getenv(n)) old = v;
-    if (value)
-      setenv(n, value->c_str(), 1);
-    else
-      unsetenv(n);
-  }
-  ~EnvVar() {
-    if (old)
-      setenv(name.c_str(), old->c_str(), 1);
-    else
-      unsetenv(name.c_str());
-  }
-};
 
 // <tmp>/prefix/bin/ (the program folder, no data) and <tmp>/prefix/share/zubroll/ with
 // the data, the three sets, an edit set and music; HOME is <tmp>/home.

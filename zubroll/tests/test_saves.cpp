@@ -247,6 +247,10 @@ TEST_F(SaveTest, FailedSavesAtTheExitAreToldAndKeepTheOldFiles) {
     {
       std::unique_ptr<FileSizeLimit> full;
       std::unique_ptr<ReadOnlyFolder> locked;
+      // Nowhere else to write either: the user folder an unwritable copy turns to
+      // cannot be made inside the read-only folder.
+      const std::string nowhere = dir() + "xdg";
+      test::EnvVar xdg("XDG_DATA_HOME", read_only ? &nowhere : nullptr);
       if (read_only) {
         locked = std::make_unique<ReadOnlyFolder>(dir());
         if (!locked->ok) GTEST_SKIP() << "no way to make a folder read-only here";
