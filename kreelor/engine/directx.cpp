@@ -632,18 +632,27 @@ void updateframe() {
 
 // ---- Errors -------------------------------------------------------------------
 
+// The program is closing after a fatal error; the same failure repeated before
+// the close (a surface for every window of a screen) shows its box once.
+static bool repeatedfatal(const std::string& text) {
+  static std::string last;
+  const bool repeated = fatalerror && text == last;
+  last = text;
+  return repeated;
+}
+
 int errormessage(const char* text) {
   std::string s = text ? text : "";
   s += "\n\nThis Program Requires DirectX 7 Or Higher";
+  if (!repeatedfatal(s)) messagebox("Kreelor", s.c_str(), MB_OK | MB_ICONSTOP);
   fatalerror = 1;
-  messagebox("Kreelor", s.c_str(), MB_OK | MB_ICONSTOP);
   postmessage(WM_CLOSE);
   return 0;
 }
 
 int memoryerror() {
+  if (!repeatedfatal("Out of Memory")) messagebox("Kreelor", "Out of Memory", MB_OK);  // only an OK button, no icon
   fatalerror = 1;
-  messagebox("Kreelor", "Out of Memory", MB_OK);  // only an OK button, no icon
   postmessage(WM_CLOSE);
   return 0;
 }

@@ -485,3 +485,26 @@ TEST(Program, FadeIntroKeepsTheTitlesColoursWhenDim) {
     }
   }
 }
+
+// A failing display call is reported once: the program is closing after the
+// first fatal box, and the failures that follow it (every window surface the
+// game screens ask for) add none.
+TEST(Program, OneFatalBoxPerFailure) {
+  const std::string dir = workfolder("onebox");
+  const char* note = "This Program Requires DirectX 7 Or Higher";
+  struct Case {
+    const char* call;
+    const char* message;
+  } cases[] = {{"surface", "Error Creating DirectX Surface"}, {"primary", "Error Creating The Primary Surface"},
+               {"timer", "Error Setting Timer"}, {"describe", "Error Getting Surface Description"}};
+  for (auto& c : cases) {
+    for (const char* intro : {"--intro none", "--intro 2"}) {
+      Outcome r = run(dir, std::string(intro) + " --frames 600 --ddfail " + c.call);
+      EXPECT_NE(r.status, 0) << c.call;
+      size_t boxes = 0;
+      for (size_t at = r.err.find(note); at != std::string::npos; at = r.err.find(note, at + 1)) ++boxes;
+      EXPECT_EQ(boxes, 1u) << c.call << " " << intro << ":\n" << r.err;
+      EXPECT_NE(r.err.find(c.message), std::string::npos) << c.call << ":\n" << r.err;
+    }
+  }
+}
