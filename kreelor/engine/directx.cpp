@@ -671,6 +671,7 @@ intptr_t windowproc(int32_t window, uint32_t message, intptr_t wparam, intptr_t 
   switch (message) {
     case WM_DESTROY:
     case WM_CLOSE:
+      if (message == WM_CLOSE && !fatalerror && enginehooks.closing) enginehooks.closing();
       releasescreens();
       releasedevices();
       if (enginehooks.releasesound) enginehooks.releasesound();

@@ -508,3 +508,35 @@ TEST(Program, OneFatalBoxPerFailure) {
     }
   }
 }
+
+// Closing the window ends a running game: its score reaches the high score
+// file as when the last ship is lost, whether the player closes the window or
+// the run ends after its frames.
+TEST(Program, ClosingTheWindowMidGameSavesTheHighScore) {
+  const char* start =
+      "10 keydown Escape\n12 keyup Escape\n20 keydown Down\n21 keyup Down\n24 keydown Up\n25 keyup Up\n"
+      "30 keydown Return\n32 keyup Return\n";
+  for (const bool byquit : {true, false}) {
+    const std::string dir = workfolder(byquit ? "closequit" : "closeframes");
+    {
+      std::ofstream f(dir + "/hiscore.dat", std::ios::binary | std::ios::trunc);
+      const std::vector<uint8_t> h = le32s({0});
+      f.write((const char*)h.data(), (std::streamsize)h.size());
+    }
+    std::ofstream(dir + "/input.txt") << start << (byquit ? "1200 quit\n" : "");
+    Outcome r = run(dir, std::string("--intro none --autoplay --frames ") + (byquit ? "3000" : "1200") + " --input " +
+                             dir + "/input.txt --trace " + dir + "/trace.txt");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string trace = readtext(dir + "/trace.txt");
+    const size_t last = trace.rfind("frame=");
+    ASSERT_NE(last, std::string::npos);
+    EXPECT_EQ(trace.find("frame=1201 "), std::string::npos) << "the run went on";
+    const std::string line = trace.substr(last);
+    ASSERT_NE(line.find(" gameover=0 "), std::string::npos) << line;
+    const int32_t score = std::atoi(line.c_str() + line.find(" score=") + 7);
+    ASSERT_GT(score, 0) << "nothing scored: " << line;
+    const std::vector<uint8_t> saved = bytes(dir + "/hiscore.dat");
+    ASSERT_EQ(saved.size(), 4u);
+    EXPECT_EQ(saved, le32s({score})) << (byquit ? "quit" : "frames");
+  }
+}
