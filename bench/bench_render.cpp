@@ -3,7 +3,8 @@
 // memset's bandwidth for the same bytes measured in the same run
 // ("of_memset"), and a whole render of a busy scene (40 textured enemies and
 // the player ship in the dashboard's 640 x 340 view): median ms per frame,
-// alone and with 200 particles and a shattered enemy.
+// alone, with 200 particles and a shattered enemy, and with the smart bomb's
+// glows at their largest.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -271,5 +272,40 @@ void BM_RenderParticlesAndShatter(benchmark::State& state) {
   state.counters["of_busy_scene"] = busy / plain;
 }
 BENCHMARK(BM_RenderParticlesAndShatter)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace
+
+namespace {
+
+// The smart bomb at its largest: its red glow (radius 16384) and green glow
+// (radius 8192) around the player ship of the busy scene, both far larger than
+// their glyph and covering the whole view, so every view pixel blends four
+// glyph pixels. "of_busy_scene" as above.
+void BM_RenderBombGlows(benchmark::State& state) {
+  if (!busyscene(state)) return;
+  for (int i = 1; i <= 6; ++i) loadcharset(("kreel" + std::to_string(i) + ".chr").c_str());
+  remapcharsets();
+  const double plain = bestms([] {
+    std::memset(frame.data(), 0, frame.size() * 2);
+    render(0);
+  });
+  initparticles();
+  addrlight(0, 0, 0, 16384, -1);
+  addglight(0, 0, 0, 8192, -1);
+  deltatime = 0;
+  const double bomb = bestms([] {
+    updateparticles();
+    std::memset(frame.data(), 0, frame.size() * 2);
+    render(0);
+  });
+  for (auto _ : state) {
+    updateparticles();
+    std::memset(frame.data(), 0, frame.size() * 2);
+    render(0);
+    benchmark::ClobberMemory();
+  }
+  state.counters["of_busy_scene"] = bomb / plain;
+}
+BENCHMARK(BM_RenderBombGlows)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace

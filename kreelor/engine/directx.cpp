@@ -635,18 +635,27 @@ void updateframe() {
 
 // ---- Errors -------------------------------------------------------------------
 
+// The program is closing after a fatal error; the same failure repeated before
+// the close (a surface for every window of a screen) shows its box once.
+static bool repeatedfatal(const std::string& text) {
+  static std::string last;
+  const bool repeated = fatalerror && text == last;
+  last = text;
+  return repeated;
+}
+
 int errormessage(const char* text) {
   std::string s = text ? text : "";
   s += "\n\nThis Program Requires DirectX 7 Or Higher";
+  if (!repeatedfatal(s)) messagebox("Kreelor", s.c_str(), MB_OK | MB_ICONSTOP);
   fatalerror = 1;
-  messagebox("Kreelor", s.c_str(), MB_OK | MB_ICONSTOP);
   postmessage(WM_CLOSE);
   return 0;
 }
 
 int memoryerror() {
+  if (!repeatedfatal("Out of Memory")) messagebox("Kreelor", "Out of Memory", MB_OK);  // only an OK button, no icon
   fatalerror = 1;
-  messagebox("Kreelor", "Out of Memory", MB_OK);  // only an OK button, no icon
   postmessage(WM_CLOSE);
   return 0;
 }
@@ -665,6 +674,7 @@ intptr_t windowproc(int32_t window, uint32_t message, intptr_t wparam, intptr_t 
   switch (message) {
     case WM_DESTROY:
     case WM_CLOSE:
+      if (message == WM_CLOSE && !fatalerror && enginehooks.closing) enginehooks.closing();
       releasescreens();
       releasedevices();
       if (enginehooks.releasesound) enginehooks.releasesound();

@@ -120,6 +120,7 @@ struct enginehooks_t {
   void (*control)() = nullptr;
   void (*updateobjects)() = nullptr;
   void (*autoinput)() = nullptr;  // a pilot's key presses, after the platform's events
+  void (*closing)() = nullptr;    // the window is closing, not for a fatal error
 };
 extern enginehooks_t enginehooks;
 

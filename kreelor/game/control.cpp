@@ -907,6 +907,14 @@ static bool firereleased() {
   return false;
 }
 
+// Closing the window ends a running game as losing its last ship does: the
+// score counts for the high score file.
+void closegame() {
+  if (gameover) return;
+  if (score > highscore) highscore = score;
+  savehiscore();
+}
+
 void control() {
   if (gameover == 0 && playerdead == 1 && dockflag == 0) {
     lives -= 1;

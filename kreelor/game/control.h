@@ -75,6 +75,8 @@ enum : int32_t { CONTROLKEYBOARD = 0, CONTROLMOUSE = 1, CONTROLJOYSTICK = 2 };
 // The first task of every frame: takes the next ship from the reserve (or
 // ends the game), reads the fire button, then runs every object's behaviour.
 void control();
+// The window closes: a running game's score is saved as the high score when it is one.
+void closegame();
 // Behaviour of the carrier that brings a new ship.
 void addplayer(int32_t obj);
 // Behaviour of the docking station while it comes in, and once the ship is docked.

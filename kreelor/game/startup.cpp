@@ -75,6 +75,7 @@ void startup() {
   enginehooks.attract = attractstate;
   enginehooks.control = control;
   enginehooks.updateobjects = updateobjects;
+  enginehooks.closing = closegame;
   loadmodels();
   freehelp(helptext);
   helptext = loadhelp("kreel.txt");

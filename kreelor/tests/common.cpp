@@ -20,7 +20,12 @@
 namespace ktest {
 
 std::vector<std::string> boxes;
-void resetboxes() { boxes.clear(); }
+// As at a program's start: no box yet, and no fatal error either (a fatal
+// error repeated while the program closes shows no second box).
+void resetboxes() {
+  boxes.clear();
+  kreelor::fatalerror = 0;
+}
 std::string onebox() {
   if (boxes.size() == 1) return boxes[0];
   return "(" + std::to_string(boxes.size()) + " boxes)";

@@ -12,7 +12,7 @@
 namespace ktest {
 
 // Fatal boxes shown since the last reset: "caption|text", plus "|stop" when the
-// box has the stop icon.
+// box has the stop icon. A reset also clears the fatal error flag, as at a start.
 extern std::vector<std::string> boxes;
 void resetboxes();
 // The text of the only box, or a note that there were none or several.

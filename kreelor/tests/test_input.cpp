@@ -253,9 +253,11 @@ TEST_F(Input, SetupFailuresShowTheirMessagesAndStopStartUp) {
     releasedevices();
     inputfailat = c.step;
     EXPECT_EQ(initinput(0, 0), 0) << c.step;
-    ASSERT_EQ(seen.size(), c.keyboard ? 2u : 1u) << c.step;
+    // The same box twice in a row is shown once.
+    const bool second = c.keyboard && std::string(c.step) != "Error Initializing Keyboard";
+    ASSERT_EQ(seen.size(), second ? 2u : 1u) << c.step;
     EXPECT_EQ(seen[0], c.step + note);
-    if (c.keyboard) {
+    if (second) {
       EXPECT_EQ(seen[1], "Error Initializing Keyboard" + note);
     }
   }

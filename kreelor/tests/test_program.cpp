@@ -545,3 +545,58 @@ TEST(Program, FailedSavesAreToldAndTheGameGoesOn) {
     EXPECT_EQ(bytes(dir + "/hiscore.dat"), score);
   }
 }
+
+// A failing display call is reported once: the program is closing after the
+// first fatal box, and the failures that follow it (every window surface the
+// game screens ask for) add none.
+TEST(Program, OneFatalBoxPerFailure) {
+  const std::string dir = workfolder("onebox");
+  const char* note = "This Program Requires DirectX 7 Or Higher";
+  struct Case {
+    const char* call;
+    const char* message;
+  } cases[] = {{"surface", "Error Creating DirectX Surface"}, {"primary", "Error Creating The Primary Surface"},
+               {"timer", "Error Setting Timer"}, {"describe", "Error Getting Surface Description"}};
+  for (auto& c : cases) {
+    for (const char* intro : {"--intro none", "--intro 2"}) {
+      Outcome r = run(dir, std::string(intro) + " --frames 600 --ddfail " + c.call);
+      EXPECT_NE(r.status, 0) << c.call;
+      size_t boxes = 0;
+      for (size_t at = r.err.find(note); at != std::string::npos; at = r.err.find(note, at + 1)) ++boxes;
+      EXPECT_EQ(boxes, 1u) << c.call << " " << intro << ":\n" << r.err;
+      EXPECT_NE(r.err.find(c.message), std::string::npos) << c.call << ":\n" << r.err;
+    }
+  }
+}
+
+// Closing the window ends a running game: its score reaches the high score
+// file as when the last ship is lost, whether the player closes the window or
+// the run ends after its frames.
+TEST(Program, ClosingTheWindowMidGameSavesTheHighScore) {
+  const char* start =
+      "10 keydown Escape\n12 keyup Escape\n20 keydown Down\n21 keyup Down\n24 keydown Up\n25 keyup Up\n"
+      "30 keydown Return\n32 keyup Return\n";
+  for (const bool byquit : {true, false}) {
+    const std::string dir = workfolder(byquit ? "closequit" : "closeframes");
+    {
+      std::ofstream f(dir + "/hiscore.dat", std::ios::binary | std::ios::trunc);
+      const std::vector<uint8_t> h = le32s({0});
+      f.write((const char*)h.data(), (std::streamsize)h.size());
+    }
+    std::ofstream(dir + "/input.txt") << start << (byquit ? "1200 quit\n" : "");
+    Outcome r = run(dir, std::string("--intro none --autoplay --frames ") + (byquit ? "3000" : "1200") + " --input " +
+                             dir + "/input.txt --trace " + dir + "/trace.txt");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string trace = readtext(dir + "/trace.txt");
+    const size_t last = trace.rfind("frame=");
+    ASSERT_NE(last, std::string::npos);
+    EXPECT_EQ(trace.find("frame=1201 "), std::string::npos) << "the run went on";
+    const std::string line = trace.substr(last);
+    ASSERT_NE(line.find(" gameover=0 "), std::string::npos) << line;
+    const int32_t score = std::atoi(line.c_str() + line.find(" score=") + 7);
+    ASSERT_GT(score, 0) << "nothing scored: " << line;
+    const std::vector<uint8_t> saved = bytes(dir + "/hiscore.dat");
+    ASSERT_EQ(saved.size(), 4u);
+    EXPECT_EQ(saved, le32s({score})) << (byquit ? "quit" : "frames");
+  }
+}
