@@ -655,6 +655,33 @@ TEST_F(Windowed, MenuBarTakesItsHeightAboveTheFrameAndClicksRunAfterTheFrame) {
   EXPECT_EQ(h, 200);
 }
 
+TEST_F(Windowed, FullScreenShowsTheFrameWithoutTheBarAndKeepsTheShortcuts) {
+  Menu menu;
+  std::vector<std::string> ran;
+  MenuItem& file = menu.add("FileMenu", "&File");
+  file.add("NewItem", "&New", Shortcut{Key::F1}).on_click = [&] { ran.push_back("NewItem"); };
+  MenuBar::set_modal_menus(false);
+  MenuBar::attach(menu);
+  frame();
+  EXPECT_EQ(pixel_at(200, 5), 0xD4D0C8u);  // the bar in the window
+  display_set_mode(320, 200, true);
+  frame();
+  EXPECT_EQ(MenuBar::height(), 0);
+  const SDL_Rect fr = display_frame_rect();
+  EXPECT_EQ(pixel_at(fr.x + 200, fr.y + 5), 0x102030u);  // the frame's own top rows
+  for (int x : {0, fr.x + 10, fr.x + fr.w - 1})
+    for (int y : {0, 5, 19}) EXPECT_NE(pixel_at(x, y), 0xD4D0C8u) << x << "," << y;
+  // The shortcut still runs its command.
+  push_key(SDLK_F1, SDL_SCANCODE_F1, true);
+  for (int i = 0; i < 3 && ran.empty(); ++i) frame();
+  EXPECT_EQ(ran, (std::vector<std::string>{"NewItem"}));
+  display_set_mode(320, 200, false);
+  frame();
+  EXPECT_EQ(MenuBar::height(), 20);
+  EXPECT_EQ(pixel_at(200, 5), 0xD4D0C8u);
+  MenuBar::detach();
+}
+
 TEST_F(Windowed, OpenMenuHoldsTheGameUntilItCloses) {
   Menu menu;
   bool ran = false;

@@ -270,6 +270,7 @@ void RunSceneStep(TMainZubForm& form) {
       GameState = gsAfterGame;
       SceneTimer = 0;
       g.Lives = 3;
+      ShowLives();  // the panel shows the lives the title offers, not the run's last
       form.UpdateMenus();
       break;
     case gsBackToTitle:
