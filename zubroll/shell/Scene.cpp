@@ -278,6 +278,9 @@ void RunSceneStep(TMainZubForm& form) {
     case gsTitle:
       TitleStep(form);
       break;
+    case gsStageSelect:
+      DrawSelectedStageNumber(form);
+      break;
     case gsRunEnded:
       FieldReset = false;
       GameState = gsAfterGame;

@@ -511,6 +511,50 @@ TEST_F(SceneTest, StageSelectionWalksUpToBestStageAndBack) {
   EXPECT_EQ(CountActors<TStartBtnSprite>(r.e()), 4);
 }
 
+// The selection shows the stage as a number above its buttons (the tally icons alone
+// say little); a second press of "next" while the pointer has not left the button is
+// still ignored, a press after leaving it counts. Driven by the script's events.
+TEST_F(SceneTest, StageSelectionShowsTheStageNumberAndKeepsItsSecondClickRule) {
+  const int nx = kSelBtnX[2] + 10, ny = kSelBtnY + 10;
+  const std::string script = "5 key F2 shift\n"
+                             "150 move " + std::to_string(nx) + " " + std::to_string(ny) + "\n"
+                             "151 down left\n152 up left\n"
+                             "160 down left\n161 up left\n"  // the pointer has not moved: ignored
+                             "170 move 250 200\n"
+                             "175 move " + std::to_string(nx) + " " + std::to_string(ny) + "\n"
+                             "176 down left\n177 up left\n"
+                             "190 move 250 200\n";
+  SceneRun r(dir(), script);
+  GameRec->BestStage[1] = 5;
+  GameRec->LastStage[1] = 0;
+  // White is used by nothing else on this field: the number's own pixels.
+  auto number_pixels = [&] {
+    const TDirectDrawSurface& s = r.f().DXDraw.Surface;
+    std::vector<uint8_t> band;
+    int white = 0;
+    for (int y = kStageNumberY - 2; y < kStageNumberY + 22; ++y)
+      for (int x = kSelBtnX[0]; x < kSelBtnX[3] + 42; ++x) {
+        band.push_back(s.Pixel(x, y));
+        const TRGB c = s.Palette[s.Pixel(x, y)];
+        white += c.r == 255 && c.g == 255 && c.b == 255;
+      }
+    return std::make_pair(white, band);
+  };
+  r.Frames(149);
+  ASSERT_EQ(GameState, 21);
+  ASSERT_FALSE(BlindActive);
+  ASSERT_EQ(SelectStageNo, 0);
+  const auto first = number_pixels();
+  EXPECT_GT(first.first, 30);  // "STAGE 1"
+  r.Frames(20);                // the presses of frames 151 and 160
+  EXPECT_EQ(SelectStageNo, 1);
+  r.Frames(20);                // left and came back: the press of frame 176 counts
+  EXPECT_EQ(SelectStageNo, 2);
+  const auto third = number_pixels();
+  EXPECT_GT(third.first, 30);  // "STAGE 3"
+  EXPECT_NE(first.second, third.second);
+}
+
 TEST_F(SceneTest, StageSelectionPlayStartsTheShownStage) {
   SceneRun r(dir(), "");
   GameRec->BestStage[2] = 5;
