@@ -436,8 +436,9 @@ TEST(ContactSheet, WritesOnePngPerPictureAndAnIndex) {
 // (0 .. 13) has the pig's rose body and none of a monster's green.
 TEST(Ending, ThePairIsTheMoleAndThePig) {
   IndexedImage img = load_bmp("Futari");
+  const std::vector<ImageSpec> specs = all_specs();
   const ImageSpec* spec = nullptr;
-  for (const ImageSpec& s : all_specs())
+  for (const ImageSpec& s : specs)
     if (std::string(s.name) == "Futari") spec = &s;
   ASSERT_NE(spec, nullptr);
   auto in_ramp = [](uint8_t v, Ramp r) { return v >= ramp_index(r, 0) && v <= ramp_index(r, kRampShades - 1); };
