@@ -534,8 +534,14 @@ class FileDialogWindow : public detail::ModalWindow {
         const bool sel = static_cast<int>(i) == selected_;
         const ImVec2 p = ImGui::GetCursorScreenPos();
         ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(0, 0, 0, 0));
+        // Only the selected row is navy (with white text); a row under the pointer,
+        // or pressed, gets a pale tint that keeps its black text readable.
+        if (!sel) {
+          ImGui::PushStyleColor(ImGuiCol_HeaderHovered, IM_COL32(204, 228, 247, 255));
+          ImGui::PushStyleColor(ImGuiCol_HeaderActive, IM_COL32(184, 214, 240, 255));
+        }
         const bool clicked = ImGui::Selectable("##e", sel, ImGuiSelectableFlags_AllowDoubleClick, ImVec2(0, 17));
-        ImGui::PopStyleColor();
+        ImGui::PopStyleColor(sel ? 1 : 3);
         if (scroll_to_ == static_cast<int>(i)) {
           if (!ImGui::IsItemVisible()) ImGui::SetScrollHereY(0.5f);  // keep the keyboard's selection in view
           scroll_to_ = -1;
@@ -602,6 +608,10 @@ class FileDialogWindow : public detail::ModalWindow {
     combo_open_ = false;
     if (ImGui::BeginCombo("##type", current.c_str())) {
       combo_open_ = true;
+      // The rows keep their black text: a pale tint marks the current and the hovered one.
+      ImGui::PushStyleColor(ImGuiCol_Header, IM_COL32(204, 228, 247, 255));
+      ImGui::PushStyleColor(ImGuiCol_HeaderHovered, IM_COL32(204, 228, 247, 255));
+      ImGui::PushStyleColor(ImGuiCol_HeaderActive, IM_COL32(184, 214, 240, 255));
       for (size_t i = 0; i < filters_.size(); ++i) {
         if (ImGui::Selectable(filters_[i].description.c_str(), static_cast<int>(i) == filter_ && custom_.empty())) {
           filter_ = static_cast<int>(i);
@@ -610,6 +620,7 @@ class FileDialogWindow : public detail::ModalWindow {
           preview_dirty_ = true;
         }
       }
+      ImGui::PopStyleColor(3);
       ImGui::EndCombo();
     }
     ImGui::PopStyleColor();

@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "../display.h"
 #include "../host.h"
 #include "gui.h"
 
@@ -334,7 +335,9 @@ namespace detail {
 
 void menubar_close() { bar().close_request = true; }
 
-int menubar_height() { return has_visible_entries(bar().menu) ? kMenuBarHeight : 0; }
+// Full screen shows the frame alone, as a game's exclusive mode does: no bar is
+// drawn or clicked there (the menu's shortcut keys still work).
+int menubar_height() { return has_visible_entries(bar().menu) && !display_fullscreen() ? kMenuBarHeight : 0; }
 
 bool menubar_open() { return bar().open; }
 

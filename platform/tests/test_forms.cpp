@@ -655,6 +655,33 @@ TEST_F(Windowed, MenuBarTakesItsHeightAboveTheFrameAndClicksRunAfterTheFrame) {
   EXPECT_EQ(h, 200);
 }
 
+TEST_F(Windowed, FullScreenShowsTheFrameWithoutTheBarAndKeepsTheShortcuts) {
+  Menu menu;
+  std::vector<std::string> ran;
+  MenuItem& file = menu.add("FileMenu", "&File");
+  file.add("NewItem", "&New", Shortcut{Key::F1}).on_click = [&] { ran.push_back("NewItem"); };
+  MenuBar::set_modal_menus(false);
+  MenuBar::attach(menu);
+  frame();
+  EXPECT_EQ(pixel_at(200, 5), 0xD4D0C8u);  // the bar in the window
+  display_set_mode(320, 200, true);
+  frame();
+  EXPECT_EQ(MenuBar::height(), 0);
+  const SDL_Rect fr = display_frame_rect();
+  EXPECT_EQ(pixel_at(fr.x + 200, fr.y + 5), 0x102030u);  // the frame's own top rows
+  for (int x : {0, fr.x + 10, fr.x + fr.w - 1})
+    for (int y : {0, 5, 19}) EXPECT_NE(pixel_at(x, y), 0xD4D0C8u) << x << "," << y;
+  // The shortcut still runs its command.
+  push_key(SDLK_F1, SDL_SCANCODE_F1, true);
+  for (int i = 0; i < 3 && ran.empty(); ++i) frame();
+  EXPECT_EQ(ran, (std::vector<std::string>{"NewItem"}));
+  display_set_mode(320, 200, false);
+  frame();
+  EXPECT_EQ(MenuBar::height(), 20);
+  EXPECT_EQ(pixel_at(200, 5), 0xD4D0C8u);
+  MenuBar::detach();
+}
+
 TEST_F(Windowed, OpenMenuHoldsTheGameUntilItCloses) {
   Menu menu;
   bool ran = false;
@@ -819,6 +846,66 @@ TEST_F(Windowed, MessageBoxDefaultsAndLetters) {
   helper.join();
   later(300, [] { push_key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, true); });
   EXPECT_EQ(message_box("Q", "Go on?", MsgButtons::OkCancel, MsgIcon::Question), MsgResult::Cancel);
+}
+
+// In the file list only the selected row is navy, with white text; the row under
+// the pointer keeps black text on a pale tint. Read from the presented window when the
+// keyboard moves the selection while the pointer rests on the row below it.
+TEST_F(Windowed, FileListRowsKeepTheirTextReadableSelectedOrHovered) {
+  char tmpl[] = "/tmp/forms-rows-XXXXXX";
+  const std::string dir = std::string(mkdtemp(tmpl)) + "/";
+  for (const char* n : {"A.RPY", "B.RPY", "C.RPY", "D.RPY"}) std::ofstream(dir + n) << "x";
+  FileDialog d;
+  d.filter = "Replay File (*.RPY)|*.RPY";
+  d.initial_dir = dir;
+  d.preview.caption = "[ Stage Preview ]";
+  auto luma = [](uint32_t c) { return (299 * int(c >> 16 & 255) + 587 * int(c >> 8 & 255) + 114 * int(c & 255)) / 1000; };
+  // Text pixels of a row standing out from its background (read at the row's right end).
+  auto contrast = [&](int top) {
+    const uint32_t bg = pixel_at(290, top + 8);
+    int strong = 0;
+    for (int y = top + 2; y < top + 15; ++y)
+      for (int x = 30; x < 80; ++x) strong += std::abs(luma(pixel_at(x, y)) - luma(bg)) >= 100;
+    return std::make_pair(bg, strong);
+  };
+  bool checked = false;
+  d.preview.on_selection_change = [&](const std::string& path, PreviewPicture& pic, std::string& text) {
+    pic.fill_rgb(0xFFFFFF);
+    text = "None";
+    if (path != dir + "B.RPY") return;
+    // The selected row: navy at x 290.
+    int top = -1;
+    for (int y = 30; y < 200 && top < 0; ++y)
+      if (pixel_at(290, y) == 0x0A246Au) top = y;
+    ASSERT_GE(top, 0);
+    // The frame read is the one drawn before this selection change: the navy row may
+    // still be A.RPY. The hovered row is the one under the pointer.
+    const int pointer_y = 20 + 40 + 3 * 17 + 8;
+    const int hovered_top = top + 17 * ((pointer_y - top) / 17);
+    ASSERT_NE(hovered_top, top);
+    const auto selected = contrast(top);
+    const auto hovered = contrast(hovered_top);
+    EXPECT_GT(selected.second, 20);
+    EXPECT_NE(hovered.first, 0x0A246Au);  // the hovered row is not painted as selected
+    EXPECT_NE(hovered.first, 0xFFFFFFu);  // but it is marked
+    EXPECT_GT(hovered.second, 20);
+    checked = true;
+  };
+  later(300, [] {
+    // Rows start 40 pixels below the dialog's client top (title bar about 20): ".." first.
+    push_mouse(150, 20 + 40 + 17 + 8, 1);  // A.RPY: selected, the list has the keys
+    push_mouse(150, 20 + 40 + 17 + 8, -1);
+    SDL_Delay(200);
+    push_mouse(150, 20 + 40 + 3 * 17 + 8, 0);  // the pointer rests on C.RPY
+    SDL_Delay(200);
+    push_key(SDLK_DOWN, SDL_SCANCODE_DOWN, true);  // B.RPY selected
+    push_key(SDLK_DOWN, SDL_SCANCODE_DOWN, false);
+    SDL_Delay(300);
+    push_key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, true);
+  });
+  EXPECT_FALSE(d.execute());
+  EXPECT_TRUE(checked);
+  std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 TEST_F(Windowed, FileDialogTakesATypedNameAndShowsThePreview) {

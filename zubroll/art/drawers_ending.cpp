@@ -185,23 +185,25 @@ void draw_endback(Art& a) {
   a.cell(1, [&] { draw_kaizyu_back(a.cr); });
 }
 
-void draw_futari(Art& a) {  // the mole and Kaizyu, friends at last
+void draw_futari(Art& a) {  // the mole and the pig together at last
   a.cells([&](int i) {
     cairo_t* cr = a.cr;
-    double mx = 2, my = 8, kx = 48, ky = 0, mtilt = 0, ktilt = 0;
-    int mp = 16, kp = 32;
+    // The pig ball is a round pig: (px, py) its centre, pr its radius, pa its roll.
+    double mx = 2, my = 8, mtilt = 0, px = 84, py = 44, pr = 17, pa = 0;
+    int mp = 16;
     if (i >= 1 && i <= 4) mp = 8 + (i * 2) % 8, mx = -8 + i * 4;  // walking over
-    if (i == 5) my = 0, ky = 6;  // hopping in turn
-    if (i == 6) my = 10, ky = -3;
-    if (i == 7) mp = 23, kp = 35, kx = 40;                           // the catch
-    if (i >= 8 && i <= 11) {                                          // hugging sway
-      kp = 35 + (i % 2), mp = 23, kx = 38;
-      mtilt = ktilt = (i % 4 < 2 ? -6 : 6);
+    if (i == 5) my = 0, py = 48;  // hopping in turn
+    if (i == 6) my = 10, py = 34;
+    if (i == 7) mp = 23, px = 62, py = 34, pa = -20;                // the catch: into the mole's arms
+    if (i >= 8 && i <= 11) {                                         // hugging sway
+      mp = 23, px = 60 + (i % 2), py = 34;
+      mtilt = (i % 4 < 2 ? -6 : 6);
+      pa = mtilt * 2;
     }
-    if (i == 12) mp = 23, kp = 36, kx = 40, my = 2;
-    if (i == 13) mp = 19, kp = 32, mtilt = -8, ktilt = 8;
-    if (i == 14) mp = 17, kp = 39, my = 4;
-    if (i == 15) mp = 18, kp = 16, ky = 2;
+    if (i == 12) mp = 23, px = 62, py = 30, my = 2, pa = 10;
+    if (i == 13) mp = 19, mtilt = -8, pa = 25;
+    if (i == 14) mp = 17, my = 4, py = 46, pa = -15;
+    if (i == 15) mp = 18, px = 80, py = 42, pr = 16;
     auto put = [&](double x, double y, double tilt, double s, auto fn) {
       cairo_save(cr);
       cairo_translate(cr, x + 30 * s, y + 64 * s);
@@ -211,8 +213,8 @@ void draw_futari(Art& a) {  // the mole and Kaizyu, friends at last
       fn();
       cairo_restore(cr);
     };
-    put(kx, ky + 4, ktilt, 0.83, [&] { draw_kaizyu(cr, kp); });
     put(mx, my, mtilt, 0.86, [&] { draw_mole(cr, mp, 1); });
+    draw_pig(cr, px, py, pr, pa);  // held in front of the mole in the catch and the hug
     if (i >= 8 && i <= 12) {  // little hearts
       for (int k = 0; k < 2; ++k) {
         double hx = 52 + k * 10, hy = 8 + ((i + k) % 2) * 4;

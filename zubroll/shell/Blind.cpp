@@ -58,6 +58,9 @@ void TBlindSprite::LeaderStep() {
         RemoveTitleActors(f);  // never two logos
         CreateTitleActors(f);
         CreateTitleButtons(f);
+        // The title has its own light background, as at start: a boss stage's dark
+        // one would swallow the high score tables' dark rows.
+        SetBackgroundPattern(f, 0);
       } else {
         // The field laid out now must live. A reset can still stand here when the
         // stage selection was opened from the about page or cut a title blind off

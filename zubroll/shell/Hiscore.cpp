@@ -235,6 +235,25 @@ std::string HighScoreEndText(int d, int end_stage) {
   return cleared ? std::string("-*") : "-" + std::to_string(int64_t(end_stage) + 1);
 }
 
+namespace {
+constexpr int kNameMinSize = 9, kNameWrapSize = 7;
+
+// A name too wide for its room, as two lines of about equal width: broken at the
+// blank nearest its middle, or in the middle when it has none.
+std::vector<std::string> WrapName(const std::string& name) {
+  const size_t mid = (name.size() + 1) / 2;
+  size_t cut = mid;
+  for (size_t d = 0; d < mid; ++d) {
+    if (mid + d < name.size() && name[mid + d] == ' ') { cut = mid + d; break; }
+    if (mid >= d + 1 && mid - d - 1 > 0 && name[mid - d - 1] == ' ') { cut = mid - d - 1; break; }
+  }
+  std::string first = name.substr(0, cut), rest = name.substr(cut);
+  while (!rest.empty() && rest.front() == ' ') rest.erase(rest.begin());
+  while (!first.empty() && first.back() == ' ') first.pop_back();
+  return {first, rest};
+}
+}  // namespace
+
 void DrawHighScoreTable(TDirectDrawSurface* surface, int d) {
   if (!surface || !HiScoreRec || !GameRec || d < 0 || d >= kHighScoreTables) return;
   const THighScoreRec& rec = *HiScoreRec;
@@ -245,31 +264,49 @@ void DrawHighScoreTable(TDirectDrawSurface* surface, int d) {
   TFontSpec font;
   font.Size = 12;
   font.Bold = true;
-  auto text = [&](int x, int y, const std::string& s, TRGB colour) {
-    font.Colour = colour;
-    canvas.TextOut(x, y, s, font);
+  // The title's background may be any pattern: every text is ringed by the outline
+  // that stands out around its colour (under the black shadow of the shadowed ones).
+  auto shadowed = [&](int x, int y, const std::string& s, TRGB colour, const TFontSpec& f) {
+    TFontSpec g = f;
+    g.Colour = ContrastOutline(colour);
+    canvas.TextOutOutlined(x - 1, y - 1, s, g, g.Colour);
+    g.Colour = black;
+    canvas.TextOut(x, y, s, g);
+    g.Colour = colour;
+    canvas.TextOut(x - 1, y - 1, s, g);
   };
   auto right = [&](int x_end, int y, const std::string& s, TRGB colour) {
     font.Colour = colour;
-    canvas.TextOut(x_end - canvas.TextWidth(s, font), y, s, font);
+    canvas.TextOutOutlined(x_end - canvas.TextWidth(s, font), y, s, font, ContrastOutline(colour));
   };
   for (int i = 0; i < kHighScoreEntries; ++i) {
     const int y = 171 + 19 * i;
-    const std::string& rank = GameRec->RankTexts[i];
-    text(42, y, rank, black);
-    text(41, y - 1, rank, rank_colours[i]);
+    shadowed(42, y, GameRec->RankTexts[i], rank_colours[i], font);
     const std::string name = rec.Names[d][i].str();
     const std::string score = std::to_string(rec.Score[d][i]);
-    // A long name (the entry dialog takes 16 characters) is narrowed to end
-    // short of its score, shadow included.
-    const int room = 280 - canvas.TextWidth(score, font) - kNameScoreGap - 81;
-    font.Colour = black;
-    canvas.TextOutFit(81, y, name, font, room);
-    font.Colour = rank_colours[i];
-    canvas.TextOutFit(80, y - 1, name, font, room);
+    // A long name (the entry dialog takes 16 characters) ends short of its score,
+    // shadow and outline included: it takes a smaller size, and when even that is
+    // too wide it is wrapped onto two lines of a smaller size still.
+    const int room = 280 - canvas.TextWidth(score, font) - kNameScoreGap - 81 - 3;  // outline and ink overhang
+    TFontSpec nf = font;
+    nf.Size = canvas.FittingSize(name, font, room, kNameMinSize);
+    if (canvas.TextWidth(name, nf) <= room) {
+      // A smaller size sits on the row's middle.
+      shadowed(81, y + (font.Size - nf.Size) / 2, name, rank_colours[i], nf);
+    } else {
+      // Two lines of the largest size at which both fit, one above the other in the row.
+      const std::vector<std::string> lines = WrapName(name);
+      nf.Size = std::min(canvas.FittingSize(lines[0], font, room, kNameWrapSize),
+                         canvas.FittingSize(lines[1], font, room, kNameWrapSize));
+      nf.Size = std::min(nf.Size, kNameWrapSize + 1);
+      const int step = nf.Size + 2;
+      for (size_t k = 0; k < lines.size(); ++k)
+        shadowed(81, y - 1 + int(k) * step, lines[k], rank_colours[i], nf);
+    }
     right(280, y - 1, score, black);
     right(302, y - 1, std::to_string(int64_t(rec.StartStage[d][i]) + 1), teal);
-    text(302, y - 1, HighScoreEndText(d, rec.EndStage[d][i]), teal);
+    font.Colour = teal;
+    canvas.TextOutOutlined(302, y - 1, HighScoreEndText(d, rec.EndStage[d][i]), font, ContrastOutline(teal));
   }
 }
 

@@ -26,6 +26,7 @@ const char* const kAttractReplays[8] = {"EASY01.rpy", "HARD07.rpy", "Normal03.rp
 
 namespace {
 constexpr TRGB kRed{255, 0, 0}, kBrightGreen{0, 255, 0}, kBlue{0, 0, 255}, kBlack{0, 0, 0};
+constexpr int kCreditRight = 376 - 2;  // the right panel, less the outline and a pixel
 const TCreditPage kCreditPages[4] = {
     {kRed, 2, {{75, 150, 12, "Design&Programming", false}, {79, 170, 24, "The Zubroll team", true}}},
     {kBrightGreen, 2, {{75, 150, 14, "3D Objects&Animation", false}, {79, 170, 24, "The Zubroll team", true}}},
@@ -52,11 +53,23 @@ void DrawCreditPage(TCanvas& canvas, int state) {
     TFontSpec f;
     f.Size = l.Size;
     f.Bold = true;
-    f.Colour = kBlack;
-    canvas.TextOut(l.X, l.Y, l.Text, f);
+    // A line too wide for the play field takes a smaller size: it never runs
+    // under the right panel (its outline included).
+    f.Size = canvas.FittingSize(l.Text, f, kCreditRight - l.X, 8);
+    // The pages stand over whatever background the last stage had (a dark boss
+    // background, a red one): every line is ringed by the outline that stands
+    // out around its colour.
     if (l.Shadowed) {
+      // The ring first, then the black shadow over its lower right, then the colour.
+      f.Colour = ContrastOutline(page->Colour);
+      canvas.TextOutOutlined(l.X - 1, l.Y - 1, l.Text, f, f.Colour);
+      f.Colour = kBlack;
+      canvas.TextOut(l.X, l.Y, l.Text, f);
       f.Colour = page->Colour;
       canvas.TextOut(l.X - 1, l.Y - 1, l.Text, f);
+    } else {
+      f.Colour = kBlack;
+      canvas.TextOutOutlined(l.X, l.Y, l.Text, f, ContrastOutline(kBlack));
     }
   }
 }
@@ -269,11 +282,15 @@ void RunSceneStep(TMainZubForm& form) {
     case gsTitle:
       TitleStep(form);
       break;
+    case gsStageSelect:
+      DrawSelectedStageNumber(form);
+      break;
     case gsRunEnded:
       FieldReset = false;
       GameState = gsAfterGame;
       SceneTimer = 0;
       g.Lives = 3;
+      ShowLives();  // the panel shows the lives the title offers, not the run's last
       form.UpdateMenus();
       break;
     case gsBackToTitle:
@@ -289,6 +306,7 @@ void RunSceneStep(TMainZubForm& form) {
       RemoveTitleAndSelectionButtons(form);  // never two sets of buttons
       CreateTitleActors(form);
       CreateTitleButtons(form);
+      SetBackgroundPattern(form, 0);  // the title's own background, as at start
       ShowLives();
       ShowStageTally(StageNo);
       form.UpdateMenus();

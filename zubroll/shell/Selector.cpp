@@ -10,6 +10,7 @@
 #include "zubroll/shell/Hiscore.h"
 #include "zubroll/shell/Main.h"
 #include "zubroll/shell/Scene.h"
+#include "zubroll/sprite/surface.h"
 
 namespace zubroll {
 
@@ -167,6 +168,22 @@ void TSecretBtnSprite::DoCollision(TSprite* Sprite, bool&) {
   } else {
     KillActors<TSecretBtnSprite>(e);
   }
+}
+
+void DrawSelectedStageNumber(TMainZubForm& form) {
+  if (BlindActive || GameState != gsStageSelect) return;
+  TCanvas canvas(&form.DXDraw.Surface);
+  TFontSpec f;
+  f.Size = 14;
+  f.Bold = true;
+  const std::string text = "STAGE " + std::to_string(SelectStageNo + 1);
+  // Centred over the buttons, white ringed in black: it reads on every background.
+  const int centre = (kSelBtnX[0] + kSelBtnX[3] + 42) / 2;
+  const int x = centre - canvas.TextWidth(text, f) / 2;
+  f.Colour = TRGB{0, 0, 0};
+  canvas.TextOut(x + 1, kStageNumberY + 1, text, f);
+  f.Colour = TRGB{255, 255, 255};
+  canvas.TextOutOutlined(x, kStageNumberY, text, f, TRGB{0, 0, 0});
 }
 
 void CreateSelectionButtons(TMainZubForm& form) {

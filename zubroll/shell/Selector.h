@@ -54,6 +54,10 @@ int SelBtnPattern(int index, int press_count);
 bool SelectNextAllowed();
 
 void CreateSelectionButtons(TMainZubForm& form);
+// The stage shown, as a number ("STAGE 12"), above the four buttons; drawn by the
+// scene step while the selection stands (not while the blind covers the field).
+void DrawSelectedStageNumber(TMainZubForm& form);
+constexpr int kStageNumberY = 285;
 void RemoveSelectionButtons(TMainZubForm& form);
 
 }  // namespace zubroll

@@ -148,4 +148,19 @@ int TCanvas::TextWidth(const std::string& text, const TFontSpec& font) {
   return std::max(0, walk(text, font, [](int, int, const FT_Bitmap&) {}));
 }
 
+bool TCanvas::TextOutOutlined(int x, int y, const std::string& text, const TFontSpec& font, TRGB outline) {
+  TFontSpec ring = font;
+  ring.Colour = outline;
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx)
+      if (dx != 0 || dy != 0) TextOut(x + dx, y + dy, text, ring);
+  return TextOut(x, y, text, font);
+}
+
+int TCanvas::FittingSize(const std::string& text, TFontSpec font, int max_width, int min_size) {
+  for (; font.Size > min_size; --font.Size)
+    if (TextWidth(text, font) <= max_width) return font.Size;
+  return min_size;
+}
+
 }  // namespace zubroll

@@ -49,6 +49,12 @@ struct TFontSpec {
   bool Bold = false;
   TRGB Colour{0, 0, 0};
 };
+// The outline that stands out around text of colour c: white around dark colours,
+// black around light ones.
+inline TRGB ContrastOutline(TRGB c) {
+  const int luma = (299 * c.r + 587 * c.g + 114 * c.b) / 1000;
+  return luma < 110 ? TRGB{255, 255, 255} : TRGB{0, 0, 0};
+}
 class TCanvas {
  public:
   explicit TCanvas(TDirectDrawSurface* s) : surface_(s) {}
@@ -59,6 +65,12 @@ class TCanvas {
   // face and height) until it ends within them. Returns the width drawn, -1 without a font.
   int TextOutFit(int x, int y, const std::string& text, const TFontSpec& font, int max_width);
   int TextWidth(const std::string& text, const TFontSpec& font);
+  // The text ringed by a one-pixel outline in `outline` (drawn at the eight
+  // neighbouring offsets first), so that it reads on any background.
+  bool TextOutOutlined(int x, int y, const std::string& text, const TFontSpec& font, TRGB outline);
+  // The largest size from font.Size down to min_size at which the text is at most
+  // max_width pixels wide (min_size when none is).
+  int FittingSize(const std::string& text, TFontSpec font, int max_width, int min_size);
 
  private:
   TDirectDrawSurface* surface_;

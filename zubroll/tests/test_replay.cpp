@@ -371,6 +371,26 @@ TEST_F(ReplayTest, ClickCutsAnAttractReplay) {
   ASSERT_TRUE(r.Until([] { return GameState == 31; }, 10));
 }
 
+// A replay ends through state 32, which gives the title its three lives again: the
+// panel's life icons show them (a replay that had none left its panel empty).
+TEST_F(ReplayTest, TheTitleAfterAReplayShowsItsThreeLives) {
+  ASSERT_TRUE(platform::make_folder(dir() + "ZRReplay"));
+  std::vector<uint8_t> bytes = MakeReplay("EASY.EGS", 0, 60);
+  bytes[536] = 0;  // the recorded run had no spare life: the first serve takes the one given back
+  ASSERT_TRUE(platform::write_file_atomic(dir() + "ZRReplay/NOLIFE01.RPY", bytes));
+  ReplayRun r(dir(), "5 answer NOLIFE01.RPY\n5 menu ReplayItem\n");
+  ASSERT_TRUE(r.Until([] { return InputMode == 2; }, 600));
+  auto shown = [] {
+    int n = 0;
+    ForEachActor<TSButaSprite>([&](TSButaSprite* s) { n += s->Visible ? 1 : 0; });
+    return n;
+  };
+  EXPECT_EQ(shown(), 0);
+  ASSERT_TRUE(r.Until([] { return GameState == 31; }, 600));
+  EXPECT_EQ(GameRec->Lives, 3);
+  EXPECT_EQ(shown(), 3);
+}
+
 // A replay opened from the menu that cannot be played: a file that is no replay
 // (empty, short, garbage, hostile values) says the replay file is damaged (caption and
 // text from the text file when it has them); one whose stage set is missing says

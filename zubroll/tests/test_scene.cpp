@@ -511,6 +511,50 @@ TEST_F(SceneTest, StageSelectionWalksUpToBestStageAndBack) {
   EXPECT_EQ(CountActors<TStartBtnSprite>(r.e()), 4);
 }
 
+// The selection shows the stage as a number above its buttons (the tally icons alone
+// say little); a second press of "next" while the pointer has not left the button is
+// still ignored, a press after leaving it counts. Driven by the script's events.
+TEST_F(SceneTest, StageSelectionShowsTheStageNumberAndKeepsItsSecondClickRule) {
+  const int nx = kSelBtnX[2] + 10, ny = kSelBtnY + 10;
+  const std::string script = "5 key F2 shift\n"
+                             "150 move " + std::to_string(nx) + " " + std::to_string(ny) + "\n"
+                             "151 down left\n152 up left\n"
+                             "160 down left\n161 up left\n"  // the pointer has not moved: ignored
+                             "170 move 250 200\n"
+                             "175 move " + std::to_string(nx) + " " + std::to_string(ny) + "\n"
+                             "176 down left\n177 up left\n"
+                             "190 move 250 200\n";
+  SceneRun r(dir(), script);
+  GameRec->BestStage[1] = 5;
+  GameRec->LastStage[1] = 0;
+  // White is used by nothing else on this field: the number's own pixels.
+  auto number_pixels = [&] {
+    const TDirectDrawSurface& s = r.f().DXDraw.Surface;
+    std::vector<uint8_t> band;
+    int white = 0;
+    for (int y = kStageNumberY - 2; y < kStageNumberY + 22; ++y)
+      for (int x = kSelBtnX[0]; x < kSelBtnX[3] + 42; ++x) {
+        band.push_back(s.Pixel(x, y));
+        const TRGB c = s.Palette[s.Pixel(x, y)];
+        white += c.r == 255 && c.g == 255 && c.b == 255;
+      }
+    return std::make_pair(white, band);
+  };
+  r.Frames(149);
+  ASSERT_EQ(GameState, 21);
+  ASSERT_FALSE(BlindActive);
+  ASSERT_EQ(SelectStageNo, 0);
+  const auto first = number_pixels();
+  EXPECT_GT(first.first, 30);  // "STAGE 1"
+  r.Frames(20);                // the presses of frames 151 and 160
+  EXPECT_EQ(SelectStageNo, 1);
+  r.Frames(20);                // left and came back: the press of frame 176 counts
+  EXPECT_EQ(SelectStageNo, 2);
+  const auto third = number_pixels();
+  EXPECT_GT(third.first, 30);  // "STAGE 3"
+  EXPECT_NE(first.second, third.second);
+}
+
 TEST_F(SceneTest, StageSelectionPlayStartsTheShownStage) {
   SceneRun r(dir(), "");
   GameRec->BestStage[2] = 5;
@@ -673,6 +717,75 @@ TEST(CreditPages, ShadowInBlackThenThePageColour) {
     }
   EXPECT_GT(red, 100);
   EXPECT_GT(black, 20);  // the shadow shows below and right of the coloured text
+}
+
+// The credit pages stand over the last stage's background, whatever it is: drawn by
+// the scene step in the frame loop over a dark red, a dark blue and a mid-grey
+// background, every line has pixels that stand out from it, and none runs under the
+// right panel.
+TEST_F(SceneTest, CreditPagesReadOnAnyBackgroundAndStayInTheField) {
+  SceneRun r(dir(), "");
+  r.Frames(2);
+  RemoveTitleActors(r.f());
+  RemoveTitleAndSelectionButtons(r.f());
+  TDirectDrawSurface& s = r.f().DXDraw.Surface;
+  // The game's colours, a background colour in the fixture pattern's entry, greys elsewhere.
+  for (int i = 0; i < 256; ++i) s.Palette[i] = TRGB{uint8_t(i), uint8_t(i), uint8_t(i)};
+  const TRGB named[8] = {{0, 0, 0}, {255, 255, 255}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {128, 0, 128}, {0, 128, 128}};
+  for (int i = 0; i < 8; ++i) s.Palette[i] = named[i];
+  constexpr int kPattern = 17, kEntry = 16 + kPattern;  // the fixture fills pattern n with entry 16 + n
+  SetBackgroundPattern(r.f(), kPattern);
+  auto luma = [&](uint8_t e) {
+    const TRGB c = s.Palette[e];
+    return (299 * c.r + 587 * c.g + 114 * c.b) / 1000;
+  };
+  const TRGB backgrounds[3] = {{110, 16, 16}, {20, 24, 100}, {128, 128, 128}};
+  for (const TRGB& bg : backgrounds) {
+    s.Palette[kEntry] = bg;
+    GameState = 0;  // a state the scene step leaves alone: the field as the engine drew it
+    r.Frames(1);
+    const std::vector<uint8_t> plain = s.Pixels;
+    for (int page = 8; page <= 11; ++page) {
+      SCOPED_TRACE("page " + std::to_string(page) + " on " + std::to_string(bg.r) + "," + std::to_string(bg.b));
+      GameState = page;
+      r.Frames(1);
+      const TCreditPage* p = CreditPage(page);
+      for (int i = 0; i < p->Count; ++i) {
+        const TCreditLine& l = p->Lines[i];
+        int standing_out = 0;
+        for (int y = l.Y - 2; y < l.Y + 4 + l.Size * 4 / 3 && y < 400; ++y)
+          for (int x = l.X - 3; x < 376; ++x)
+            if (s.Pixel(x, y) != plain[size_t(y) * 512 + x] && std::abs(luma(s.Pixel(x, y)) - luma(kEntry)) >= 100)
+              ++standing_out;
+        EXPECT_GE(standing_out, 40) << l.Text;
+      }
+      for (int y = 0; y < 400; ++y)
+        for (int x = 376; x < 512; ++x)
+          ASSERT_EQ(s.Pixel(x, y), plain[size_t(y) * 512 + x]) << "under the panel at " << x << "," << y;
+    }
+  }
+}
+
+// The title comes back on its own light background, whatever the last field had (a
+// boss stage's dark one would swallow the high score tables' dark rows): through the
+// blind (here from the stage selection's back button) and through an immediate return.
+TEST_F(SceneTest, TheTitleComesBackOnItsOwnBackground) {
+  SceneRun r(dir(), "");
+  auto pattern = [&] {
+    int p = -1;
+    ForEachActor<TBGPatSprite>([&](TBGPatSprite* s) { p = s->AnimStart; });
+    return p;
+  };
+  OpenSelection(r, 0);
+  SetBackgroundPattern(r.f(), 17);
+  Click(r, 3);  // back
+  ASSERT_GT(r.Until([] { return GameState == 31 && !BlindActive; }, 200), 0);
+  EXPECT_EQ(pattern(), 0);
+  SetBackgroundPattern(r.f(), 19);
+  GameState = 33;
+  r.Frames(2);
+  EXPECT_EQ(GameState, 31);
+  EXPECT_EQ(pattern(), 0);
 }
 
 // ---------------------------------------------------------------------------

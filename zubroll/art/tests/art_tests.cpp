@@ -432,6 +432,27 @@ TEST(ContactSheet, WritesOnePngPerPictureAndAnIndex) {
 
 // The ribbon over a title table names the difficulty and the number of entries
 // the table below it shows.
+// The ending's pair is the mole and the pig ball: every pattern the ending shows
+// (0 .. 13) has the pig's rose body and none of a monster's green.
+TEST(Ending, ThePairIsTheMoleAndThePig) {
+  IndexedImage img = load_bmp("Futari");
+  const std::vector<ImageSpec> specs = all_specs();
+  const ImageSpec* spec = nullptr;
+  for (const ImageSpec& s : specs)
+    if (std::string(s.name) == "Futari") spec = &s;
+  ASSERT_NE(spec, nullptr);
+  auto in_ramp = [](uint8_t v, Ramp r) { return v >= ramp_index(r, 0) && v <= ramp_index(r, kRampShades - 1); };
+  for (int i = 0; i <= 13; ++i) {
+    int rose = 0, green = 0;
+    for (uint8_t v : pattern(img, *spec, i)) {
+      rose += in_ramp(v, kRose);
+      green += in_ramp(v, kGreen) || in_ramp(v, kLime);
+    }
+    EXPECT_GT(rose, 300) << "pattern " << i;
+    EXPECT_EQ(green, 0) << "pattern " << i;
+  }
+}
+
 TEST(Header, CaptionCountsTheTableEntries) {
   const char* names[3] = {"EASY", "NORMAL", "HARD"};
   for (int i = 0; i < 3; ++i)
