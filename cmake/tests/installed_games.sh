@@ -77,14 +77,16 @@ grep -q . "$work/zubroll.err" && { echo "zubroll said:" >&2; cat "$work/zubroll.
 
 # ---- The space game: the controller set to the mouse with "OK", a game started,
 # then "EXIT GAME" from the menu, which saves the high score. The two files are put
-# in the user folder first (the XDG run below sees them seeded), so that their
-# replacement by the game's whole-file writes shows as a new inode.
+# in the user folder first (the XDG run below sees them seeded), dated 1970, so
+# that their replacement by the game's whole-file writes shows as a new date (an
+# inode number can come back when the file is saved twice, at "EXIT GAME" and at
+# the close).
 kdata=$home/.local/share/kreelor
 mkdir -p "$kdata"
 cp "$prefix/share/kreelor/kreel.cfg" "$prefix/share/kreelor/hiscore.dat" "$kdata/"
 chmod -R u+w "$home/.local"
 [ ${#as_player[@]} -eq 0 ] || chown -R "$player:$group" "$home/.local"
-inode_before=$(stat -c %i "$kdata/hiscore.dat")
+touch -d @0 "$kdata/hiscore.dat"
 cat >"$home/kreelor.txt" <<'EOF'
 90 keydown Escape
 92 keyup Escape
@@ -116,7 +118,7 @@ grep -q "^frame=800 " "$home/kreelor-trace.txt" && fail "\"EXIT GAME\" did not e
 [ "$(od -An -tx1 "$kdata/kreel.cfg" | tr -d ' \n')" = "000100000001000001000000" ] ||
   fail "kreel.cfg in the user folder (mouse control saved): $(od -An -tx1 "$kdata/kreel.cfg" 2>&1)"
 [ "$(size "$kdata/hiscore.dat")" = 4 ] || fail "hiscore.dat in the user folder: $(size "$kdata/hiscore.dat")"
-[ "$(stat -c %i "$kdata/hiscore.dat")" != "$inode_before" ] || fail "hiscore.dat was not saved at \"EXIT GAME\""
+[ "$(stat -c %Y "$kdata/hiscore.dat")" != 0 ] || fail "hiscore.dat was not saved at \"EXIT GAME\""
 
 # The XDG variable moves the user folder.
 XDG=$home/xdg play kreelor-xdg "$prefix/bin/kreelor" --headless --intro none --frames 20

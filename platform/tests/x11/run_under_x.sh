@@ -48,6 +48,10 @@ if [ "$wm" != none ]; then
       wait $wmpid
       echo "run_under_x: the window manager $wm exited (status $?) before managing the screen; its output:" >&2
       cat "$tmp/wm.log" >&2
+      if ! kill -0 $xpid 2>/dev/null; then
+        echo "run_under_x: Xvfb on $DISPLAY is gone too; its output:" >&2
+        cat "$tmp/xvfb.log" >&2
+      fi
       exit 1
     fi
     n=$(root_children)
