@@ -103,6 +103,7 @@ void BM_GameFrame(benchmark::State& state) {
       state.ResumeTiming();
     }
     objenergy[playerobject] = 255;  // the ship survives the crowd
+    lives = 3;                      // and a ship lost anyway is never the last
     runframe();
     objects = noobjects, parts = noparts;
     lasers = 0;

@@ -30,8 +30,8 @@ inline void store(uint32_t* p, V v) {
 // Eight pixels from their red and blue-green lanes: 0x00RRGGBB is the word pair (GGBB, 00RR).
 inline void store8(uint32_t* d, u16x8 r, u16x8 g, u16x8 b) {
   const u16x8 gb = b | (g << 8);
-  store(d, __builtin_shuffle(gb, r, u16x8{0, 8, 1, 9, 2, 10, 3, 11}));
-  store(d + 4, __builtin_shuffle(gb, r, u16x8{4, 12, 5, 13, 6, 14, 7, 15}));
+  store(d, __builtin_shufflevector(gb, r, 0, 8, 1, 9, 2, 10, 3, 11));
+  store(d + 4, __builtin_shufflevector(gb, r, 4, 12, 5, 13, 6, 14, 7, 15));
 }
 
 // 5 and 6 bits widened by repeating their top bits, so that full scale maps to 255.
