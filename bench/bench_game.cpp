@@ -5,9 +5,13 @@
 // flight and the dashboard. Reports ms per frame; the crowd is topped up
 // outside the timing as enemies fly past or are shot.
 #include <benchmark/benchmark.h>
+
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "kreelor/engine/directx.h"
 #include "kreelor/engine/input.h"
@@ -99,6 +103,7 @@ void BM_GameFrame(benchmark::State& state) {
       state.ResumeTiming();
     }
     objenergy[playerobject] = 255;  // the ship survives the crowd
+    lives = 3;                      // and a ship lost anyway is never the last
     runframe();
     objects = noobjects, parts = noparts;
     lasers = 0;
@@ -109,5 +114,19 @@ void BM_GameFrame(benchmark::State& state) {
   state.counters["lasers"] = lasers;
 }
 BENCHMARK(BM_GameFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// Baseline in the same run: memset of the space game's 640 x 480 16-bit frame (614400 bytes); the figures above are
+// quoted as ratios to it.
+void BM_MemsetFrame(benchmark::State& state) {
+  std::vector<uint8_t> buf(640 * 480 * 2, 1);
+  int v = 0;
+  for (auto _ : state) {
+    std::memset(buf.data(), v++ & 0xFF, buf.size());
+    benchmark::DoNotOptimize(buf.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(buf.size()));
+}
+BENCHMARK(BM_MemsetFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <vector>
 
@@ -188,5 +189,24 @@ void BM_LimiterAgainstTheMixer(benchmark::State& state) {
   state.counters["limiting_to_mixer"] = t_loud / t_quiet;
 }
 BENCHMARK(BM_LimiterAgainstTheMixer)->Unit(benchmark::kMillisecond);
+
+// Baseline in the same run: memcpy of one second of 44100 Hz 16-bit stereo output,
+// a block at a time, as core_percent like the mixes above.
+void BM_CopyOutputSecond(benchmark::State& state) {
+  std::vector<int16_t> a(size_t(kOutputRate) * 2, 1), b(size_t(kOutputRate) * 2);
+  double cpu = 0, audio_seconds = 0;
+  for (auto _ : state) {
+    const double t0 = thread_cpu_seconds();
+    for (size_t at = 0; at < size_t(kOutputRate); at += kBlock) {
+      const size_t n = std::min(kBlock, size_t(kOutputRate) - at);
+      std::memcpy(b.data() + at * 2, a.data() + at * 2, n * 2 * sizeof(int16_t));
+      benchmark::DoNotOptimize(b.data());
+    }
+    cpu += thread_cpu_seconds() - t0;
+    audio_seconds += 1.0;
+  }
+  state.counters["core_percent"] = cpu / audio_seconds * 100.0;
+}
+BENCHMARK(BM_CopyOutputSecond)->MinTime(1.0);
 
 }  // namespace

@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace platform::detail {
 namespace {
 
@@ -26,8 +30,8 @@ inline void store(uint32_t* p, V v) {
 // Eight pixels from their red and blue-green lanes: 0x00RRGGBB is the word pair (GGBB, 00RR).
 inline void store8(uint32_t* d, u16x8 r, u16x8 g, u16x8 b) {
   const u16x8 gb = b | (g << 8);
-  store(d, __builtin_shuffle(gb, r, u16x8{0, 8, 1, 9, 2, 10, 3, 11}));
-  store(d + 4, __builtin_shuffle(gb, r, u16x8{4, 12, 5, 13, 6, 14, 7, 15}));
+  store(d, __builtin_shufflevector(gb, r, 0, 8, 1, 9, 2, 10, 3, 11));
+  store(d + 4, __builtin_shufflevector(gb, r, 4, 12, 5, 13, 6, 14, 7, 15));
 }
 
 // 5 and 6 bits widened by repeating their top bits, so that full scale maps to 255.
@@ -99,7 +103,18 @@ bool standard_masks(const FrameSource& s) { return s.rmask == 0xFF0000 && s.gmas
 
 }  // namespace
 
-void row_indexed(const uint8_t* src, uint32_t* dst, int n, const uint32_t palette[256]) {
+void palette_table(const uint32_t palette[256], PaletteTable& t) {
+  for (int i = 0; i < 256; ++i) {
+    const uint32_t c = palette[i] & 0xFFFFFF;
+    t.rgb[i] = c;
+    t.b[i] = uint8_t(c);
+    t.g[i] = uint8_t(c >> 8);
+    t.r[i] = uint8_t(c >> 16);
+  }
+}
+
+void row_indexed_plain(const uint8_t* src, uint32_t* dst, int n, const PaletteTable& pal) {
+  const uint32_t* palette = pal.rgb;
   int x = 0;
   for (; x + 8 <= n; x += 8) {
     uint64_t v;
@@ -115,6 +130,74 @@ void row_indexed(const uint8_t* src, uint32_t* dst, int n, const uint32_t palett
   }
   for (; x < n; ++x) dst[x] = palette[src[x]];
 }
+
+#if defined(__x86_64__)
+namespace {
+// 64 indices a step: each channel is a 256-byte table in four registers; two
+// two-register byte permutes look up the low 128 entries and the high 128, the
+// index's top bit picks. Then every 16 pixels are interleaved to B, G, R, 0 bytes.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void row_indexed_vbmi(const uint8_t* src, uint32_t* dst,
+                                                                              int n, const PaletteTable& pal) {
+  const __m512i b0 = _mm512_load_si512(pal.b), b1 = _mm512_load_si512(pal.b + 64);
+  const __m512i b2 = _mm512_load_si512(pal.b + 128), b3 = _mm512_load_si512(pal.b + 192);
+  const __m512i g0 = _mm512_load_si512(pal.g), g1 = _mm512_load_si512(pal.g + 64);
+  const __m512i g2 = _mm512_load_si512(pal.g + 128), g3 = _mm512_load_si512(pal.g + 192);
+  const __m512i r0 = _mm512_load_si512(pal.r), r1 = _mm512_load_si512(pal.r + 64);
+  const __m512i r2 = _mm512_load_si512(pal.r + 128), r3 = _mm512_load_si512(pal.r + 192);
+  // Output byte j of a 16-pixel group is channel j % 4 of pixel j / 4: blue from the
+  // first permute source, green from the second (index + 64), red separately.
+  struct Selectors {
+    alignas(64) uint8_t bg[64], r[64];
+  };
+  static const Selectors sel = [] {
+    Selectors s;
+    for (int j = 0; j < 64; ++j) {
+      s.bg[j] = uint8_t(j % 4 == 1 ? 64 + j / 4 : j / 4);
+      s.r[j] = uint8_t(j / 4);
+    }
+    return s;
+  }();
+  const __m512i bgsel = _mm512_load_si512(sel.bg), rsel = _mm512_load_si512(sel.r);
+  const __mmask64 bgmask = 0x3333333333333333ull, rmask = 0x4444444444444444ull;
+  int x = 0;
+  for (; x + 64 <= n; x += 64) {
+    const __m512i idx = _mm512_loadu_si512(src + x);
+    const __mmask64 high = _mm512_movepi8_mask(idx);
+    const __m512i b = _mm512_mask_blend_epi8(high, _mm512_permutex2var_epi8(b0, idx, b1),
+                                             _mm512_permutex2var_epi8(b2, idx, b3));
+    const __m512i g = _mm512_mask_blend_epi8(high, _mm512_permutex2var_epi8(g0, idx, g1),
+                                             _mm512_permutex2var_epi8(g2, idx, g3));
+    const __m512i r = _mm512_mask_blend_epi8(high, _mm512_permutex2var_epi8(r0, idx, r1),
+                                             _mm512_permutex2var_epi8(r2, idx, r3));
+    for (int k = 0; k < 4; ++k) {
+      const __m512i step = _mm512_set1_epi8(char(16 * k));
+      __m512i out = _mm512_maskz_permutex2var_epi8(bgmask, b, _mm512_add_epi8(bgsel, step), g);
+      out = _mm512_mask_permutexvar_epi8(out, rmask, _mm512_add_epi8(rsel, step), r);
+      _mm512_storeu_si512(dst + x + 16 * k, out);
+    }
+  }
+  row_indexed_plain(src + x, dst + x, n - x, pal);
+}
+
+bool has_vbmi() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+         __builtin_cpu_supports("avx512vbmi");
+}
+const bool vbmi = has_vbmi();
+}  // namespace
+
+void row_indexed(const uint8_t* src, uint32_t* dst, int n, const PaletteTable& pal) {
+  if (vbmi) row_indexed_vbmi(src, dst, n, pal);
+  else row_indexed_plain(src, dst, n, pal);
+}
+bool vector_palette_rows() { return vbmi; }
+#else
+void row_indexed(const uint8_t* src, uint32_t* dst, int n, const PaletteTable& pal) {
+  row_indexed_plain(src, dst, n, pal);
+}
+bool vector_palette_rows() { return false; }
+#endif
 
 void row_rgb565(const uint8_t* src, uint32_t* dst, int n) {
   int x = 0;
@@ -166,12 +249,12 @@ void convert_frame(const FrameSource& src, uint32_t* dst, int dst_pitch, int fw,
     return;
   }
   // Decided once for the frame: the row loop and what it needs.
-  uint32_t palette[256];
+  PaletteTable palette;
   Masks masks{};
   enum { Pal, P565, P555, X565, Any } loop;
   switch (src.kind) {
     case FrameSource::Kind::Indexed:
-      for (int i = 0; i < 256; ++i) palette[i] = src.palette[i] & 0xFFFFFF;
+      palette_table(src.palette, palette);
       loop = Pal;
       break;
     case FrameSource::Kind::RGB16: loop = src.fmt == PixelFormat::RGB555 ? P555 : P565; break;

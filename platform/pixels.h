@@ -38,8 +38,20 @@ void convert_frame(const FrameSource& src, uint32_t* dst, int dst_pitch, int fw,
 // for a texture that takes the frame's own format.
 void copy_frame16(const FrameSource& src, uint8_t* dst, int dst_pitch_bytes, int fw, int fh);
 
+// A palette as the row loops read it, made once per frame: 0x00RRGGBB entries, and
+// each channel as a byte table for the vector row.
+struct PaletteTable {
+  alignas(64) uint8_t b[256], g[256], r[256];
+  uint32_t rgb[256];
+};
+void palette_table(const uint32_t palette[256], PaletteTable& t);
+
 // One row of each kind, exposed for the tests: n source pixels to n 0x00RRGGBB pixels.
-void row_indexed(const uint8_t* src, uint32_t* dst, int n, const uint32_t palette[256]);
+// row_indexed takes 64 pixels a step with byte permutes where the processor has them
+// (AVX-512 VBMI), else the plain loop, row_indexed_plain.
+void row_indexed(const uint8_t* src, uint32_t* dst, int n, const PaletteTable& pal);
+void row_indexed_plain(const uint8_t* src, uint32_t* dst, int n, const PaletteTable& pal);
+bool vector_palette_rows();
 void row_rgb565(const uint8_t* src, uint32_t* dst, int n);
 void row_rgb555(const uint8_t* src, uint32_t* dst, int n);
 // A 32-bit 0x00RRGGBB row shown at 5-6-5 depth (the display's depth: every frame it

@@ -66,14 +66,25 @@ TEST(Pixels, ThirtyTwoBitRowsShowWhatAFiveSixFiveFrameShows) {
 }
 
 TEST(Pixels, PaletteRowsLookUpEveryIndex) {
-  uint32_t pal[256];
-  for (int i = 0; i < 256; ++i) pal[i] = uint32_t(i) * 0x00010307u;
-  std::vector<uint8_t> px(256 + 13);
-  for (size_t i = 0; i < px.size(); ++i) px[i] = uint8_t(255 - i * 3);
-  std::vector<uint32_t> out(px.size() + 1, 7);
-  detail::row_indexed(px.data(), out.data(), int(px.size()), pal);
-  for (size_t i = 0; i < px.size(); ++i) ASSERT_EQ(out[i], pal[px[i]]);
-  EXPECT_EQ(out.back(), 7u);
+  // Rows of every length around the 64-pixel vector step, over every index, with
+  // palettes whose top byte is set (it is never shown).
+  std::vector<uint8_t> px(700);
+  for (size_t i = 0; i < px.size(); ++i) px[i] = uint8_t(255 - i * 3 + (i >> 8) * 11);
+  for (uint32_t seed : {0x00010307u, 0x9E3779B9u}) {
+    uint32_t pal[256];
+    for (uint32_t i = 0; i < 256; ++i) pal[i] = (i * seed) ^ (i << 24);
+    detail::PaletteTable t;
+    detail::palette_table(pal, t);
+    for (int n : {0, 1, 7, 8, 63, 64, 65, 127, 128, 200, 512, 700}) {
+      for (int vector = 0; vector < 2; ++vector) {
+        std::vector<uint32_t> out(size_t(n) + 1, 7);
+        (vector ? detail::row_indexed : detail::row_indexed_plain)(px.data(), out.data(), n, t);
+        for (int i = 0; i < n; ++i)
+          ASSERT_EQ(out[size_t(i)], pal[px[size_t(i)]] & 0xFFFFFF) << "length " << n << " pixel " << i << " vector " << vector;
+        EXPECT_EQ(out.back(), 7u) << "length " << n;
+      }
+    }
+  }
 }
 
 // Where a small image lands in a 6 x 4 frame: a table of placements, each checked

@@ -12,6 +12,11 @@
 #include "platform/image_io.h"
 #include "zubroll/play/Autoplay.h"
 #include "zubroll/play/Devadiv.h"
+#include "zubroll/play/Egg.h"
+#include "zubroll/play/EggKing.h"
+#include "zubroll/play/GBos.h"
+#include "zubroll/play/Kaizyu.h"
+#include "zubroll/play/Piyo.h"
 #include "zubroll/play/Score.h"
 #include "zubroll/play/ZubZub.h"
 #include "zubroll/shell/Main.h"
@@ -52,6 +57,37 @@ TEST_F(PlayGame, DemoPlayerClearsStagesOfEasy) {
   EXPECT_GT(Score, 3 * 20);  // two eggs a stage, and caught chicks
   EXPECT_GE(GameRec->Lives, 2);    // each cleared stage gives the used life back
   EXPECT_TRUE(ScoreDigit(1)->Visible);  // the panel shows a score of two digits or more
+}
+
+// The actor scans answer by the actor's type from a table kept per class: for every
+// sprite of a stage in play (eggs, balls, chicks, the mole, the monster, the panel's
+// sprites) the answer is dynamic_cast's, as the mix of types changes frame by frame.
+TEST_F(PlayGame, ActorScansAnswerAsDynamicCastForEverySprite) {
+  AutoplayEnabled = true;
+  Start("5 key F1\n");
+  ASSERT_TRUE(RunUntil([] { return GameState == 3; }, 400)) << "state " << GameState;
+  int checked = 0;
+  for (int round = 0; round < 12; ++round) {
+    RunUntil([] { return false; }, 40);
+    TSpriteEngine* e = PlayEngine();
+    ASSERT_NE(e, nullptr);
+    for (int i = 0; i < e->Count(); ++i) {
+      TSprite* s = e->Items(i);
+      EXPECT_EQ(ActorAs<TEggSprite>(s), dynamic_cast<TEggSprite*>(s));
+      EXPECT_EQ(ActorAs<TDevadivSprite>(s), dynamic_cast<TDevadivSprite*>(s));
+      EXPECT_EQ(ActorAs<TPiyoSprite>(s), dynamic_cast<TPiyoSprite*>(s));
+      EXPECT_EQ(ActorAs<TZubZubSprite>(s), dynamic_cast<TZubZubSprite*>(s));
+      EXPECT_EQ(ActorAs<TKaizyuSprite>(s), dynamic_cast<TKaizyuSprite*>(s));
+      EXPECT_EQ(ActorAs<TMonsterActor>(s), dynamic_cast<TMonsterActor*>(s));
+      EXPECT_EQ(ActorAs<TBossActor>(s), dynamic_cast<TBossActor*>(s));
+      EXPECT_EQ(ActorAs<TBigBombSprite>(s), dynamic_cast<TBigBombSprite*>(s));
+      EXPECT_EQ(ActorAs<TPlayActor>(s), dynamic_cast<TPlayActor*>(s));
+      EXPECT_EQ(ActorAs<TImageSprite>(s), dynamic_cast<TImageSprite*>(s));
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 12 * 10);
+  EXPECT_EQ(ActorAs<TEggSprite>(nullptr), nullptr);
 }
 
 TEST_F(PlayGame, LosingEveryBallEndsTheRun) {
