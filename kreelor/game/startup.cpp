@@ -41,7 +41,7 @@ static void tracefields(platform::TraceLine& line) {
   line.add("fighternumber", fighternumber).add("levelflag", levelflag).add("enemycount", enemycount);
   line.add("playerdead", playerdead).add("gameover", gameover).add("dockflag", dockflag);
   line.add("weaponpower", weaponpower).add("energy", ship ? objenergy[playerobject] : 0);
-  line.add("paused", paused).add("fullscreen", fullscreenmode ? 1 : 0).add("menuscreen", menuscreen);
+  line.add("shipx", ship ? objxps[playerobject] : 0).add("paused", paused).add("fullscreen", fullscreenmode ? 1 : 0).add("menuscreen", menuscreen);
 }
 
 // No game runs and no ship flies: the main loop keeps the attract camera going.
@@ -398,9 +398,9 @@ void pausescreen() {
       windowxs = winxsize[MAINW], windowys = winysize[MAINW];
       if (screen1) {
         setcharset(1);
-        printcentred("PAUSED", winxsize[MAINW] / 2, winysize[MAINW] / 2 - 40);
+        printcentred("PAUSED", winxsize[MAINW] / 2, 60);
         setcharset(2);
-        printcentred("Press P to play on", winxsize[MAINW] / 2, winysize[MAINW] / 2 + 10);
+        printcentred("Press P to play on", winxsize[MAINW] / 2, 110);
       }
       unlockwindow(MAINW);
       wintype[MAINW] |= WINSEND1 | WINSEND2;
