@@ -24,6 +24,12 @@ bool inputfocus = true;
 static int platformjoycount() { return platform::joystick_count(); }
 static int platformjoyaxis(int i, int a) { return platform::joystick_axis(i, a); }
 static bool platformjoybutton(int i, int b) { return platform::joystick_button(i, b); }
+static int platformpadcount() { return platform::gamepad_count(); }
+static bool platformpadbutton(int i, int b) { return platform::gamepad_button(i, platform::PadButton(b)); }
+static int platformpadaxis(int i, int a) { return platform::gamepad_axis(i, platform::PadAxis(a)); }
+int (*gamepadcount)() = platformpadcount;
+bool (*gamepadbutton)(int, int) = platformpadbutton;
+int (*gamepadaxis)(int, int) = platformpadaxis;
 int (*joystickcount)() = platformjoycount;
 int (*joystickaxis)(int, int) = platformjoyaxis;
 bool (*joystickbutton)(int, int) = platformjoybutton;
@@ -185,7 +191,7 @@ int readgamepad() {
   std::memset(padkeys, 0, sizeof padkeys);
   const int32_t before = padbuttons;
   padxpos = 0, padbuttons = 0, padbounce = 0;
-  if (platform::gamepad_count() < 1 || !inputfocus) return 0;
+  if (!gamepadcount || gamepadcount() < 1 || !inputfocus) return 0;
   static const struct {
     PadButton b;
     int32_t bit;
@@ -194,9 +200,9 @@ int readgamepad() {
              {PadButton::DpadUp, PADUP},   {PadButton::DpadDown, PADDOWN}, {PadButton::DpadLeft, PADLEFT},
              {PadButton::DpadRight, PADRIGHT}};
   for (const auto& m : map)
-    if (platform::gamepad_button(0, m.b)) padbuttons |= m.bit;
+    if (gamepadbutton(0, (int)m.b)) padbuttons |= m.bit;
   padbounce = padbuttons & ~before;
-  padxpos = joyrange(platform::gamepad_axis(0, PadAxis::LeftX));
+  padxpos = joyrange(gamepadaxis(0, (int)PadAxis::LeftX));
   if (padbuttons & PADLEFT) padxpos = -16384;
   if (padbuttons & PADRIGHT) padxpos = 16384;
   if (padmenu) {

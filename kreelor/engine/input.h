@@ -56,6 +56,10 @@ extern const char* inputfailat;
 extern int (*joystickcount)();
 extern int (*joystickaxis)(int index, int axis);
 extern bool (*joystickbutton)(int index, int button);
+// Gamepad source; the platform's gamepads by default.
+extern int (*gamepadcount)();
+extern bool (*gamepadbutton)(int index, int button);  // platform::PadButton value
+extern int (*gamepadaxis)(int index, int axis);       // platform::PadAxis value
 extern bool inputfocus;  // the program has the input focus
 
 int initinput(int32_t instance, int32_t window);

@@ -481,8 +481,9 @@ void nameentry() {
   }
   typedtext[0] = 0;
   // Gamepad: up and down step the last letter, right adds one, left or B takes one back.
-  if ((padbounce & (PADUP | PADDOWN)) && n == 0) entryname[n++] = 'A', entryname[n] = 0, changed = true;
-  if (padbounce & (PADUP | PADDOWN)) {
+  if ((padbounce & (PADUP | PADDOWN)) && n == 0) {
+    entryname[n++] = 'A', entryname[n] = 0, changed = true;  // the first letter to step from
+  } else if (padbounce & (PADUP | PADDOWN)) {
     const char* at = std::strchr(PADLETTERS, entryname[n - 1]);
     const int count = (int)sizeof PADLETTERS - 1;
     int k = at ? (int)(at - PADLETTERS) : 0;
