@@ -704,3 +704,29 @@ TEST(Program, PlaysFromAGamepad) {
   EXPECT_EQ(tracefield(trace, 640, "menuscreen"), 0);
   EXPECT_EQ(tracefield(trace, 640, "gameover"), 0);
 }
+
+// The menu shows the top ten by H, by a gamepad's Y and by a click on its line
+// below the seven entries, which keep their round of the arrows (Up from
+// "START NEW GAME" is still "EXIT GAME"); Escape goes back to the menu.
+TEST(Program, TheMenuShowsTheTopTen) {
+  const std::string dir = workfolder("toptenmenu");
+  std::ofstream(dir + "/topten.txt") << "kreelor top ten 1\n1200 Nova\n";
+  struct Case {
+    const char* open;
+  } cases[] = {{"40 keydown H\n42 keyup H\n"}, {"40 pad y down\n42 pad y up\n"},
+               {"38 move 320 372\n40 down left\n42 up left\n"}};
+  for (const Case& c : cases) {
+    std::ofstream(dir + "/input.txt") << "20 keydown Escape\n22 keyup Escape\n" << c.open
+                                      << "60 keydown Escape\n62 keyup Escape\n"
+                                         "80 keydown Up\n82 keyup Up\n84 keydown Return\n86 keyup Return\n";
+    Outcome r = run(dir, "--intro none --frames 120 --input " + dir + "/input.txt --trace " + dir + "/trace.txt");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string trace = readtext(dir + "/trace.txt");
+    EXPECT_EQ(tracefield(trace, 30, "menuscreen"), 1) << c.open;
+    EXPECT_EQ(tracefield(trace, 50, "menuscreen"), 6) << c.open;
+    EXPECT_EQ(tracefield(trace, 70, "menuscreen"), 1) << c.open;
+    EXPECT_EQ(trace.find("frame=110 "), std::string::npos) << c.open << ": Up and Return did not take EXIT GAME";
+    EXPECT_EQ(r.err, "") << c.open;
+  }
+  EXPECT_EQ(readtext(dir + "/topten.txt"), "kreelor top ten 1\n1200 Nova\n");
+}
