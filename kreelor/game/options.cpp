@@ -443,6 +443,11 @@ static void commitname() {
   savetopten();
 }
 
+void startnameentry() {
+  namestate.built = false;  // a fresh entry, whatever an earlier run of the program left
+  addtask(nameentry);
+}
+
 void nameentry() {
   screen_t& s = namestate;
   if (!s.built) {

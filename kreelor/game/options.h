@@ -35,6 +35,7 @@ void credits();
 // entry after a game whose score makes the table (a modal task of its own).
 void toptenscreen();
 void nameentry();
+void startnameentry();  // adds the name entry task
 
 // Keyboard navigation over the windows from `first` to the last window: Up,
 // Down and Tab move the selection (wrapping), put the pointer on the selected

@@ -327,7 +327,7 @@ void gamemain() {
   // (not the demo pilot's: its games are not the player's).
   if (playing && gameover) {
     playing = false;
-    if (!enginehooks.autoinput && toptenplace(score) >= 0) addtask(nameentry);
+    if (!enginehooks.autoinput && toptenplace(score) >= 0) startnameentry();
   }
   playing = gameover == 0;
   if (menuscreen == 6) {
