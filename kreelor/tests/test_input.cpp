@@ -1,6 +1,8 @@
 // Keyboard table, buffered mouse and joystick, fed by platform events.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "kreelor/engine/directx.h"
 #include "kreelor/engine/input.h"
 #include "kreelor/engine/mouse.h"
@@ -296,4 +298,71 @@ TEST_F(Input, ScriptedMovesGoToTheirPoint) {
   to(635, 0);
   readmouse();
   EXPECT_EQ(mousedx, 0);
+}
+
+// A gamepad's buttons stand for the game's keys in play and for the menus' keys
+// while the menus are up; its stick (20% dead zone) or d-pad gives the steering
+// axis; with no pad or no focus nothing is held.
+TEST_F(Input, GamepadButtonsStandForKeysAndTheStickSteers) {
+  static int pressed = -1, stick = 0, pads = 1;
+  const auto keepcount = gamepadcount;
+  const auto keepbutton = gamepadbutton;
+  const auto keepaxis = gamepadaxis;
+  gamepadcount = [] { return pads; };
+  gamepadbutton = [](int, int b) { return b == pressed; };
+  gamepadaxis = [](int, int a) { return a == (int)platform::PadAxis::LeftX ? stick : 0; };
+  using platform::PadButton;
+  struct Case {
+    int menu;
+    PadButton button;
+    int key;  // scan code held
+  } cases[] = {{0, PadButton::A, 0x1D},        {0, PadButton::B, 0x39},         {0, PadButton::Start, 0x01},
+               {1, PadButton::A, 0x1C},        {1, PadButton::B, 0x01},         {1, PadButton::Start, 0x01},
+               {1, PadButton::DpadUp, 0xC8},   {1, PadButton::DpadDown, 0xD0}, {1, PadButton::DpadLeft, 0xCB},
+               {1, PadButton::DpadRight, 0xCD}};
+  for (const Case& c : cases) {
+    padmenu = c.menu;
+    pressed = (int)c.button;
+    ASSERT_EQ(readgamepad(), 1);
+    for (int k = 0; k < 256; ++k) EXPECT_EQ(checkkey(k) != 0, k == c.key) << (int)c.button << " key " << k;
+    EXPECT_EQ(bouncekey(c.key), 1);
+    pressed = -1;
+    readgamepad();
+    EXPECT_EQ(checkkey(c.key), 0);
+    EXPECT_EQ(bouncekey(c.key), 0);
+  }
+  padmenu = 0;
+  pressed = (int)PadButton::DpadLeft;  // in play the d-pad steers, and is no arrow key
+  readgamepad();
+  EXPECT_EQ(padxpos, -16384);
+  EXPECT_EQ(checkkey(0xCB), 0);
+  pressed = -1;
+  for (auto [raw, want] : {std::pair{0, 0}, {6000, 0}, {-6553, 0}, {32767, 16384}, {-32768, -16384}}) {
+    stick = raw;
+    readgamepad();
+    EXPECT_EQ(padxpos, want) << raw;
+  }
+  stick = 20000;
+  readgamepad();
+  EXPECT_GT(padxpos, 0);
+  EXPECT_LT(padxpos, 16384);
+  // A press is seen once by padbounce.
+  pressed = (int)PadButton::Y;
+  readgamepad();
+  EXPECT_EQ(padbounce, PADY);
+  readgamepad();
+  EXPECT_EQ(padbounce, 0);
+  EXPECT_EQ(padbuttons, PADY);
+  inputfocus = false;
+  EXPECT_EQ(readgamepad(), 0);
+  EXPECT_EQ(padbuttons, 0);
+  EXPECT_EQ(padxpos, 0);
+  inputfocus = true;
+  pads = 0;
+  EXPECT_EQ(readgamepad(), 0);
+  EXPECT_EQ(padbuttons, 0);
+  pads = 1;
+  gamepadcount = keepcount, gamepadbutton = keepbutton, gamepadaxis = keepaxis;
+  padmenu = 0;
+  readgamepad();
 }
