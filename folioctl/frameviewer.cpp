@@ -21,7 +21,7 @@ HINSTANCE module_instance() {
 
 COLORREF to_colorref(uint32_t rgb) { return RGB((rgb >> 16) & 255, (rgb >> 8) & 255, rgb & 255); }
 
-const wchar_t* as_w(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
+const wchar_t* as_w(std::u16string_view s) { return reinterpret_cast<const wchar_t*>(s.data()); }
 
 }  // namespace
 
@@ -656,12 +656,12 @@ void TFrameViewer::paint_document(HDC dc, const RECT& area) {
     if (top + oy > area.bottom || top + it.h + oy < area.top) return;
     switch (it.kind) {
       case html::Item::text: {
-        HGDIOBJ was = SelectObject(dc, fonts_.font(it.font));
+        HGDIOBJ was = SelectObject(dc, fonts_.font(*it.font));
         if (!first_font) first_font = was;
         SetTextColor(dc, to_colorref(it.color));
         // Each character goes where the layout measured it: the text, its
         // underline and the next piece then meet exactly.
-        if (fonts_.advances(it.font, it.str, dx))
+        if (fonts_.advances(*it.font, it.str, dx))
           ExtTextOutW(dc, it.x + ox, it.y + oy, 0, nullptr, as_w(it.str), UINT(it.str.size()), dx.data());
         else
           TextOutW(dc, it.x + ox, it.y + oy, as_w(it.str), int(it.str.size()));
@@ -704,8 +704,8 @@ void TFrameViewer::paint_document(HDC dc, const RECT& area) {
           HBRUSH b = CreateSolidBrush(RGB(160, 160, 160));
           FrameRect(dc, &r, b);
           DeleteObject(b);
-          if (!it.str.empty()) {
-            HGDIOBJ was = SelectObject(dc, fonts_.font(it.font));
+          if (!it.str.empty() && it.font) {
+            HGDIOBJ was = SelectObject(dc, fonts_.font(*it.font));
             if (!first_font) first_font = was;
             SetTextColor(dc, to_colorref(it.color));
             RECT inner = r;

@@ -282,10 +282,29 @@ class Builder {
   void text(std::u16string t) {
     if (t.empty()) return;
     Node* cur = stack_.back();
-    if (!cur->children.empty() && cur->children.back()->tag.empty()) {
-      cur->children.back()->text += t;
+    Node* last = !cur->children.empty() && cur->children.back()->tag.empty() ? cur->children.back().get() : nullptr;
+    if (!preformatted()) {
+      // White space collapses here, once: the layout then finds a line's
+      // words side by side in the text and shows them without a copy.
+      size_t o = 0;
+      bool space = last && !last->text.empty() && last->text.back() == u' ';
+      for (char16_t c : t) {
+        if (is_space(c)) {
+          if (!space) t[o++] = u' ';
+          space = true;
+        } else {
+          t[o++] = c;
+          space = false;
+        }
+      }
+      t.resize(o);
+      if (t.empty()) return;
+    }
+    if (last) {
+      last->text += t;
       return;
     }
+    t.shrink_to_fit();
     auto n = std::make_unique<Node>();
     n->text = std::move(t);
     cur->children.push_back(std::move(n));
@@ -339,6 +358,13 @@ class Builder {
           return;
         }
     }
+  }
+  bool preformatted() const {
+    for (size_t i = stack_.size(); i-- > 1;) {
+      const std::string& t = stack_[i]->tag;
+      if (t == "pre" || t == "listing" || t == "xmp" || t == "plaintext" || t == "textarea") return true;
+    }
+    return false;
   }
   bool inside_table_without_row() const {
     for (size_t i = stack_.size(); i-- > 1;) {
@@ -592,15 +618,41 @@ struct Style {
   int align = 0;       // 0 left, 1 centre, 2 right
 };
 
+// A piece of a line: a view of the document's text while its characters
+// stand together there, else its own copy.
 struct Frag {
   int x, w;
-  FontDesc font;
-  std::u16string str;
+  const FontDesc* font;
+  std::u16string_view str;
+  std::u16string own;
   uint32_t color;
   int link;
   int image = -1;  // an inline picture of height h standing on the baseline
   int h = 0;
   int border = 0;
+  std::u16string_view text() const { return own.empty() ? str : std::u16string_view(own); }
+  // Appends t; `stable` text lives as long as the document.
+  void append(std::u16string_view t, bool stable) {
+    if (own.empty() && stable && str.empty()) {
+      str = t;
+      return;
+    }
+    if (own.empty() && stable && str.data() + str.size() == t.data()) {
+      str = std::u16string_view(str.data(), str.size() + t.size());
+      return;
+    }
+    if (own.empty()) own.assign(str);
+    own += t;
+  }
+  // Appends the space before `next`: the document's own when it stands there.
+  void append_space(std::u16string_view next, bool stable) {
+    if (own.empty() && stable && !str.empty() && str.data() + str.size() + 1 == next.data() &&
+        str.data()[str.size()] == u' ') {
+      str = std::u16string_view(str.data(), str.size() + 1);
+      return;
+    }
+    append(u" ", false);
+  }
 };
 
 int to_int(const std::string* v, int fallback) {
@@ -826,27 +878,40 @@ class Flow {
     return out;
   }
 
+  // A text of the layout's own, kept as long as the layout.
+  std::u16string_view keep(std::u16string&& t) {
+    out_.texts.push_back(std::move(t));
+    return out_.texts.back();
+  }
+
   void anchor(const std::string& name) {
     if (!name.empty() && !out_.anchors.count(name)) out_.anchors[name] = y_;
   }
 
-  void add_text(const std::u16string& text, const Style& st) {
+  // Places text; `stable` text (the document's own) lives as long as the layout.
+  void add_text(std::u16string_view text, const Style& st, bool stable = true) {
     if (st.pre) {
       size_t from = 0;
       for (size_t i = 0; i <= text.size(); ++i) {
         if (i == text.size() || text[i] == '\n') {
-          std::u16string piece;
-          for (size_t k = from; k < i; ++k) {
-            if (text[k] == '\r') continue;
-            if (text[k] == '\t') {
-              const size_t col = column_ + piece.size();
-              piece.append(8 - col % 8, u' ');
-            } else {
-              piece += text[k];
+          const std::u16string_view line = text.substr(from, i - from);
+          if (line.find_first_of(u"\r\t") == std::u16string_view::npos) {
+            if (!line.empty()) place(line, st, false, stable);
+            column_ += line.size();
+          } else {
+            std::u16string piece;
+            for (char16_t c : line) {
+              if (c == '\r') continue;
+              if (c == '\t') {
+                const size_t col = column_ + piece.size();
+                piece.append(8 - col % 8, u' ');
+              } else {
+                piece += c;
+              }
             }
+            if (!piece.empty()) place(piece, st, false, false);
+            column_ += piece.size();
           }
-          if (!piece.empty()) place(piece, st, false);
-          column_ += piece.size();
           if (i < text.size()) {
             line_break(st);
             column_ = 0;
@@ -865,7 +930,7 @@ class Flow {
       }
       size_t j = i;
       while (j < text.size() && !is_space(text[j])) ++j;
-      place(std::u16string_view(text).substr(i, j - i), st, true);
+      place(text.substr(i, j - i), st, true, stable);
       i = j;
     }
   }
@@ -876,33 +941,40 @@ class Flow {
   int space_advance(const FontDesc& f) { return m_.width(f, u"  ") - m_.width(f, u" "); }
   int lean(const FontDesc& f) { return 2 * m_.width(f, u" ") - m_.width(f, u"  "); }
 
-  void place(std::u16string_view word, const Style& st, bool wrap) {
+  void place(std::u16string_view word, const Style& st, bool wrap, bool stable) {
     const bool gap = space_ && !line_.empty();
     space_ = false;
     const int spw = gap ? space_advance(st.font) : 0;
     const int w = m_.width(st.font, word);
     if (wrap && !line_.empty() && line_x_ + spw + w > right_ - left_) {
       flush_line(false);
-      place_at(word, w, st, 0);
+      place_at(word, w, st, stable);
       return;
     }
     if (gap && same_style(st)) {
       // Words of one style share a piece with the space between them: the
       // font spaces them as it draws, and an underline runs across the gap.
       // Only the piece's end keeps room for slanted text.
-      line_.back().str += u" ";
+      line_.back().append_space(word, stable);
       line_.back().w += spw - lean(st.font);
       line_x_ = line_.back().x + line_.back().w;
     } else {
       line_x_ += spw;
     }
-    place_at(word, w, st, 0);
+    place_at(word, w, st, stable);
   }
 
-  bool same_style(const Style& st) const {
+  // The layout's one copy of a font.
+  const FontDesc* intern(const FontDesc& f) {
+    if (last_font_ && *last_font_ == f) return last_font_;
+    last_font_ = &*out_.fonts.insert(f).first;
+    return last_font_;
+  }
+
+  bool same_style(const Style& st) {
     if (line_.empty()) return false;
     const Frag& b = line_.back();
-    return b.image < 0 && b.font == st.font && b.color == st.color && b.link == st.link;
+    return b.image < 0 && *b.font == st.font && b.color == st.color && b.link == st.link;
   }
 
   // An <img>: a box of the given or natural size in the line, or, when neither
@@ -926,7 +998,7 @@ class Flow {
       }
     }
     if (w <= 0 || h <= 0) {
-      if (!alt16.empty()) add_text(u"[" + alt16 + u"]", st);
+      if (!alt16.empty()) add_text(u"[" + alt16 + u"]", st, false);
       return;
     }
     w = std::min(w, 10000);
@@ -939,7 +1011,7 @@ class Flow {
     } else {
       line_x_ += spw;
     }
-    Frag f{line_x_, w, st.font, alt16, st.color, st.link};
+    Frag f{line_x_, w, intern(st.font), {}, alt16, st.color, st.link};
     f.image = int(out_.images.size());
     f.h = h;
     f.border = std::clamp(to_int(n.attr("border"), st.link >= 0 ? 1 : 0), 0, 20);
@@ -950,12 +1022,14 @@ class Flow {
     has_font_ = true;
   }
 
-  void place_at(std::u16string_view word, int w, const Style& st, int) {
+  void place_at(std::u16string_view word, int w, const Style& st, bool stable) {
     if (same_style(st) && line_.back().x + line_.back().w == line_x_) {
-      line_.back().str += word;
+      line_.back().append(word, stable);
       line_.back().w += w;
     } else {
-      line_.push_back({line_x_, w, st.font, std::u16string(word), st.color, st.link});
+      Frag f{line_x_, w, intern(st.font), {}, {}, st.color, st.link};
+      f.append(word, stable);
+      line_.push_back(std::move(f));
     }
     line_x_ += w;
     line_font_ = st.font;
@@ -983,8 +1057,8 @@ class Flow {
         asc = std::max(asc, f.h);  // pictures stand on the baseline
         continue;
       }
-      asc = std::max(asc, m_.ascent(f.font));
-      desc = std::max(desc, m_.descent(f.font));
+      asc = std::max(asc, m_.ascent(*f.font));
+      desc = std::max(desc, m_.descent(*f.font));
     }
     if (line_.empty() && has_font_) {
       asc = m_.ascent(line_font_);
@@ -1007,8 +1081,8 @@ class Flow {
       it.y = baseline;
       it.w = mw;
       it.h = asc + desc;
-      it.font = marker_font_;
-      it.str = pending_marker_;
+      it.font = intern(marker_font_);
+      it.str = keep(std::move(pending_marker_));
       it.color = marker_color_;
       out_.items.push_back(it);
       pending_marker_.clear();
@@ -1020,12 +1094,12 @@ class Flow {
       it.y = f.image >= 0 ? baseline - f.h : baseline;
       it.w = f.w;
       it.h = f.image >= 0 ? f.h : asc + desc;
-      it.font = std::move(f.font);
-      it.str = std::move(f.str);
+      it.font = f.font;
+      it.str = f.own.empty() ? f.str : keep(std::move(f.own));
       it.color = f.color;
       it.link = f.link;
       it.image = f.image;
-      it.border = f.border;
+      it.border = uint8_t(f.border);
       if (f.link >= 0) out_.link_areas.push_back({it.x, y_, f.w, asc + desc, f.link});
       max_x_ = std::max(max_x_, it.x + f.w);
       out_.items.push_back(std::move(it));
@@ -1298,6 +1372,7 @@ class Flow {
   uint32_t marker_color_ = 0;
   uint32_t link_color_ = 0x0000FF;
   int table_depth_ = 0;
+  const FontDesc* last_font_ = nullptr;
   std::shared_ptr<std::map<std::pair<const Node*, int>, int>> measured_ =
       std::make_shared<std::map<std::pair<const Node*, int>, int>>();
 };
@@ -1318,6 +1393,8 @@ Layout layout(const Document& doc, int width, Measurer& m, const Settings& s) {
   flow.children(doc.root, st, 0);
   flow.finish();
   out.height = flow.y() + s.margin;
+  out.items.shrink_to_fit();
+  out.link_areas.shrink_to_fit();
   out.spans.reserve(out.items.size() / Layout::kSpan + 1);
   for (size_t i = 0; i < out.items.size(); ++i) {
     const Item& it = out.items[i];

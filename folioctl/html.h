@@ -5,8 +5,10 @@
 #pragma once
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,7 +22,9 @@ struct Node {
   // Lower-case names, each once, in the order written: few per element, so a
   // list is both smaller and quicker than a tree.
   std::vector<std::pair<std::string, std::string>> attrs;
-  std::u16string text;  // text nodes: decoded characters
+  // Text nodes: decoded characters. Outside preformatted text every run of
+  // white space is one space already, so a line of words is one piece of it.
+  std::u16string text;
   std::vector<std::unique_ptr<Node>> children;
   const std::string* attr(std::string_view name) const {
     for (const auto& [k, v] : attrs)
@@ -72,15 +76,18 @@ struct Settings {
   int margin = 8;
 };
 
+// One thing to paint. Items are small: their text is a view of the document's
+// own text wherever the characters stand together there, and their font one
+// of the layout's fonts; a layout lives no longer than its document.
 struct Item {
-  enum Kind { text, rect, frame, rule, disc, picture } kind = text;
+  enum Kind : uint8_t { text, rect, frame, rule, disc, picture } kind = text;
+  uint8_t border = 0;              // picture: frame width
   int x = 0, y = 0, w = 0, h = 0;  // text: x and baseline y; others: top left; w, h the box
-  FontDesc font;                   // text; picture: the font of its alternative text
-  std::u16string str;              // text; picture: its alternative text
+  const FontDesc* font = nullptr;  // text; picture: the font of its alternative text
+  std::u16string_view str;         // text; picture: its alternative text
   uint32_t color = 0;              // text colour, fill, frame or rule colour
   int link = -1;                   // index into Layout::links
   int image = -1;                  // picture: index into Layout::images
-  int border = 0;                  // picture: frame width
 };
 
 struct LinkArea {
@@ -89,7 +96,15 @@ struct LinkArea {
 };
 
 struct Layout {
+  Layout() = default;
+  Layout(Layout&&) = default;
+  Layout& operator=(Layout&&) = default;
+  Layout(const Layout&) = delete;  // items point into its fonts and texts
+  Layout& operator=(const Layout&) = delete;
+
   int width = 0, height = 0;  // height of the whole document
+  std::set<FontDesc> fonts;            // every font an item uses, once
+  std::deque<std::u16string> texts;    // item texts the document does not hold as they are shown
   uint32_t background = 0xFFFFFF;
   std::vector<Item> items;    // in paint order
   std::vector<std::string> links;            // hrefs

@@ -2,6 +2,8 @@
 // layout's fonts, lines, lists, tables, rules, anchors and links.
 #include <gtest/gtest.h>
 
+#include <deque>
+
 #include <cstdio>
 #include <random>
 
@@ -21,12 +23,19 @@ class FixedMeasurer : public html::Measurer {
   }
 };
 
-html::Layout lay(const std::string& src, int width = 600) {
-  FixedMeasurer m;
-  return html::layout(html::parse(src), width, m);
+// A layout's items point into its document: the documents of a test run stay.
+const html::Document& keep(html::Document d) {
+  static std::deque<html::Document> docs;
+  docs.push_back(std::move(d));
+  return docs.back();
 }
 
-std::string u8(const std::u16string& s) { return html::narrow_utf8(s); }
+html::Layout lay(const std::string& src, int width = 600) {
+  FixedMeasurer m;
+  return html::layout(keep(html::parse(src)), width, m);
+}
+
+std::string u8(std::u16string_view s) { return html::narrow_utf8(std::u16string(s)); }
 
 std::vector<const html::Item*> texts(const html::Layout& l) {
   std::vector<const html::Item*> out;
@@ -89,23 +98,23 @@ TEST(HtmlLayout, DefaultAndPreformattedFonts) {
   const html::Layout l = lay("<p>plain</p><pre>  two  spaces\n\tnext</pre><code>x</code>");
   const html::Item* plain = find_text(l, "plain");
   ASSERT_TRUE(plain);
-  EXPECT_EQ(plain->font.face, "Times New Roman");
-  EXPECT_EQ(plain->font.px, 16);
+  EXPECT_EQ(plain->font->face, "Times New Roman");
+  EXPECT_EQ(plain->font->px, 16);
   const html::Item* pre = find_text(l, "two");
   ASSERT_TRUE(pre);
-  EXPECT_EQ(pre->font.face, "Courier New");
+  EXPECT_EQ(pre->font->face, "Courier New");
   EXPECT_EQ(u8(pre->str), "  two  spaces");
   const html::Item* next = find_text(l, "next");
   ASSERT_TRUE(next);
   EXPECT_EQ(u8(next->str), "        next");  // a tab to column 8
   EXPECT_GT(next->y, pre->y);
-  EXPECT_EQ(find_text(l, "x")->font.face, "Courier New");
-  EXPECT_TRUE(pre->font.fixed);
-  EXPECT_FALSE(plain->font.fixed);
+  EXPECT_EQ(find_text(l, "x")->font->face, "Courier New");
+  EXPECT_TRUE(pre->font->fixed);
+  EXPECT_FALSE(plain->font->fixed);
   // A sized font inside preformatted text keeps its fixed pitch.
   const html::Layout k = lay("<pre><font size=5>big code</font></pre>");
-  EXPECT_TRUE(find_text(k, "big")->font.fixed);
-  EXPECT_FALSE(find_text(lay("<pre><font face=Arial>arial</font></pre>"), "arial")->font.fixed);
+  EXPECT_TRUE(find_text(k, "big")->font->fixed);
+  EXPECT_FALSE(find_text(lay("<pre><font face=Arial>arial</font></pre>"), "arial")->font->fixed);
 }
 
 TEST(HtmlLayout, HeadingsAndInlineStyles) {
@@ -124,13 +133,13 @@ TEST(HtmlLayout, HeadingsAndInlineStyles) {
     SCOPED_TRACE(c.word);
     const html::Item* i = find_text(l, c.word);
     ASSERT_TRUE(i);
-    EXPECT_EQ(i->font.px, c.px);
-    EXPECT_EQ(i->font.bold, c.bold);
-    EXPECT_EQ(i->font.italic, c.italic);
-    EXPECT_EQ(i->font.underline, c.underline);
+    EXPECT_EQ(i->font->px, c.px);
+    EXPECT_EQ(i->font->bold, c.bold);
+    EXPECT_EQ(i->font->italic, c.italic);
+    EXPECT_EQ(i->font->underline, c.underline);
   }
   EXPECT_EQ(find_text(l, "fo")->color, 0xFF0000u);
-  EXPECT_EQ(find_text(l, "fo")->font.face, "Arial");
+  EXPECT_EQ(find_text(l, "fo")->font->face, "Arial");
   EXPECT_LT(find_text(l, "big")->y, find_text(l, "mid")->y);
 }
 
@@ -181,7 +190,7 @@ TEST(HtmlLayout, RulesAnchorsAndLinks) {
   const html::Item* go = find_text(l, "go");
   ASSERT_TRUE(go);
   EXPECT_EQ(go->link, 0);
-  EXPECT_TRUE(go->font.underline);
+  EXPECT_TRUE(go->font->underline);
   EXPECT_EQ(go->color, 0x0000FFu);
   EXPECT_EQ(l.link_at(go->x + 1, go->y - 2), 0);
   EXPECT_EQ(l.link_at(go->x + 1, go->y + 200), -1);
@@ -201,7 +210,7 @@ TEST(HtmlLayout, TablesPlaceCellsInColumnsAndRows) {
   const html::Item* other = find_text(l, "Other");
   const html::Item* longer = find_text(l, "longer");
   ASSERT_TRUE(head && a && other && longer);
-  EXPECT_TRUE(head->font.bold);
+  EXPECT_TRUE(head->font->bold);
   EXPECT_LE(a->x, head->x);  // first column: the centred heading starts at or after the cell text
   EXPECT_GT(a->y, head->y);
   EXPECT_EQ(a->y, longer->y);
@@ -277,7 +286,7 @@ TEST(HtmlLayout, WordsOfOneStyleShareAPieceAndUnderlinesStopAtTheWord) {
   EXPECT_EQ(plain->w, 16 * 8 * 16 / 2 / 8);  // 16 characters, spaces included
   const html::Item* under = find_exact(l, "under lined");
   ASSERT_TRUE(under);
-  EXPECT_TRUE(under->font.underline);
+  EXPECT_TRUE(under->font->underline);
   EXPECT_EQ(under->w, 11 * 8);  // no trailing space inside the underline
   const html::Item* link = find_exact(l, "a link");
   ASSERT_TRUE(link);
@@ -362,7 +371,7 @@ TEST(HtmlLayout, SlantedTextKeepsItsRoomOnlyAtThePiecesEnd) {
       return FixedMeasurer::width(f, t) + (f.italic && !t.empty() ? 3 : 0);
     }
   } m;
-  const html::Layout l = html::layout(html::parse("<p><i>one two three</i> plain</p>"), 600, m);
+  const html::Layout l = html::layout(keep(html::parse("<p><i>one two three</i> plain</p>")), 600, m);
   const html::Item* slanted = find_exact(l, "one two three");
   const html::Item* plain = find_exact(l, "plain");
   ASSERT_TRUE(slanted && plain);

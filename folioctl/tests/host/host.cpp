@@ -21,6 +21,7 @@
 //   folio_host oom PAGE OTHER         every allocation of the control failing in turn
 //   folio_host bigpage MB FILE        a page of MB megabytes loaded three times, resized
 //   folio_host memory MB DIR          memory per byte of HTML, text-heavy and markup-heavy
+//   folio_host copies DIR COPYDIR     a second copy of a library registered and unregistered
 //
 // Prints one line per check and exits with 0 only when every check passed.
 #include <objsafe.h>
@@ -2146,6 +2147,120 @@ int cmd_memory(int mb, const std::wstring& dir) {
   return g_failures;
 }
 
+// ------------------------------------------------------------------ copies of a library
+HRESULT call_server(const std::wstring& path, bool reg) {
+  HMODULE m = LoadLibraryW(path.c_str());
+  if (!m) return E_FAIL;
+  using Fn = HRESULT(STDAPICALLTYPE*)();
+  auto fn = reinterpret_cast<Fn>(
+      reinterpret_cast<void*>(GetProcAddress(m, reg ? "DllRegisterServer" : "DllUnregisterServer")));
+  const HRESULT hr = fn ? fn() : E_FAIL;
+  FreeLibrary(m);
+  return hr;
+}
+
+std::wstring full_name(const std::wstring& p) {
+  wchar_t full[MAX_PATH];
+  return GetFullPathNameW(p.c_str(), MAX_PATH, full, nullptr) ? full : p;
+}
+
+// The shared type library as registered: its file, and whether it describes
+// the class and interface of every library registered in this view.
+struct SharedLib {
+  std::wstring file;
+  bool describes_registered = true;
+  int described = 0;
+};
+SharedLib shared_lib() {
+  SharedLib r;
+  BSTR p = nullptr;
+  if (SUCCEEDED(QueryPathOfRegTypeLib(kPozadi, 4, 0, 1033, &p)) && p) r.file = p;
+  SysFreeString(p);
+  ITypeLib* tl = nullptr;
+  if (FAILED(LoadRegTypeLib(kPozadi, 4, 0, 0, &tl)) || !tl) {
+    r.describes_registered = false;
+    return r;
+  }
+  for (const Served& s : served()) {
+    if (s.libid != kPozadi || !class_registered(s.clsid, kOwnView)) continue;
+    ITypeInfo* a = nullptr;
+    ITypeInfo* b = nullptr;
+    const bool ok = SUCCEEDED(tl->GetTypeInfoOfGuid(s.clsid, &a)) && SUCCEEDED(tl->GetTypeInfoOfGuid(s.iid, &b));
+    if (a) a->Release();
+    if (b) b->Release();
+    r.describes_registered = r.describes_registered && ok;
+    r.described += ok;
+  }
+  tl->Release();
+  return r;
+}
+
+// True when the shared type library's file ("...\\x.dll\\2") is the registered
+// server of one of the libraries in this view.
+bool shared_file_registered(const std::wstring& tlb) {
+  const std::wstring file = tlb.substr(0, tlb.find_last_of(L'\\'));
+  for (const Served& s : served()) {
+    std::wstring v;
+    if (s.libid == kPozadi && reg_string(L"CLSID\\" + guid_str(s.clsid) + L"\\InprocServer32", nullptr, v) &&
+        lstrcmpiW(v.c_str(), file.c_str()) == 0)
+      return true;
+  }
+  return false;
+}
+
+// Expects the libraries of `dir` registered (the suite's fixture) and leaves them so.
+int cmd_copies(const std::wstring& dir, const std::wstring& copy_dir) {
+  CreateDirectoryW(copy_dir.c_str(), nullptr);
+  const Served& lib = served()[0];  // glyphset
+  const std::wstring original = full_name(dir + L"\\" + lib.file), copy = full_name(copy_dir + L"\\" + lib.file);
+  check(CopyFileW(original.c_str(), copy.c_str(), FALSE) != 0, "an identical copy of %s in another folder",
+        utf8(lib.file).c_str());
+  const std::wstring key = L"CLSID\\" + guid_str(lib.clsid);
+  const std::wstring iface = L"Interface\\" + guid_str(lib.iid);
+  auto server = [&] {
+    std::wstring v;
+    reg_string(key + L"\\InprocServer32", nullptr, v);
+    return v;
+  };
+  auto whole = [&](const std::wstring& file, const char* when) {
+    const SharedLib sl = shared_lib();
+    check(lstrcmpiW(server().c_str(), file.c_str()) == 0 && reg_exists(lib.progid) && reg_exists(iface),
+          "%s: class, ProgID and interface registered for %s", when, utf8(file).c_str());
+    check(shared_file_registered(sl.file), "%s: the shared type library loads from a registered library (%s)", when,
+          utf8(sl.file).c_str());
+    check(sl.describes_registered && sl.described >= 1,
+          "%s: the shared type library describes every registered library's class (%d)", when, sl.described);
+  };
+  whole(original, "as registered");
+  // Unregistering the copy that is not registered touches nothing.
+  check(call_server(copy, false) == S_OK, "the unregistered copy's DllUnregisterServer returns S_OK");
+  whole(original, "after unregistering the other copy");
+  // The copy registered over the original, then the original unregistered:
+  // the copy stays registered, whole.
+  check(call_server(copy, true) == S_OK, "the copy registers");
+  whole(copy, "with the copy registered");
+  check(call_server(original, false) == S_OK, "the original's DllUnregisterServer returns S_OK");
+  whole(copy, "after unregistering the original");
+  // The registered copy unregistered: nothing of this library is left, and
+  // what the libraries share points at files that are registered.
+  check(call_server(copy, false) == S_OK, "the registered copy unregisters");
+  const SharedLib sl = shared_lib();
+  // ProgID and interface are shared with the other architecture's server, if that is registered.
+  const bool other = class_registered(lib.clsid, kOtherView);
+  check(!reg_exists(key, kOwnView) && (other || (!reg_exists(lib.progid) && !reg_exists(iface, kOwnView))),
+        "the library's class is gone, and its ProgID and interface unless the other architecture's server uses them");
+  check(sl.file.find(lib.file) == std::wstring::npos && shared_file_registered(sl.file) && sl.describes_registered,
+        "the shared type library moved to a library that is registered (%s)", utf8(sl.file).c_str());
+  for (const Served& s : served())
+    if (s.libid == kPozadi && !class_registered(s.clsid, kOwnView) && !class_registered(s.clsid, kOtherView))
+      check(!reg_exists(L"Interface\\" + guid_str(s.iid), kOwnView),
+            "no interface key of an unregistered library (%s)", utf8(s.file).c_str());
+  check(call_server(original, true) == S_OK, "the original registers again");
+  whole(original, "registered again");
+  DeleteFileW(copy.c_str());
+  return g_failures;
+}
+
 // ------------------------------------------------------------------ other apartments
 // A multithreaded apartment reaches the control through the type library's
 // marshaller, which finds the library through the registry.
@@ -2369,6 +2484,7 @@ int wmain(int argc, wchar_t** argv) {
   else if (cmd == L"oom" && argc == 4) rc = cmd_oom(argv[2], argv[3]);
   else if (cmd == L"bigpage" && argc == 4) rc = cmd_bigpage(_wtoi(argv[2]), argv[3]);
   else if (cmd == L"memory" && argc == 4) rc = cmd_memory(_wtoi(argv[2]), argv[3]);
+  else if (cmd == L"copies" && argc == 4) rc = cmd_copies(argv[2], argv[3]);
   else if (cmd == L"loadtime" && argc >= 5) rc = cmd_loadtime(_wtoi(argv[2]), argv[3], argc - 4, argv + 4);
   else std::printf("FAIL: unknown command or arguments\n");
   OleUninitialize();
