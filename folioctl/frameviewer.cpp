@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cwctype>
 #include <vector>
 
@@ -594,7 +595,15 @@ HRESULT TFrameViewer::LoadFromFile(const std::wstring& name, std::wstring& error
   // the decoded text go as soon as the next step has what it needs.
   auto doc = std::make_unique<html::Document>();
   {
-    std::u16string text = html::decode_text(bytes);
+    // Code pages the engine does not decode itself, the system converts.
+    const html::Converter convert = [](unsigned cp, std::string_view b, std::u16string& out) {
+      if (b.empty() || b.size() > size_t(INT_MAX)) return false;
+      const int n = MultiByteToWideChar(cp, 0, b.data(), int(b.size()), nullptr, 0);
+      if (n <= 0) return false;
+      out.resize(size_t(n));
+      return MultiByteToWideChar(cp, 0, b.data(), int(b.size()), reinterpret_cast<wchar_t*>(&out[0]), n) == n;
+    };
+    std::u16string text = html::decode_text(bytes, convert);
     std::string().swap(bytes);
     *doc = html::parse_text(text);
   }

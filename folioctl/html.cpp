@@ -1,6 +1,7 @@
 #include "html.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <functional>
 #include <set>
@@ -392,17 +393,11 @@ size_t find_ci(const std::u16string& s, const std::u16string& what, size_t from)
 
 }  // namespace
 
-std::u16string decode_text(std::string_view bytes) {
+namespace {
+
+std::u16string decode_1252(std::string_view bytes) {
   std::u16string out;
   out.reserve(bytes.size());
-  if (bytes.size() >= 3 && uint8_t(bytes[0]) == 0xEF && uint8_t(bytes[1]) == 0xBB &&
-      uint8_t(bytes[2]) == 0xBF) {
-    if (decode_utf8(bytes.substr(3), out)) return out;
-    bytes.remove_prefix(3);
-  }
-  bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return uint8_t(c) < 0x80; });
-  if (!ascii && decode_utf8(bytes, out)) return out;
-  out.clear();
   for (char c : bytes) {
     const uint8_t b = uint8_t(c);
     out += (b >= 0x80 && b < 0xA0) ? kCp1252High[b - 0x80] : char16_t(b);
@@ -410,7 +405,123 @@ std::u16string decode_text(std::string_view bytes) {
   return out;
 }
 
-Document parse(std::string_view bytes) { return parse_text(decode_text(bytes)); }
+std::u16string decode_utf16(std::string_view b, bool big_endian) {
+  std::u16string out;
+  out.reserve(b.size() / 2);
+  for (size_t i = 0; i + 1 < b.size(); i += 2) {
+    const uint8_t lo = uint8_t(b[i + (big_endian ? 1 : 0)]), hi = uint8_t(b[i + (big_endian ? 0 : 1)]);
+    out += char16_t(lo | (hi << 8));
+  }
+  if (b.size() % 2) out += u'\uFFFD';  // a cut-off last character
+  return out;
+}
+
+// UTF-8 with every bad sequence shown as U+FFFD: for pages that say they are UTF-8.
+std::u16string decode_utf8_lenient(std::string_view b) {
+  std::u16string out;
+  if (decode_utf8(b, out)) return out;
+  out.clear();
+  for (size_t i = 0; i < b.size();) {
+    size_t n = 1;
+    const uint8_t c = uint8_t(b[i]);
+    if (c >= 0xC0) n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+    std::u16string one;
+    if (i + n <= b.size() && decode_utf8(b.substr(i, n), one)) {
+      out += one;
+      i += n;
+    } else {
+      out += c < 0x80 ? char16_t(c) : u'\uFFFD';
+      ++i;
+    }
+  }
+  return out;
+}
+
+// The charset a <meta> near the start names, lower case; empty when none.
+std::string meta_charset(std::string_view bytes) {
+  const std::string_view head = bytes.substr(0, 1024);
+  std::string low(head);
+  for (char& c : low) c = char(std::tolower(uint8_t(c)));
+  for (size_t at = low.find("<meta"); at != std::string::npos; at = low.find("<meta", at + 5)) {
+    const size_t end = low.find('>', at);
+    const std::string_view tag = std::string_view(low).substr(at, end == std::string::npos ? std::string::npos : end - at);
+    const size_t cs = tag.find("charset");
+    if (cs == std::string_view::npos) continue;
+    size_t i = cs + 7;
+    while (i < tag.size() && (tag[i] == ' ' || tag[i] == '\t')) ++i;
+    if (i >= tag.size() || tag[i] != '=') continue;
+    ++i;
+    while (i < tag.size() && (tag[i] == ' ' || tag[i] == '\t' || tag[i] == '"' || tag[i] == '\'')) ++i;
+    std::string label;
+    while (i < tag.size() && (std::isalnum(uint8_t(tag[i])) || tag[i] == '-' || tag[i] == '_' || tag[i] == ':' ||
+                              tag[i] == '.'))
+      label += tag[i++];
+    if (!label.empty()) return label;
+  }
+  return {};
+}
+
+}  // namespace
+
+unsigned codepage_of(std::string_view label) {
+  std::string l(label);
+  for (char& c : l) c = char(std::tolower(uint8_t(c)));
+  static const std::map<std::string, unsigned, std::less<>> names = {
+      {"utf-8", 65001},         {"utf8", 65001},           {"unicode-1-1-utf-8", 65001},
+      {"us-ascii", 1252},       {"ascii", 1252},           {"iso-8859-1", 1252},
+      {"latin1", 1252},         {"l1", 1252},              {"cp1252", 1252},
+      {"iso-8859-2", 28592},    {"latin2", 28592},         {"iso-8859-3", 28593},
+      {"iso-8859-4", 28594},    {"iso-8859-5", 28595},     {"iso-8859-6", 28596},
+      {"iso-8859-7", 28597},    {"iso-8859-8", 28598},     {"iso-8859-9", 28599},
+      {"iso-8859-13", 28603},   {"iso-8859-15", 28605},    {"koi8-r", 20866},
+      {"koi8-u", 21866},        {"shift_jis", 932},        {"shift-jis", 932},
+      {"sjis", 932},            {"x-sjis", 932},           {"windows-31j", 932},
+      {"euc-jp", 20932},        {"gb2312", 936},           {"gbk", 936},
+      {"x-gbk", 936},           {"gb18030", 54936},        {"big5", 950},
+      {"euc-kr", 949},          {"ks_c_5601-1987", 949},   {"tis-620", 874},
+      {"ibm852", 852},          {"cp852", 852},            {"ibm866", 866},
+      {"cp866", 866},           {"utf-16", 1200},          {"utf-16le", 1200},
+      {"utf-16be", 1201},
+  };
+  if (auto it = names.find(l); it != names.end()) return it->second;
+  // windows-1250 ... windows-1258, cp1250, x-cp1250
+  for (const char* prefix : {"windows-", "x-cp", "cp"}) {
+    const size_t n = std::char_traits<char>::length(prefix);
+    if (l.size() == n + 4 && l.compare(0, n, prefix) == 0 && l[n] == '1' && l[n + 1] == '2' && l[n + 2] == '5' &&
+        l[n + 3] >= '0' && l[n + 3] <= '8')
+      return unsigned(1250 + (l[n + 3] - '0'));
+  }
+  return 0;
+}
+
+std::u16string decode_text(std::string_view bytes, const Converter& convert) {
+  std::u16string out;
+  const auto starts = [&](std::initializer_list<uint8_t> mark) {
+    if (bytes.size() < mark.size()) return false;
+    size_t i = 0;
+    for (uint8_t m : mark)
+      if (uint8_t(bytes[i++]) != m) return false;
+    return true;
+  };
+  if (starts({0xEF, 0xBB, 0xBF})) return decode_utf8_lenient(bytes.substr(3));
+  if (starts({0xFF, 0xFE})) return decode_utf16(bytes.substr(2), false);
+  if (starts({0xFE, 0xFF})) return decode_utf16(bytes.substr(2), true);
+  // A page in one of the engine's own encodings is read as it says, and a
+  // page in another as the platform converts it.
+  if (const std::string label = meta_charset(bytes); !label.empty()) {
+    const unsigned cp = codepage_of(label);
+    // A file without a mark cannot be UTF-16 and still hold this tag in ASCII.
+    if (cp == 65001 || cp == 1200 || cp == 1201) return decode_utf8_lenient(bytes);
+    if (cp == 1252) return decode_1252(bytes);
+    if (cp != 0 && convert && convert(cp, bytes, out)) return out;
+    out.clear();
+  }
+  bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return uint8_t(c) < 0x80; });
+  if (!ascii && decode_utf8(bytes, out)) return out;
+  return decode_1252(bytes);
+}
+
+Document parse(std::string_view bytes, const Converter& convert) { return parse_text(decode_text(bytes, convert)); }
 
 Document parse_text(const std::u16string& s) {
   Document doc;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -38,10 +39,21 @@ struct Document {
   std::u16string title;
 };
 
-// Decodes the file's bytes (UTF-8 when they are valid UTF-8 or carry its mark,
-// otherwise Windows-1252) and parses them. Never fails: bad markup is repaired.
-Document parse(std::string_view bytes);
-std::u16string decode_text(std::string_view bytes);
+// Converts bytes of a Windows code page to UTF-16; false when it cannot. The
+// viewer passes the platform's converter; without one only the encodings this
+// engine knows itself decode.
+using Converter = std::function<bool(unsigned codepage, std::string_view bytes, std::u16string& out)>;
+
+// Decodes the file's bytes and parses them. Never fails: bad markup is repaired.
+// The encoding is, in this order: a byte-order mark (UTF-8, UTF-16 LE or BE);
+// the charset a <meta> in the first 1024 bytes names (charset= or http-equiv
+// Content-Type), when this engine or the converter knows it; else UTF-8 when
+// the bytes are valid UTF-8, otherwise Windows-1252.
+Document parse(std::string_view bytes, const Converter& convert = {});
+std::u16string decode_text(std::string_view bytes, const Converter& convert = {});
+// The Windows code page a charset label names (windows-1250 -> 1250, utf-8 ->
+// 65001, iso-8859-2 -> 28592, shift_jis -> 932, ...); 0 when unknown.
+unsigned codepage_of(std::string_view label);
 Document parse_text(const std::u16string& text);
 
 // ------------------------------------------------------------------ layout

@@ -379,4 +379,45 @@ TEST(HtmlLayout, SlantedTextKeepsItsRoomOnlyAtThePiecesEnd) {
   EXPECT_EQ(plain->x, slanted->x + slanted->w + 8);
 }
 
+// Byte-order marks and the charset a page names in a <meta>: the engine's own
+// encodings decode themselves, the others go to the converter it is given.
+TEST(HtmlParse, EncodingsFromMarksAndMeta) {
+  EXPECT_EQ(html::decode_text(std::string("\xFF\xFE<\0a\0\x0D\x01", 8)), u"<a\u010D");     // UTF-16 LE
+  EXPECT_EQ(html::decode_text(std::string("\xFE\xFF\0<\0a\x01\x0D", 8)), u"<a\u010D");     // UTF-16 BE
+  EXPECT_EQ(html::decode_text("\xEF\xBB\xBF" "a\xFF"), u"a\uFFFD");                          // marked UTF-8, one bad byte
+  struct Case {
+    std::string page;
+    unsigned asked;  // the code page the converter is asked for; 0: none
+  };
+  const Case cases[] = {
+      {"<meta charset=windows-1250><p>\xE8", 1250},
+      {"<META CHARSET=\"Windows-1250\"><p>\xE8", 1250},
+      {"<meta http-equiv='Content-Type' content='text/html; charset=iso-8859-2'><p>\xE8", 28592},
+      {"<meta http-equiv=Content-Type content=\"text/html;charset=koi8-r\"><p>\xE8", 20866},
+      {"<meta charset=x-unknown><p>\xE8", 0},
+      {"<p>\xE8", 0},
+  };
+  for (const Case& c : cases) {
+    unsigned asked = 0;
+    const html::Converter convert = [&](unsigned cp, std::string_view, std::u16string& out) {
+      asked = cp;
+      out = u"converted";
+      return true;
+    };
+    const std::u16string text = html::decode_text(c.page, convert);
+    EXPECT_EQ(asked, c.asked) << c.page;
+    if (c.asked) EXPECT_EQ(text, u"converted") << c.page;
+    else EXPECT_EQ(text.back(), u'\u00E8') << c.page;  // the default: Windows-1252
+  }
+  // The engine's own: a page that says UTF-8 or Latin-1 needs no converter.
+  EXPECT_EQ(html::decode_text("<meta charset=utf-8>\xC4\x8D").back(), u'\u010D');
+  EXPECT_EQ(html::decode_text("<meta charset=iso-8859-1>\xC4\x8D").substr(25), u"\u00C4\uFFFD");  // as Windows-1252
+  EXPECT_EQ(html::codepage_of("Windows-1258"), 1258u);
+  EXPECT_EQ(html::codepage_of("cp1250"), 1250u);
+  EXPECT_EQ(html::codepage_of("windows-1259"), 0u);
+  // A converter that cannot convert leaves the default.
+  const html::Converter refuse = [](unsigned, std::string_view, std::u16string&) { return false; };
+  EXPECT_EQ(html::decode_text("<meta charset=windows-1250>\xE8", refuse).back(), u'\u00E8');
+}
+
 }  // namespace

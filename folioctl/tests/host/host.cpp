@@ -22,6 +22,7 @@
 //   folio_host bigpage MB FILE        a page of MB megabytes loaded three times, resized
 //   folio_host memory MB DIR          memory per byte of HTML, text-heavy and markup-heavy
 //   folio_host copies DIR COPYDIR     a second copy of a library registered and unregistered
+//   folio_host encodings DIR          one Czech page in six encodings draws the same
 //
 // Prints one line per check and exits with 0 only when every check passed.
 #include <objsafe.h>
@@ -2261,6 +2262,73 @@ int cmd_copies(const std::wstring& dir, const std::wstring& copy_dir) {
   return g_failures;
 }
 
+// ------------------------------------------------------------------ encodings
+std::string encoded(const std::wstring& text, UINT cp) {
+  const int n = WideCharToMultiByte(cp, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
+  std::string out(size_t(std::max(n, 0)), '\0');
+  if (n > 0) WideCharToMultiByte(cp, 0, text.data(), int(text.size()), &out[0], n, nullptr, nullptr);
+  return out;
+}
+
+std::string utf16(const std::wstring& text, bool big_endian) {
+  std::string out = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+  for (wchar_t c : text) {
+    const char lo = char(c & 0xFF), hi = char((c >> 8) & 0xFF);
+    out += big_endian ? hi : lo;
+    out += big_endian ? lo : hi;
+  }
+  return out;
+}
+
+int cmd_encodings(const std::wstring& dir) {
+  CreateDirectoryW(dir.c_str(), nullptr);
+  // Each page names its encoding in a <meta> the viewer does not draw, so all
+  // of them lay out alike.
+  auto page = [](const wchar_t* meta) {
+    return std::wstring(L"<html><head>") + meta +
+           L"</head><body><font size=7>\u017Dlu\u0165ou\u010Dk\u00FD k\u016F\u0148 \u00FAp\u011Bl</font>"
+           L"<p>\u010Ce\u0161tina: \u0159\u00ED\u0161e, \u0161\u010D\u0159\u017E\u00FD\u00E1\u00ED\u00E9</p></body></html>";
+  };
+  struct Encoded {
+    const wchar_t* file;
+    std::string bytes;
+    bool same;  // draws as the UTF-8 page
+  };
+  const Encoded pages[] = {
+      {L"utf8.html", encoded(page(L"<meta charset=x>"), CP_UTF8), true},
+      {L"cp1250.html", encoded(page(L"<meta charset=windows-1250>"), 1250), true},
+      {L"iso88592.html",
+       encoded(page(L"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-2\">"), 28592), true},
+      {L"utf16le.html", utf16(page(L"<meta charset=x>"), false), true},
+      {L"utf16be.html", utf16(page(L"<meta charset=x>"), true), true},
+      {L"unmarked.html", encoded(page(L"<meta charset=x>"), 1250), false},  // says nothing: read as Windows-1252
+  };
+  HWND w = make_host_window();
+  Site site(w);
+  Hosted h;
+  if (!host(h, site, w)) return g_failures;
+  check(h.activate(OLEIVERB_INPLACEACTIVATE), "control activates in place");
+  Capture ref;
+  for (const Encoded& p : pages) {
+    const std::wstring file = dir + L"\\" + p.file;
+    write_text(file, p.bytes);
+    const HRESULT hr = call_method1(h.d, file, nullptr);
+    pump();
+    const Capture c = drawn(h.d);
+    if (ref.px.empty()) {
+      ref = c;
+      check(hr == S_OK, "%s shown", utf8(p.file).c_str());
+      continue;
+    }
+    const size_t diff = differing(c, ref);
+    check(hr == S_OK && (diff == 0) == p.same, "%s draws %s the UTF-8 page (%lu pixels differ)", utf8(p.file).c_str(),
+          p.same ? "as" : "unlike", static_cast<unsigned long>(diff));
+    if (std::wstring(p.file) == L"cp1250.html") save_png(dir + L"\\cp1250.png", c);
+  }
+  unhost(h);
+  return g_failures;
+}
+
 // ------------------------------------------------------------------ other apartments
 // A multithreaded apartment reaches the control through the type library's
 // marshaller, which finds the library through the registry.
@@ -2484,6 +2552,7 @@ int wmain(int argc, wchar_t** argv) {
   else if (cmd == L"oom" && argc == 4) rc = cmd_oom(argv[2], argv[3]);
   else if (cmd == L"bigpage" && argc == 4) rc = cmd_bigpage(_wtoi(argv[2]), argv[3]);
   else if (cmd == L"memory" && argc == 4) rc = cmd_memory(_wtoi(argv[2]), argv[3]);
+  else if (cmd == L"encodings" && argc == 3) rc = cmd_encodings(argv[2]);
   else if (cmd == L"copies" && argc == 4) rc = cmd_copies(argv[2], argv[3]);
   else if (cmd == L"loadtime" && argc >= 5) rc = cmd_loadtime(_wtoi(argv[2]), argv[3], argc - 4, argv + 4);
   else std::printf("FAIL: unknown command or arguments\n");
