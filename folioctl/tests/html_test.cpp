@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <random>
+#include <set>
 
 #include "html.h"
 
@@ -418,6 +419,72 @@ TEST(HtmlParse, EncodingsFromMarksAndMeta) {
   // A converter that cannot convert leaves the default.
   const html::Converter refuse = [](unsigned, std::string_view, std::u16string&) { return false; };
   EXPECT_EQ(html::decode_text("<meta charset=windows-1250>\xE8", refuse).back(), u'\u00E8');
+}
+
+// Every one of the 252 character entities of HTML 4.01 decodes, each to its
+// own character (a few checked by value), with or without the semicolon.
+TEST(HtmlParse, AllHtml4NamedEntities) {
+  const std::string names =
+      "nbsp iexcl cent pound curren yen brvbar sect uml copy ordf laquo not shy reg macr deg "
+      "plusmn sup2 sup3 acute micro para middot cedil sup1 ordm raquo frac14 frac12 frac34 "
+      "iquest Agrave Aacute Acirc Atilde Auml Aring AElig Ccedil Egrave Eacute Ecirc Euml Igrave "
+      "Iacute Icirc Iuml ETH Ntilde Ograve Oacute Ocirc Otilde Ouml times Oslash Ugrave Uacute "
+      "Ucirc Uuml Yacute THORN szlig agrave aacute acirc atilde auml aring aelig ccedil egrave "
+      "eacute ecirc euml igrave iacute icirc iuml eth ntilde ograve oacute ocirc otilde ouml "
+      "divide oslash ugrave uacute ucirc uuml yacute thorn yuml fnof Alpha Beta Gamma Delta "
+      "Epsilon Zeta Eta Theta Iota Kappa Lambda Mu Nu Xi Omicron Pi Rho Sigma Tau Upsilon Phi "
+      "Chi Psi Omega alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi "
+      "omicron pi rho sigmaf sigma tau upsilon phi chi psi omega thetasym upsih piv bull hellip "
+      "prime Prime oline frasl weierp image real trade alefsym larr uarr rarr darr harr crarr "
+      "lArr uArr rArr dArr hArr forall part exist empty nabla isin notin ni prod sum minus "
+      "lowast radic prop infin ang and or cap cup int there4 sim cong asymp ne equiv le ge sub "
+      "sup nsub sube supe oplus otimes perp sdot lceil rceil lfloor rfloor lang rang loz spades "
+      "clubs hearts diams quot amp lt gt OElig oelig Scaron scaron Yuml circ tilde ensp emsp "
+      "thinsp zwnj zwj lrm rlm ndash mdash lsquo rsquo sbquo ldquo rdquo bdquo dagger Dagger "
+      "permil lsaquo rsaquo euro";
+  std::string page;
+  size_t count = 0;
+  for (size_t at = 0; at < names.size();) {
+    const size_t end = std::min(names.find(' ', at), names.size());
+    page += "&" + names.substr(at, end - at) + ";|";
+    ++count;
+    at = end + 1;
+  }
+  EXPECT_EQ(count, 252u);
+  const html::Document d = html::parse("<pre>" + page + "</pre>");
+  std::u16string text;
+  for (const html::Node* n = &d.root; n;) {
+    if (!n->children.empty()) {
+      n = n->children[0].get();
+      continue;
+    }
+    text = n->text;
+    break;
+  }
+  std::set<char16_t> seen;
+  size_t decoded = 0;
+  for (size_t at = 0; at < text.size();) {
+    const size_t bar = text.find(u'|', at + 1);
+    if (bar == std::u16string::npos) break;
+    const std::u16string one = text.substr(at, bar - at);
+    decoded += one.size() == 1;  // a name left as written would be longer
+    if (one.size() == 1) seen.insert(one[0]);
+    at = bar + 1;
+  }
+  EXPECT_EQ(decoded, 252u) << html::narrow_utf8(text);
+  EXPECT_EQ(seen.size(), 252u);
+  const std::pair<const char*, char16_t> some[] = {
+      {"&Ccedil;", 0xC7}, {"&ntilde;", 0xF1}, {"&plusmn;", 0xB1}, {"&frac12;", 0xBD}, {"&yen;", 0xA5},
+      {"&sup2;", 0xB2},   {"&thetasym;", 0x3D1}, {"&there4;", 0x2234}, {"&diams;", 0x2666}, {"&lrm;", 0x200E},
+      {"&yuml;", 0xFF},   {"&Yuml;", 0x178},  {"&sigmaf;", 0x3C2},  {"&euro", 0x20AC},    {"&#x10D;", 0x10D},
+      {"&#269;", 0x10D},  {"&#X10d;", 0x10D},
+  };
+  for (const auto& [ref, want] : some) {
+    const html::Document one = html::parse(std::string("<pre>") + ref + "</pre>");
+    const html::Node* n = one.root.children[0].get();
+    ASSERT_FALSE(n->children.empty()) << ref;
+    EXPECT_EQ(n->children[0]->text, std::u16string(1, want)) << ref;
+  }
 }
 
 }  // namespace

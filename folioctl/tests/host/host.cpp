@@ -22,7 +22,7 @@
 //   folio_host bigpage MB FILE        a page of MB megabytes loaded three times, resized
 //   folio_host memory MB DIR          memory per byte of HTML, text-heavy and markup-heavy
 //   folio_host copies DIR COPYDIR     a second copy of a library registered and unregistered
-//   folio_host encodings DIR          one Czech page in six encodings draws the same
+//   folio_host encodings DIR          one Czech page in six encodings and as references draws the same
 //
 // Prints one line per check and exits with 0 only when every check passed.
 #include <objsafe.h>
@@ -2270,6 +2270,29 @@ std::string encoded(const std::wstring& text, UINT cp) {
   return out;
 }
 
+// Every character beyond ASCII as a reference: by its HTML 4 name where it has
+// one, otherwise by number, decimal and hexadecimal in turn.
+std::string referenced(const std::wstring& text) {
+  static const std::map<wchar_t, const char*> names = {
+      {0xFD, "yacute"}, {0xE1, "aacute"}, {0xED, "iacute"}, {0xE9, "eacute"}, {0xFA, "uacute"},
+      {0x160, "Scaron"}, {0x161, "scaron"}};
+  std::string out;
+  bool hex = false;
+  for (wchar_t c : text) {
+    if (c < 0x80) {
+      out += char(c);
+    } else if (names.count(c)) {
+      out += std::string("&") + names.at(c) + ";";
+    } else {
+      char buf[16];
+      std::snprintf(buf, sizeof buf, hex ? "&#x%X;" : "&#%d;", unsigned(c));
+      out += buf;
+      hex = !hex;
+    }
+  }
+  return out;
+}
+
 std::string utf16(const std::wstring& text, bool big_endian) {
   std::string out = big_endian ? "\xFE\xFF" : "\xFF\xFE";
   for (wchar_t c : text) {
@@ -2301,6 +2324,7 @@ int cmd_encodings(const std::wstring& dir) {
        encoded(page(L"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-2\">"), 28592), true},
       {L"utf16le.html", utf16(page(L"<meta charset=x>"), false), true},
       {L"utf16be.html", utf16(page(L"<meta charset=x>"), true), true},
+      {L"entities.html", referenced(page(L"<meta charset=x>")), true},
       {L"unmarked.html", encoded(page(L"<meta charset=x>"), 1250), false},  // says nothing: read as Windows-1252
   };
   HWND w = make_host_window();
