@@ -361,6 +361,59 @@ struct FileHandle {
 
 bool is_unc_or_device(const std::wstring& path) { return is_unc(path) || is_device(path); }
 
+bool url_to_path(const std::string& url, std::wstring& path, std::string& fragment) {
+  std::string u = url;
+  fragment.clear();
+  if (const size_t hash = u.find('#'); hash != std::string::npos) {
+    fragment = u.substr(hash + 1);
+    u.erase(hash);
+  }
+  // A query means nothing to a file: it goes.
+  if (const size_t q = u.find('?'); q != std::string::npos) u.erase(q);
+  std::string lower = u.substr(0, 16);
+  for (char& c : lower) c = char(std::tolower(uint8_t(c)));
+  if (lower.rfind("file:", 0) == 0) {
+    u.erase(0, 5);
+    if (u.rfind("//", 0) == 0) {
+      u.erase(0, 2);
+      std::string host = u.substr(0, u.find('/'));
+      for (char& c : host) c = char(std::tolower(uint8_t(c)));
+      if (host.empty() || host == "localhost")
+        u.erase(0, host.size());  // file:///C:/x or file://localhost/C:/x
+      else
+        u = "//" + u;  // file://server/share/x: a share
+    }
+    // "/C:/x" is the drive path "C:/x".
+    if (u.size() >= 3 && u[0] == '/' && std::isalpha(uint8_t(u[1])) && (u[2] == ':' || u[2] == '|')) {
+      u.erase(0, 1);
+      u[1] = ':';
+    }
+  } else {
+    // Another scheme ("http:", "mailto:", "javascript:") names no local file;
+    // a drive letter is not a scheme.
+    const size_t colon = u.find(':');
+    if (colon != std::string::npos && colon > 1 &&
+        std::all_of(u.begin(), u.begin() + long(colon), [](char c) {
+          return std::isalnum(uint8_t(c)) || c == '+' || c == '-' || c == '.';
+        }))
+      return false;
+  }
+  // Percent escapes stand for bytes of UTF-8.
+  std::string bytes;
+  for (size_t i = 0; i < u.size(); ++i) {
+    if (u[i] == '%' && i + 2 < u.size() && std::isxdigit(uint8_t(u[i + 1])) && std::isxdigit(uint8_t(u[i + 2]))) {
+      bytes += char(std::stoi(u.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      bytes += u[i];
+    }
+  }
+  path = widen(bytes, CP_UTF8);
+  for (wchar_t& c : path)
+    if (c == L'/') c = L'\\';
+  return true;
+}
+
 std::wstring share_of(const std::wstring& path) {
   if (!is_unc(path) || is_device(path)) return {};
   const size_t server_end = path.find_first_of(L"\\/", 2);
@@ -374,13 +427,10 @@ std::wstring share_of(const std::wstring& path) {
 }
 
 std::wstring TFrameViewer::resolve(const std::string& src) const {
-  std::string target = src;
-  if (target.rfind("file:///", 0) == 0) target.erase(0, 8);
-  if (target.empty() || target.find("://") != std::string::npos || target.find(':') == 0) return {};
-  for (char& c : target)
-    if (c == '/') c = '\\';
-  std::wstring out = widen(target, CP_UTF8);
-  const bool absolute = target.size() > 1 && (target[1] == ':' || target[0] == '\\');
+  std::wstring out;
+  std::string fragment;
+  if (!url_to_path(src, out, fragment) || out.empty()) return {};
+  const bool absolute = out.size() > 1 && (out[1] == L':' || out[0] == L'\\');
   if (!absolute) {
     const size_t slash = file_.find_last_of(L"\\/");
     out = (slash == std::wstring::npos ? std::wstring() : file_.substr(0, slash + 1)) + out;
@@ -549,6 +599,17 @@ HRESULT TFrameViewer::LoadFromFile(const std::wstring& name, std::wstring& error
   if (size_t hash = name.find(L'#'); hash != std::wstring::npos) {
     file = name.substr(0, hash);
     target = name.substr(hash + 1);
+  }
+  // A file: URL names its file with escapes; a query means nothing to a file
+  // (no file name holds a '?').
+  if (name.size() > 5 && _wcsnicmp(name.c_str(), L"file:", 5) == 0 && name.find(L'\0') == std::wstring::npos) {
+    std::string fragment;
+    if (!url_to_path(narrow(name, CP_UTF8), file, fragment)) file.clear();
+    target = widen(fragment, CP_UTF8);
+  } else {
+    // The "\\?\" of the device namespace is no query.
+    const bool device_prefix = file.size() >= 4 && file[2] == L'?' && (file[0] == L'\\' || file[0] == L'/');
+    if (const size_t q = file.find(L'?', device_prefix ? 3 : 0); q != std::wstring::npos) file.erase(q);
   }
   const auto missing = [&](const std::wstring& what) {
     error = L"Can't locate file: " + shown(what);
@@ -745,15 +806,19 @@ void TFrameViewer::follow_link(const std::string& href) {
     ScrollToAnchor(href.substr(1));
     return;
   }
-  if (href.find("://") != std::string::npos || href.rfind("mailto:", 0) == 0) return;
-  std::wstring target = widen(href, CP_UTF8);
-  for (wchar_t& c : target)
-    if (c == L'/') c = L'\\';
+  std::wstring target;
+  std::string fragment;
+  if (!url_to_path(href, target, fragment)) return;  // not a local file
+  if (target.empty()) {  // "?x=1#name": this page
+    if (!fragment.empty()) ScrollToAnchor(fragment);
+    return;
+  }
   const bool absolute = target.size() > 1 && (target[1] == L':' || target[0] == L'\\');
   if (!absolute) {
     const size_t slash = file_.find_last_of(L"\\/");
     target = (slash == std::wstring::npos ? std::wstring() : file_.substr(0, slash + 1)) + target;
   }
+  if (!fragment.empty()) target += L"#" + widen(fragment, CP_UTF8);
   std::wstring error;
   LoadFromFile(target, error);  // a broken or refused link leaves the page as it is
 }

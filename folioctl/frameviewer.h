@@ -31,6 +31,10 @@ auto guarded(F&& f, Fallback&& fallback) noexcept -> decltype(f()) {
 // Where a file name leads: a UNC share or a device (\\server\share, \\.\,
 // \\?\, "CON", "COM1", ...), which an untrusted page or caller may not open.
 bool is_unc_or_device(const std::wstring& path);
+// The local file a link or picture URL names: "file:" URLs, %-escapes (as
+// UTF-8), a "?query" dropped, "#fragment" returned apart. False for URLs of
+// other schemes ("http:", "mailto:").
+bool url_to_path(const std::string& url, std::wstring& path, std::string& fragment);
 // The "\\server\share\" a UNC path starts with (lower case); empty for others.
 std::wstring share_of(const std::wstring& path);
 

@@ -21,6 +21,7 @@
 //   folio_host oom PAGE OTHER         every allocation of the control failing in turn
 //   folio_host bigpage MB FILE        a page of MB megabytes loaded three times, resized
 //   folio_host memory MB DIR          memory per byte of HTML, text-heavy and markup-heavy
+//   folio_host urls PICTURE DIR       links and pictures by URL: escapes, queries, fragments, file:
 //   folio_host copies DIR COPYDIR     a second copy of a library registered and unregistered
 //   folio_host encodings DIR          one Czech page in six encodings and as references draws the same
 //
@@ -2353,6 +2354,92 @@ int cmd_encodings(const std::wstring& dir) {
   return g_failures;
 }
 
+// ------------------------------------------------------------------ URLs
+std::string file_url(const std::wstring& path) {
+  std::string out = "file:///";
+  for (char c : utf8(path)) {
+    if (c == '\\') out += '/';
+    else if (c == ' ') out += "%20";
+    else out += c;
+  }
+  return out;
+}
+
+int cmd_urls(const std::wstring& picture, const std::wstring& dir) {
+  CreateDirectoryW(dir.c_str(), nullptr);
+  const std::wstring target = dir + L"\\space page.html";
+  std::string tall = "<html><body bgcolor='#00C000'>";
+  for (int i = 0; i < 60; ++i) tall += "<p>filler line</p>";
+  tall += "<p><a name='target'>the target</a></p>";
+  for (int i = 0; i < 60; ++i) tall += "<p>filler line</p>";
+  write_text(target, tall + "</body></html>");
+  CopyFileW(picture.c_str(), (dir + L"\\pic ture.png").c_str(), FALSE);
+  CopyFileW(picture.c_str(), (dir + L"\\picture.png").c_str(), FALSE);
+  auto go = [](const std::string& href) {
+    return "<html><body><a href=\"" + href + "\"><font size=7>GO GO</font></a></body></html>";
+  };
+  struct Link {
+    const char* file;
+    std::string html;
+  };
+  const Link links[] = {
+      {"escaped.html", go("space%20page.html?x=1&y=2#target")},
+      {"fileurl.html", go(file_url(target) + "#target")},
+      {"filehost.html", go("file://localhost/" + file_url(target).substr(8) + "?q#target")},
+  };
+  HWND w = make_host_window();
+  Site site(w);
+  Hosted h;
+  if (!host(h, site, w)) return g_failures;
+  check(h.activate(OLEIVERB_INPLACEACTIVATE), "control activates in place");
+  HWND viewer = find_child(h.window, L"TFrameViewer");
+  for (const Link& l : links) {
+    const std::wstring page = dir + L"\\" + std::wstring(l.file, l.file + std::strlen(l.file));
+    write_text(page, l.html);
+    check(call_method1(h.d, page, nullptr) == S_OK, "%s shown", l.file);
+    pump();
+    SendMessageW(viewer, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(24, 35));
+    SendMessageW(viewer, WM_LBUTTONUP, 0, MAKELPARAM(24, 35));
+    pump();
+    const Capture c = drawn(h.d);
+    check(count_colour(c, 0x00C000) > 100000 && scroll_pos(viewer) > 0,
+          "%s: the link opens \"space page.html\" at its target (%d)", l.file, scroll_pos(viewer));
+  }
+  // Method1 takes file: URLs too, with escapes and a fragment.
+  const std::string url = file_url(target) + "#target";
+  check(call_method1(h.d, std::wstring(url.begin(), url.end()), nullptr) == S_OK, "Method1 opens %s", url.c_str());
+  pump();
+  check(count_colour(drawn(h.d), 0x00C000) > 100000 && scroll_pos(viewer) > 0, "at its target");
+  std::wstring error;
+  check(method1_text(h.d, L"file:///Z:/no/such%20page.html", error) == DISP_E_EXCEPTION &&
+            error == L"Can't locate file: Z:\\no\\such page.html",
+        "a missing file: URL names the file it looked for (%s)", utf8(error).c_str());
+  check(method1_text(h.d, target + L"?x=1", error) == S_OK, "a query after a file name is no part of it");
+  // Pictures by escaped names and file: URLs draw as the plain one.
+  const std::string pic = "<html><body><img src=\"%s\" width=120 height=60></body></html>";
+  const std::string srcs[] = {"picture.png", "pic%20ture.png", "pic%20ture.png?v=2#x",
+                              file_url(dir + L"\\pic ture.png")};
+  Capture plain;
+  for (const std::string& src : srcs) {
+    std::string html = pic;
+    html.replace(html.find("%s"), 2, src);
+    write_text(dir + L"\\pics.html", html);
+    call_method1(h.d, dir + L"\\pics.html", nullptr);
+    pump();
+    const Capture c = drawn(h.d);
+    if (plain.px.empty()) {
+      plain = c;
+      size_t ink = 0;
+      for (uint32_t px : c.px) ink += px != 0xFFFFFF;
+      check(ink > 5000, "the plain picture is drawn (%lu pixels)", static_cast<unsigned long>(ink));
+      continue;
+    }
+    check(differing(c, plain) == 0, "<img src=\"%s\"> draws the picture", src.c_str());
+  }
+  unhost(h);
+  return g_failures;
+}
+
 // ------------------------------------------------------------------ other apartments
 // A multithreaded apartment reaches the control through the type library's
 // marshaller, which finds the library through the registry.
@@ -2577,6 +2664,7 @@ int wmain(int argc, wchar_t** argv) {
   else if (cmd == L"bigpage" && argc == 4) rc = cmd_bigpage(_wtoi(argv[2]), argv[3]);
   else if (cmd == L"memory" && argc == 4) rc = cmd_memory(_wtoi(argv[2]), argv[3]);
   else if (cmd == L"encodings" && argc == 3) rc = cmd_encodings(argv[2]);
+  else if (cmd == L"urls" && argc == 4) rc = cmd_urls(argv[2], argv[3]);
   else if (cmd == L"copies" && argc == 4) rc = cmd_copies(argv[2], argv[3]);
   else if (cmd == L"loadtime" && argc >= 5) rc = cmd_loadtime(_wtoi(argv[2]), argv[3], argc - 4, argv + 4);
   else std::printf("FAIL: unknown command or arguments\n");
