@@ -205,6 +205,7 @@ GdiFonts::Metrics& GdiFonts::get(const html::FontDesc& desc) {
     lf.lfWeight = desc.bold ? FW_BOLD : FW_NORMAL;
     lf.lfItalic = desc.italic;
     lf.lfUnderline = desc.underline;
+    lf.lfStrikeOut = desc.strike;
     lf.lfCharSet = DEFAULT_CHARSET;
     lf.lfQuality = DEFAULT_QUALITY;
     // The family tells the font mapper what to pick when the face is not installed.

@@ -232,6 +232,9 @@ enum TagId {
   kTag_ul,
   kTag_var,
   kTag_xmp,
+  kTag_s,
+  kTag_strike,
+  kTag_del,
 };
 
 int tag_id(const std::string& tag) {
@@ -290,6 +293,9 @@ int tag_id(const std::string& tag) {
       {"ul", kTag_ul},
       {"var", kTag_var},
       {"xmp", kTag_xmp},
+      {"s", kTag_s},
+      {"strike", kTag_strike},
+      {"del", kTag_del},
   };
   auto it = ids.find(tag);
   return it == ids.end() ? kTag_other : it->second;
@@ -739,12 +745,12 @@ bool parse_color(const std::string& value, uint32_t& rgb) {
 }
 
 bool FontDesc::operator<(const FontDesc& o) const {
-  return std::tie(face, px, bold, italic, underline, fixed) <
-         std::tie(o.face, o.px, o.bold, o.italic, o.underline, o.fixed);
+  return std::tie(face, px, bold, italic, underline, strike, fixed) <
+         std::tie(o.face, o.px, o.bold, o.italic, o.underline, o.strike, o.fixed);
 }
 bool FontDesc::operator==(const FontDesc& o) const {
-  return std::tie(face, px, bold, italic, underline, fixed) ==
-         std::tie(o.face, o.px, o.bold, o.italic, o.underline, o.fixed);
+  return std::tie(face, px, bold, italic, underline, strike, fixed) ==
+         std::tie(o.face, o.px, o.bold, o.italic, o.underline, o.strike, o.fixed);
 }
 
 int Layout::link_at(int x, int y) const {
@@ -762,6 +768,7 @@ struct Style {
   int link = -1;
   bool pre = false;    // keep spaces and line ends
   int align = 0;       // 0 left, 1 centre, 2 right
+  int shift = 0;       // baseline offset in pixels: negative raised (<sup>), positive lowered (<sub>)
 };
 
 // A piece of a line: a view of the document's text while its characters
@@ -776,6 +783,7 @@ struct Frag {
   int image = -1;  // an inline picture of height h standing on the baseline
   int h = 0;
   int border = 0;
+  int shift = 0;  // baseline offset
   std::u16string_view text() const { return own.empty() ? str : std::u16string_view(own); }
   // Appends t; `stable` text lives as long as the document.
   void append(std::u16string_view t, bool stable) {
@@ -989,6 +997,10 @@ class Flow {
       inner.font.px = std::max(6, st.font.px * 13 / 16);
     }
     if (id == kTag_big) inner.font.px = st.font.px * 6 / 5;
+    if (id == kTag_s || id == kTag_strike || id == kTag_del) inner.font.strike = true;
+    // Superscripts rise by a third of the surrounding text's size, subscripts sink by a fifth.
+    if (id == kTag_sup) inner.shift = st.shift - std::max(1, st.font.px / 3);
+    if (id == kTag_sub) inner.shift = st.shift + std::max(1, st.font.px / 5);
     if (id == kTag_small || id == kTag_sub || id == kTag_sup) inner.font.px = std::max(6, st.font.px * 5 / 6);
     if (id == kTag_font) {
       if (const std::string* face = n.attr("face"); face && !face->empty()) {
@@ -1120,7 +1132,7 @@ class Flow {
   bool same_style(const Style& st) {
     if (line_.empty()) return false;
     const Frag& b = line_.back();
-    return b.image < 0 && *b.font == st.font && b.color == st.color && b.link == st.link;
+    return b.image < 0 && *b.font == st.font && b.color == st.color && b.link == st.link && b.shift == st.shift;
   }
 
   // An <img>: a box of the given or natural size in the line, or, when neither
@@ -1174,6 +1186,7 @@ class Flow {
       line_.back().w += w;
     } else {
       Frag f{line_x_, w, intern(st.font), {}, {}, st.color, st.link};
+      f.shift = st.shift;
       f.append(word, stable);
       line_.push_back(std::move(f));
     }
@@ -1203,8 +1216,8 @@ class Flow {
         asc = std::max(asc, f.h);  // pictures stand on the baseline
         continue;
       }
-      asc = std::max(asc, m_.ascent(*f.font));
-      desc = std::max(desc, m_.descent(*f.font));
+      asc = std::max(asc, m_.ascent(*f.font) - f.shift);
+      desc = std::max(desc, m_.descent(*f.font) + f.shift);
     }
     if (line_.empty() && has_font_) {
       asc = m_.ascent(line_font_);
@@ -1237,7 +1250,7 @@ class Flow {
       Item it;
       it.kind = f.image >= 0 ? Item::picture : Item::text;
       it.x = left_ + shift + f.x;
-      it.y = f.image >= 0 ? baseline - f.h : baseline;
+      it.y = f.image >= 0 ? baseline - f.h : baseline + f.shift;
       it.w = f.w;
       it.h = f.image >= 0 ? f.h : asc + desc;
       it.font = f.font;

@@ -61,6 +61,7 @@ struct FontDesc {
   std::string face;
   int px = 16;  // character height in pixels
   bool bold = false, italic = false, underline = false;
+  bool strike = false;  // a line through the text: <s>, <strike>, <del>
   bool fixed = false;  // the preformatted font: fixed pitch wherever the face is missing
   bool operator<(const FontDesc& o) const;
   bool operator==(const FontDesc& o) const;
@@ -94,7 +95,7 @@ struct Settings {
 struct Item {
   enum Kind : uint8_t { text, rect, frame, rule, disc, picture } kind = text;
   uint8_t border = 0;              // picture: frame width
-  int x = 0, y = 0, w = 0, h = 0;  // text: x and baseline y; others: top left; w, h the box
+  int x = 0, y = 0, w = 0, h = 0;  // text: x and baseline y (raised or lowered for <sup>, <sub>); others: top left
   const FontDesc* font = nullptr;  // text; picture: the font of its alternative text
   std::u16string_view str;         // text; picture: its alternative text
   uint32_t color = 0;              // text colour, fill, frame or rule colour

@@ -487,4 +487,26 @@ TEST(HtmlParse, AllHtml4NamedEntities) {
   }
 }
 
+// <sup> rises and <sub> sinks from the baseline of the text around it, nested
+// ones further; <s>, <strike> and <del> strike their text through.
+TEST(HtmlLayout, RaisedLoweredAndStruck) {
+  const html::Layout l = lay("<p>x<sup>up<sup>top</sup></sup> y<sub>down</sub> <s>s1</s> <strike>s2</strike> "
+                             "<del>s3</del> plain</p>");
+  const html::Item* x = find_exact(l, "x");
+  ASSERT_TRUE(x && find_text(l, "up") && find_text(l, "top") && find_text(l, "down"));
+  EXPECT_LT(find_text(l, "up")->y, x->y);
+  EXPECT_LT(find_text(l, "top")->y, find_text(l, "up")->y);
+  EXPECT_GT(find_text(l, "down")->y, x->y);
+  EXPECT_LT(find_text(l, "up")->font->px, x->font->px);
+  for (const char* w : {"s1", "s2", "s3"}) {
+    ASSERT_TRUE(find_text(l, w)) << w;
+    EXPECT_TRUE(find_text(l, w)->font->strike) << w;
+  }
+  EXPECT_FALSE(find_text(l, "plain")->font->strike);
+  // The line makes room for what rises above it.
+  const html::Layout flat = lay("<p>x y</p><p>z</p>"), raised = lay("<p>x<sup>y</sup></p><p>z</p>");
+  ASSERT_TRUE(find_text(raised, "x") && find_text(flat, "x"));
+  EXPECT_GT(find_text(raised, "x")->y, find_text(flat, "x")->y);
+}
+
 }  // namespace

@@ -22,6 +22,7 @@
 //   folio_host bigpage MB FILE        a page of MB megabytes loaded three times, resized
 //   folio_host memory MB DIR          memory per byte of HTML, text-heavy and markup-heavy
 //   folio_host urls PICTURE DIR       links and pictures by URL: escapes, queries, fragments, file:
+//   folio_host typography DIR         struck text and raised or lowered text, as drawn
 //   folio_host copies DIR COPYDIR     a second copy of a library registered and unregistered
 //   folio_host encodings DIR          one Czech page in six encodings and as references draws the same
 //
@@ -2440,6 +2441,99 @@ int cmd_urls(const std::wstring& picture, const std::wstring& dir) {
   return g_failures;
 }
 
+// ------------------------------------------------------------------ typography
+struct Ink {
+  int left = -1, right = -1, top = -1, bottom = -1;
+};
+// The extent of dark pixels in columns [x0, x1) of a capture.
+Ink ink_in(const Capture& c, int x0, int x1) {
+  Ink k;
+  for (int y = 0; y < c.h; ++y)
+    for (int x = std::max(0, x0); x < std::min(c.w, x1); ++x)
+      if (c.dark(x, y)) {
+        if (k.left < 0 || x < k.left) k.left = x;
+        k.right = std::max(k.right, x);
+        if (k.top < 0) k.top = y;
+        k.bottom = y;
+      }
+  return k;
+}
+// The first column after x0 with ink that is followed by a blank column: the end of a glyph.
+int glyph_end(const Capture& c, int x0) {
+  bool inked = false;
+  for (int x = x0; x < c.w; ++x) {
+    bool any = false;
+    for (int y = 0; y < c.h && !any; ++y) any = c.dark(x, y);
+    if (any) inked = true;
+    else if (inked) return x;
+  }
+  return c.w;
+}
+
+int cmd_typography(const std::wstring& dir) {
+  CreateDirectoryW(dir.c_str(), nullptr);
+  HWND w = make_host_window();
+  Site site(w);
+  Hosted h;
+  if (!host(h, site, w)) return g_failures;
+  check(h.activate(OLEIVERB_INPLACEACTIVATE), "control activates in place");
+  auto show = [&](const char* name, const std::string& body) {
+    const std::wstring file = dir + L"\\" + std::wstring(name, name + std::strlen(name));
+    write_text(file, "<html><body><font size=7>" + body + "</font></body></html>");
+    call_method1(h.d, file, nullptr);
+    pump();
+    return drawn(h.d);
+  };
+  // A struck word has one row of ink across nearly all of it; the plain word has none.
+  auto longest_row = [](const Capture& c, const Ink& k) {
+    int best = 0;
+    for (int y = k.top; y <= k.bottom; ++y) {
+      int run = 0;
+      for (int x = k.left; x <= k.right; ++x) {
+        run = c.dark(x, y) ? run + 1 : 0;
+        best = std::max(best, run);
+      }
+    }
+    return best;
+  };
+  const Capture plain = show("plain.html", "MMMMMM");
+  const Ink pk = ink_in(plain, 0, plain.w);
+  const int plain_run = longest_row(plain, pk);
+  for (const char* tag : {"s", "strike", "del"}) {
+    const std::string name = std::string(tag) + ".html";
+    const Capture c = show(name.c_str(), std::string("<") + tag + ">MMMMMM</" + tag + ">");
+    const Ink k = ink_in(c, 0, c.w);
+    const int run = longest_row(c, k);
+    const int width = k.right - k.left + 1;
+    check(run >= width * 9 / 10 && plain_run < width / 2,
+          "<%s> strikes its text through (a line of %d of %d pixels; plain text's longest %d)", tag, run, width,
+          plain_run);
+    if (std::strcmp(tag, "s") == 0) save_png(dir + L"\\struck.png", c);
+  }
+  // "x" then a raised, a level or a lowered "x": where the second one's ink ends.
+  struct Case {
+    const char* file;
+    const char* body;
+    int sign;  // -1 raised, 0 level, +1 lowered
+  };
+  const Case cases[] = {{"level.html", "x<small>x</small>", 0},
+                        {"sup.html", "x<sup>x</sup>", -1},
+                        {"sub.html", "x<sub>x</sub>", 1}};
+  for (const Case& t : cases) {
+    const Capture c = show(t.file, t.body);
+    const Ink first = ink_in(c, 0, c.w);
+    const int split = glyph_end(c, first.left);
+    const Ink a = ink_in(c, 0, split), b = ink_in(c, split, c.w);
+    const int offset = b.bottom - a.bottom;  // + lower, - higher
+    const bool ok = t.sign < 0 ? offset <= -10 : t.sign > 0 ? offset >= 5 : std::abs(offset) <= 1;
+    check(ok && b.left > a.right, "%s: the second x ends %d pixels %s the first's baseline", t.body, std::abs(offset),
+          offset < 0 ? "above" : "below");
+    if (t.sign < 0) save_png(dir + L"\\sup.png", c);
+  }
+  unhost(h);
+  return g_failures;
+}
+
 // ------------------------------------------------------------------ other apartments
 // A multithreaded apartment reaches the control through the type library's
 // marshaller, which finds the library through the registry.
@@ -2665,6 +2759,7 @@ int wmain(int argc, wchar_t** argv) {
   else if (cmd == L"memory" && argc == 4) rc = cmd_memory(_wtoi(argv[2]), argv[3]);
   else if (cmd == L"encodings" && argc == 3) rc = cmd_encodings(argv[2]);
   else if (cmd == L"urls" && argc == 4) rc = cmd_urls(argv[2], argv[3]);
+  else if (cmd == L"typography" && argc == 3) rc = cmd_typography(argv[2]);
   else if (cmd == L"copies" && argc == 4) rc = cmd_copies(argv[2], argv[3]);
   else if (cmd == L"loadtime" && argc >= 5) rc = cmd_loadtime(_wtoi(argv[2]), argv[3], argc - 4, argv + 4);
   else std::printf("FAIL: unknown command or arguments\n");
