@@ -208,9 +208,47 @@ GdiFonts::Metrics& GdiFonts::get(const html::FontDesc& desc) {
     lf.lfStrikeOut = desc.strike;
     lf.lfCharSet = DEFAULT_CHARSET;
     lf.lfQuality = DEFAULT_QUALITY;
-    // The family tells the font mapper what to pick when the face is not installed.
-    lf.lfPitchAndFamily = desc.fixed ? BYTE(FIXED_PITCH | FF_MODERN) : BYTE(VARIABLE_PITCH | FF_ROMAN);
-    const std::wstring face = widen(desc.face);
+    // The faces of the list in order: the first one installed. A generic
+    // family names its usual face; the family tells the font mapper what to
+    // pick when no face of the list is installed (serif unless the list says).
+    enum Family { serif, sans, mono } family = desc.fixed ? mono : serif;
+    std::wstring face;
+    std::wstring list = widen(desc.face, CP_UTF8);
+    if (!desc.alternates.empty()) list += L"," + widen(desc.alternates, CP_UTF8);
+    bool family_named = false;
+    for (size_t at = 0; at <= list.size();) {
+      size_t end = list.find(L',', at);
+      if (end == std::wstring::npos) end = list.size();
+      std::wstring name = list.substr(at, end - at);
+      at = end + 1;
+      name.erase(0, name.find_first_not_of(L" \t\"'"));
+      name.erase(name.find_last_not_of(L" \t\"'") + 1);
+      std::wstring key = name;
+      for (wchar_t& c : key) c = wchar_t(std::towlower(c));
+      const wchar_t* generic = nullptr;
+      if (key == L"sans-serif" || key == L"sans") generic = L"Arial", family = sans;
+      else if (key == L"serif") generic = L"Times New Roman", family = serif;
+      else if (key == L"monospace" || key == L"mono") generic = L"Courier New", family = mono;
+      if (generic) {
+        family_named = true;
+        if (face.empty()) face = generic;
+        break;
+      }
+      if (face.empty() && !name.empty() && installed(name)) face = name;
+    }
+    if (!family_named && face.empty()) {
+      // No face installed and no family named: the names tell the family.
+      std::wstring l = list;
+      for (wchar_t& c : l) c = wchar_t(std::towlower(c));
+      for (const wchar_t* n : {L"arial", L"helvetica", L"verdana", L"tahoma", L"sans", L"geneva", L"trebuchet"})
+        if (l.find(n) != std::wstring::npos) family = sans;
+      for (const wchar_t* n : {L"courier", L"mono", L"consol", L"lucida console"})
+        if (l.find(n) != std::wstring::npos) family = mono;
+    }
+    if (face.empty()) face = family == sans ? L"Arial" : family == mono ? L"Courier New" : widen(desc.face, CP_UTF8);
+    lf.lfPitchAndFamily = family == mono ? BYTE(FIXED_PITCH | FF_MODERN)
+                          : family == sans ? BYTE(VARIABLE_PITCH | FF_SWISS)
+                                           : BYTE(VARIABLE_PITCH | FF_ROMAN);
     lstrcpynW(lf.lfFaceName, face.c_str(), LF_FACESIZE);
     found = cache_.try_emplace(desc).first;
     Metrics& m = found->second;
@@ -232,6 +270,25 @@ GdiFonts::Metrics& GdiFonts::get(const html::FontDesc& desc) {
   last_desc_ = &found->first;
   last_ = &found->second;
   return found->second;
+}
+
+namespace {
+int CALLBACK found_face(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
+  *reinterpret_cast<bool*>(found) = true;
+  return 0;  // one is enough
+}
+}  // namespace
+
+bool GdiFonts::installed(const std::wstring& face) {
+  auto it = installed_.find(face);
+  if (it != installed_.end()) return it->second;
+  LOGFONTW lf{};
+  lf.lfCharSet = DEFAULT_CHARSET;
+  lstrcpynW(lf.lfFaceName, face.c_str(), LF_FACESIZE);
+  bool found = false;
+  EnumFontFamiliesExW(dc_, &lf, found_face, LPARAM(&found), 0);
+  installed_[face] = found;
+  return found;
 }
 
 const int* GdiFonts::block(Metrics& m, unsigned hi) {

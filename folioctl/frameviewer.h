@@ -88,6 +88,8 @@ class GdiFonts : public html::Measurer {
     std::unique_ptr<int[]> advance[256];  // per block of 256 characters, filled when first used
   };
   Metrics& get(const html::FontDesc& desc);
+  bool installed(const std::wstring& face);
+  std::map<std::wstring, bool> installed_;
   const int* block(Metrics& m, unsigned hi);
   HDC dc_;
   HBITMAP bitmap_ = nullptr;

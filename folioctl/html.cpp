@@ -745,12 +745,12 @@ bool parse_color(const std::string& value, uint32_t& rgb) {
 }
 
 bool FontDesc::operator<(const FontDesc& o) const {
-  return std::tie(face, px, bold, italic, underline, strike, fixed) <
-         std::tie(o.face, o.px, o.bold, o.italic, o.underline, o.strike, o.fixed);
+  return std::tie(face, alternates, px, bold, italic, underline, strike, fixed) <
+         std::tie(o.face, o.alternates, o.px, o.bold, o.italic, o.underline, o.strike, o.fixed);
 }
 bool FontDesc::operator==(const FontDesc& o) const {
-  return std::tie(face, px, bold, italic, underline, strike, fixed) ==
-         std::tie(o.face, o.px, o.bold, o.italic, o.underline, o.strike, o.fixed);
+  return std::tie(face, alternates, px, bold, italic, underline, strike, fixed) ==
+         std::tie(o.face, o.alternates, o.px, o.bold, o.italic, o.underline, o.strike, o.fixed);
 }
 
 int Layout::link_at(int x, int y) const {
@@ -963,6 +963,7 @@ class Flow {
       Style inner = st;
       inner.pre = true;
       inner.font.face = s_.pre_face;
+      inner.font.alternates.clear();
       inner.font.fixed = true;
       inner.font.px = std::max(6, s_.default_px * 13 / 16);
       children(n, inner, depth);
@@ -993,6 +994,7 @@ class Flow {
     if (id == kTag_u || id == kTag_ins) inner.font.underline = true;
     if (id == kTag_tt || id == kTag_code || id == kTag_kbd || id == kTag_samp) {
       inner.font.face = s_.pre_face;
+      inner.font.alternates.clear();
       inner.font.fixed = true;
       inner.font.px = std::max(6, st.font.px * 13 / 16);
     }
@@ -1004,7 +1006,16 @@ class Flow {
     if (id == kTag_small || id == kTag_sub || id == kTag_sup) inner.font.px = std::max(6, st.font.px * 5 / 6);
     if (id == kTag_font) {
       if (const std::string* face = n.attr("face"); face && !face->empty()) {
-        inner.font.face = face->substr(0, face->find(','));
+        // The first name, and the others to try after it.
+        auto trim = [](std::string v) {
+          const char* ws = " \t\r\n\"'";
+          v.erase(0, v.find_first_not_of(ws));
+          v.erase(v.find_last_not_of(ws) + 1);
+          return v;
+        };
+        const size_t comma = face->find(',');
+        inner.font.face = trim(face->substr(0, comma));
+        inner.font.alternates = comma == std::string::npos ? std::string() : trim(face->substr(comma + 1));
         inner.font.fixed = false;
       }
       if (const std::string* size = n.attr("size"); size && !size->empty()) {

@@ -59,6 +59,9 @@ Document parse_text(const std::u16string& text);
 // ------------------------------------------------------------------ layout
 struct FontDesc {
   std::string face;
+  // The rest of a face list as written ("Verdana, Arial, sans-serif"): tried
+  // in order after `face`, a generic family last; empty for a single face.
+  std::string alternates;
   int px = 16;  // character height in pixels
   bool bold = false, italic = false, underline = false;
   bool strike = false;  // a line through the text: <s>, <strike>, <del>

@@ -509,4 +509,16 @@ TEST(HtmlLayout, RaisedLoweredAndStruck) {
   EXPECT_GT(find_text(raised, "x")->y, find_text(flat, "x")->y);
 }
 
+// A face list keeps its first name as the face and the rest, in order, for
+// the viewer to try after it.
+TEST(HtmlLayout, FaceListsKeepTheirOrder) {
+  const html::Layout l = lay("<font face=\" 'Gill Sans' , Verdana,Arial, sans-serif \">a</font> "
+                             "<font face=Georgia>b</font> <tt><font face='x, monospace'>c</font></tt>");
+  ASSERT_TRUE(find_text(l, "a") && find_text(l, "b") && find_text(l, "c"));
+  EXPECT_EQ(find_text(l, "a")->font->face, "Gill Sans");
+  EXPECT_EQ(find_text(l, "a")->font->alternates, "Verdana,Arial, sans-serif");
+  EXPECT_EQ(find_text(l, "b")->font->alternates, "");
+  EXPECT_EQ(find_text(l, "c")->font->alternates, "monospace");
+}
+
 }  // namespace

@@ -23,6 +23,7 @@
 //   folio_host memory MB DIR          memory per byte of HTML, text-heavy and markup-heavy
 //   folio_host urls PICTURE DIR       links and pictures by URL: escapes, queries, fragments, file:
 //   folio_host typography DIR         struck text and raised or lowered text, as drawn
+//   folio_host faces DIR              face lists tried in order, generic families as fallbacks
 //   folio_host copies DIR COPYDIR     a second copy of a library registered and unregistered
 //   folio_host encodings DIR          one Czech page in six encodings and as references draws the same
 //
@@ -2534,6 +2535,83 @@ int cmd_typography(const std::wstring& dir) {
   return g_failures;
 }
 
+// ------------------------------------------------------------------ face lists
+int CALLBACK face_found(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
+  *reinterpret_cast<bool*>(found) = true;
+  return 0;
+}
+bool face_installed(const wchar_t* face) {
+  LOGFONTW lf{};
+  lf.lfCharSet = DEFAULT_CHARSET;
+  lstrcpynW(lf.lfFaceName, face, LF_FACESIZE);
+  bool found = false;
+  HDC dc = GetDC(nullptr);
+  EnumFontFamiliesExW(dc, &lf, face_found, LPARAM(&found), 0);
+  ReleaseDC(nullptr, dc);
+  return found;
+}
+
+int cmd_faces(const std::wstring& dir) {
+  CreateDirectoryW(dir.c_str(), nullptr);
+  const wchar_t* face = nullptr;
+  for (const wchar_t* f : {L"Tahoma", L"Courier New", L"Arial", L"Verdana", L"Liberation Sans", L"DejaVu Sans"})
+    if (!face && face_installed(f)) face = f;
+  check(face != nullptr, "an installed face to list: %s", face ? utf8(face).c_str() : "none");
+  if (!face) return g_failures;
+  const std::string f8 = utf8(face);
+  HWND w = make_host_window();
+  Site site(w);
+  Hosted h;
+  if (!host(h, site, w)) return g_failures;
+  check(h.activate(OLEIVERB_INPLACEACTIVATE), "control activates in place");
+  int n = 0;
+  auto show = [&](const std::string& faces, const char* text) {
+    const std::wstring file = dir + L"\\face" + std::to_wstring(n++) + L".html";
+    write_text(file, "<html><body><font size=7 face=\"" + faces + "\">" + text + "</font></body></html>");
+    call_method1(h.d, file, nullptr);
+    pump();
+    return drawn(h.d);
+  };
+  const char* words = "Handgloves 0123";
+  const Capture listed = show("Missing Face One, 'Missing Two', " + f8, words);
+  const Capture direct = show(f8, words);
+  const Capture missing = show("Missing Face One", words);
+  check(differing(listed, direct) == 0, "a list of two missing faces and %s draws in %s", f8.c_str(), f8.c_str());
+  check(differing(direct, missing) > 0, "and not in the fallback of a lone missing face");
+  // Generic families: monospace gives every character one width; sans-serif
+  // differs from the serif a lone missing face falls back to.
+  auto width_ratio = [](const Capture& c) {
+    const Ink all = ink_in(c, 0, c.w);
+    int split = all.top;  // the first blank row below the first line of ink
+    for (int y = all.top; y <= all.bottom; ++y) {
+      bool any = false;
+      for (int x = 0; x < c.w && !any; ++x) any = c.dark(x, y);
+      if (!any) {
+        split = y;
+        break;
+      }
+    }
+    Ink a, b;
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x)
+        if (c.dark(x, y)) {
+          Ink& k = y < split ? a : b;
+          if (k.left < 0 || x < k.left) k.left = x;
+          k.right = std::max(k.right, x);
+        }
+    return double(a.right - a.left + 1) / double(std::max(1, b.right - b.left + 1));
+  };
+  const double mono = width_ratio(show("Missing, monospace", "iiiiiiii<br>MMMMMMMM"));
+  const double serif = width_ratio(show("Missing, serif", "iiiiiiii<br>MMMMMMMM"));
+  check(mono > 0.75 && serif < 0.5, "monospace after a missing face is fixed pitch (i to M widths %.2f; serif %.2f)",
+        mono, serif);
+  const Capture sans = show("Missing, sans-serif", words);
+  check(differing(sans, missing) > 0, "sans-serif after a missing face is not the serif fallback");
+  save_png(dir + L"\\sans.png", sans);
+  unhost(h);
+  return g_failures;
+}
+
 // ------------------------------------------------------------------ other apartments
 // A multithreaded apartment reaches the control through the type library's
 // marshaller, which finds the library through the registry.
@@ -2760,6 +2838,7 @@ int wmain(int argc, wchar_t** argv) {
   else if (cmd == L"encodings" && argc == 3) rc = cmd_encodings(argv[2]);
   else if (cmd == L"urls" && argc == 4) rc = cmd_urls(argv[2], argv[3]);
   else if (cmd == L"typography" && argc == 3) rc = cmd_typography(argv[2]);
+  else if (cmd == L"faces" && argc == 3) rc = cmd_faces(argv[2]);
   else if (cmd == L"copies" && argc == 4) rc = cmd_copies(argv[2], argv[3]);
   else if (cmd == L"loadtime" && argc >= 5) rc = cmd_loadtime(_wtoi(argv[2]), argv[3], argc - 4, argv + 4);
   else std::printf("FAIL: unknown command or arguments\n");
