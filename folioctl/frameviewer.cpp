@@ -531,7 +531,7 @@ bool TFrameViewer::create_window(HWND parent, const RECT& bounds) {
   }
   bounds_ = bounds;
   hwnd_ = CreateWindowExW(NoBorder ? 0 : WS_EX_CLIENTEDGE, kViewerClass, L"FrameViewer1",
-                          WS_CHILD | WS_VSCROLL | WS_CLIPSIBLINGS | WS_TABSTOP | (visible_ ? WS_VISIBLE : 0),
+                          WS_CHILD | WS_VSCROLL | WS_HSCROLL | WS_CLIPSIBLINGS | WS_TABSTOP | (visible_ ? WS_VISIBLE : 0),
                           bounds.left, bounds.top, bounds.right - bounds.left,
                           bounds.bottom - bounds.top, parent, nullptr, module_instance(), this);
   if (hwnd_) update_scrollbar();
@@ -623,6 +623,30 @@ void TFrameViewer::update_scrollbar() {
   si.nPage = UINT(page());
   si.nPos = scroll_;
   SetScrollInfo(hwnd_, SB_VERT, &si, TRUE);
+  // The horizontal bar shows while the content is wider than the view.
+  RECT rc;
+  GetClientRect(hwnd_, &rc);
+  const int view = std::max(1L, rc.right);
+  const int wide = layout_for(view).content_width;
+  ShowScrollBar(hwnd_, SB_HORZ, wide > view);
+  scroll_x_ = std::clamp(scroll_x_, 0, std::max(0, wide - view));
+  si.nMax = std::max(0, wide - 1);
+  si.nPage = UINT(view);
+  si.nPos = scroll_x_;
+  SetScrollInfo(hwnd_, SB_HORZ, &si, TRUE);
+}
+
+void TFrameViewer::ScrollToX(int x) {
+  RECT rc{0, 0, 0, 0};
+  if (hwnd_) GetClientRect(hwnd_, &rc);
+  const int view = std::max(1L, rc.right);
+  const int pos = std::clamp(x, 0, std::max(0, layout_for(view).content_width - view));
+  if (pos == scroll_x_) return;
+  scroll_x_ = pos;
+  if (hwnd_) {
+    update_scrollbar();
+    InvalidateRect(hwnd_, nullptr, FALSE);
+  }
 }
 
 void TFrameViewer::ScrollTo(int y) {
@@ -733,12 +757,15 @@ HRESULT TFrameViewer::LoadFromFile(const std::wstring& name, std::wstring& error
   doc_.swap(doc);
   file_.swap(next_file);
   scroll_ = 0;
+  const int old_scroll_x = scroll_x_;
+  scroll_x_ = 0;
   try {
     if (hwnd_) update_scrollbar();
   } catch (...) {
     doc_.swap(doc);
     file_.swap(next_file);
     scroll_ = old_scroll;
+    scroll_x_ = old_scroll_x;
     drop_layouts();
     guarded([&] { update_scrollbar(); }, [](bool) {});
     throw;
@@ -776,7 +803,7 @@ void TFrameViewer::paint_document(HDC dc, const RECT& area) {
   IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
   SetBkMode(dc, TRANSPARENT);
   SetTextAlign(dc, TA_BASELINE | TA_LEFT | TA_NOUPDATECP);
-  const int ox = area.left, oy = area.top - scroll_;
+  const int ox = area.left - scroll_x_, oy = area.top - scroll_;
   HGDIOBJ first_font = nullptr;
   std::vector<INT> dx;
   lay.visit(scroll_, scroll_ + h, [&](const html::Item& it) {
@@ -951,6 +978,29 @@ LRESULT TFrameViewer::handle(UINT msg, WPARAM wp, LPARAM lp) {
       ScrollTo(pos);
       return 0;
     }
+    case WM_HSCROLL: {
+      if (!input_allowed()) return 0;
+      SCROLLINFO si{};
+      si.cbSize = sizeof si;
+      si.fMask = SIF_ALL;
+      GetScrollInfo(h, SB_HORZ, &si);
+      int pos = scroll_x_;
+      RECT rc;
+      GetClientRect(h, &rc);
+      switch (LOWORD(wp)) {
+        case SB_LINELEFT: pos -= 16; break;
+        case SB_LINERIGHT: pos += 16; break;
+        case SB_PAGELEFT: pos -= rc.right * 9 / 10; break;
+        case SB_PAGERIGHT: pos += rc.right * 9 / 10; break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: pos = si.nTrackPos; break;
+        case SB_LEFT: pos = 0; break;
+        case SB_RIGHT: pos = si.nMax; break;
+        default: break;
+      }
+      ScrollToX(pos);
+      return 0;
+    }
     case WM_MOUSEWHEEL:
       if (!input_allowed()) return 0;
       ScrollTo(scroll_ - GET_WHEEL_DELTA_WPARAM(wp) * 48 / WHEEL_DELTA);
@@ -960,6 +1010,8 @@ LRESULT TFrameViewer::handle(UINT msg, WPARAM wp, LPARAM lp) {
       if (!input_allowed()) return 0;
       switch (wp) {
         case VK_UP: ScrollTo(scroll_ - 16); return 0;
+        case VK_LEFT: ScrollToX(scroll_x_ - 16); return 0;
+        case VK_RIGHT: ScrollToX(scroll_x_ + 16); return 0;
         case VK_DOWN: ScrollTo(scroll_ + 16); return 0;
         case VK_PRIOR: ScrollTo(scroll_ - page() * 9 / 10); return 0;
         case VK_NEXT: ScrollTo(scroll_ + page() * 9 / 10); return 0;
@@ -985,7 +1037,7 @@ LRESULT TFrameViewer::handle(UINT msg, WPARAM wp, LPARAM lp) {
       RECT rc;
       GetClientRect(h, &rc);
       const html::Layout& lay = layout_for(rc.right);
-      const int link = lay.link_at(GET_X_LPARAM(lp), GET_Y_LPARAM(lp) + scroll_);
+      const int link = lay.link_at(GET_X_LPARAM(lp) + scroll_x_, GET_Y_LPARAM(lp) + scroll_);
       if (link >= 0 && size_t(link) < lay.links.size()) {
         const std::string href = lay.links[size_t(link)];
         follow_link(href);
@@ -999,7 +1051,7 @@ LRESULT TFrameViewer::handle(UINT msg, WPARAM wp, LPARAM lp) {
         ScreenToClient(h, &pt);
         RECT rc;
         GetClientRect(h, &rc);
-        const bool over_link = layout_for(rc.right).link_at(pt.x, pt.y + scroll_) >= 0;
+        const bool over_link = layout_for(rc.right).link_at(pt.x + scroll_x_, pt.y + scroll_) >= 0;
         SetCursor(LoadCursorW(nullptr, over_link ? IDC_HAND : IDC_ARROW));
         return TRUE;
       }

@@ -143,6 +143,8 @@ class TFrameViewer {
   int DocumentHeight();
   bool ScrollToAnchor(const std::string& name);
   void ScrollTo(int y);
+  void ScrollToX(int x);
+  int ScrollX() const { return scroll_x_; }
   const std::wstring& CurrentFile() const { return file_; }
   bool HasDocument() const { return doc_ != nullptr; }
   size_t HistoryCount() const { return 0; }  // HistoryMaxCount 0: nothing is kept
@@ -180,6 +182,7 @@ class TFrameViewer {
   bool updating_ = false;
   Pictures pictures_;
   int scroll_ = 0;
+  int scroll_x_ = 0;  // horizontal scroll position, when the content is wider than the view
   GdiFonts fonts_;
 };
 

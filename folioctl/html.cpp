@@ -1563,6 +1563,8 @@ Layout layout(const Document& doc, int width, Measurer& m, const Settings& s) {
   flow.children(doc.root, st, 0);
   flow.finish();
   out.height = flow.y() + s.margin;
+  // Preformatted lines, long words and wide tables may reach past the width.
+  out.content_width = std::max(out.width, flow.max_x() + s.margin);
   out.items.shrink_to_fit();
   out.link_areas.shrink_to_fit();
   out.spans.reserve(out.items.size() / Layout::kSpan + 1);

@@ -119,6 +119,7 @@ struct Layout {
   Layout& operator=(const Layout&) = delete;
 
   int width = 0, height = 0;  // height of the whole document
+  int content_width = 0;      // at least `width`; more when a line or table does not fit
   std::set<FontDesc> fonts;            // every font an item uses, once
   std::deque<std::u16string> texts;    // item texts the document does not hold as they are shown
   uint32_t background = 0xFFFFFF;

@@ -24,6 +24,7 @@
 //   folio_host urls PICTURE DIR       links and pictures by URL: escapes, queries, fragments, file:
 //   folio_host typography DIR         struck text and raised or lowered text, as drawn
 //   folio_host faces DIR              face lists tried in order, generic families as fallbacks
+//   folio_host hscroll PAGE DIR       content wider than the view scrolls sideways
 //   folio_host copies DIR COPYDIR     a second copy of a library registered and unregistered
 //   folio_host encodings DIR          one Czech page in six encodings and as references draws the same
 //
@@ -2612,6 +2613,63 @@ int cmd_faces(const std::wstring& dir) {
   return g_failures;
 }
 
+// ------------------------------------------------------------------ horizontal scrolling
+bool has_hscroll(HWND viewer) { return (GetWindowLongW(viewer, GWL_STYLE) & WS_HSCROLL) != 0; }
+
+int cmd_hscroll(const std::wstring& fits, const std::wstring& dir) {
+  CreateDirectoryW(dir.c_str(), nullptr);
+  HWND w = make_host_window();
+  Site site(w);
+  Hosted h;
+  if (!host(h, site, w)) return g_failures;
+  check(h.activate(OLEIVERB_INPLACEACTIVATE), "control activates in place");
+  HWND viewer = find_child(h.window, L"TFrameViewer");
+  check(call_method1(h.d, fits, nullptr) == S_OK, "a page that fits");
+  pump();
+  check(!has_hscroll(viewer), "has no horizontal scroll bar");
+  // Wide content of three kinds, each with red ink at its far right end (the
+  // long word is red all through: it is one word, drawn in one style).
+  const std::string end = "<font color='#FF0000'><b>END</b></font>";
+  const struct {
+    const char* file;
+    std::string body;
+  } wide[] = {
+      {"pre.html", "<pre>" + std::string(300, 'W') + end + "</pre>"},
+      {"word.html", "<p><font color='#FF0000'>" + std::string(200, 'W') + "</font></p>"},
+      {"table.html", "<table width=2000><tr><td>left</td><td align=right>" + end + "</td></tr></table>"},
+  };
+  for (const auto& p : wide) {
+    const std::wstring file = dir + L"\\" + std::wstring(p.file, p.file + std::strlen(p.file));
+    write_text(file, "<html><body>" + p.body + "</body></html>");
+    check(call_method1(h.d, file, nullptr) == S_OK, "%s shown", p.file);
+    pump();
+    UpdateWindow(viewer);
+    const bool word = std::strcmp(p.file, "word.html") == 0;
+    const Capture first = capture_window(viewer);
+    const size_t before = count_colour(first, 0xFF0000);
+    check(has_hscroll(viewer) && (word || before == 0), "%s: a horizontal scroll bar, the right end out of view", p.file);
+    SendMessageW(viewer, WM_HSCROLL, SB_RIGHT, 0);
+    pump();
+    UpdateWindow(viewer);
+    const Capture c = capture_window(viewer);
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_POS;
+    GetScrollInfo(viewer, SB_HORZ, &si);
+    check(count_colour(c, 0xFF0000) > 20 && si.nPos > 0 && differing(first, c) > 0,
+          "%s: scrolled to the right (%d), its end shows (%lu red pixels)", p.file, si.nPos,
+          static_cast<unsigned long>(count_colour(c, 0xFF0000)));
+    if (std::strcmp(p.file, "pre.html") == 0) save_png(dir + L"\\pre-right.png", c);
+    SendMessageW(viewer, WM_KEYDOWN, VK_LEFT, 0);
+    SendMessageW(viewer, WM_HSCROLL, SB_LEFT, 0);
+    pump();
+    UpdateWindow(viewer);
+    check(differing(capture_window(viewer), first) == 0, "%s: and back at the left", p.file);
+  }
+  unhost(h);
+  return g_failures;
+}
+
 // ------------------------------------------------------------------ other apartments
 // A multithreaded apartment reaches the control through the type library's
 // marshaller, which finds the library through the registry.
@@ -2839,6 +2897,7 @@ int wmain(int argc, wchar_t** argv) {
   else if (cmd == L"urls" && argc == 4) rc = cmd_urls(argv[2], argv[3]);
   else if (cmd == L"typography" && argc == 3) rc = cmd_typography(argv[2]);
   else if (cmd == L"faces" && argc == 3) rc = cmd_faces(argv[2]);
+  else if (cmd == L"hscroll" && argc == 4) rc = cmd_hscroll(argv[2], argv[3]);
   else if (cmd == L"copies" && argc == 4) rc = cmd_copies(argv[2], argv[3]);
   else if (cmd == L"loadtime" && argc >= 5) rc = cmd_loadtime(_wtoi(argv[2]), argv[3], argc - 4, argv + 4);
   else std::printf("FAIL: unknown command or arguments\n");
