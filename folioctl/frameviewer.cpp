@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cwctype>
 #include <vector>
 
@@ -21,7 +22,7 @@ HINSTANCE module_instance() {
 
 COLORREF to_colorref(uint32_t rgb) { return RGB((rgb >> 16) & 255, (rgb >> 8) & 255, rgb & 255); }
 
-const wchar_t* as_w(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
+const wchar_t* as_w(std::u16string_view s) { return reinterpret_cast<const wchar_t*>(s.data()); }
 
 }  // namespace
 
@@ -204,11 +205,50 @@ GdiFonts::Metrics& GdiFonts::get(const html::FontDesc& desc) {
     lf.lfWeight = desc.bold ? FW_BOLD : FW_NORMAL;
     lf.lfItalic = desc.italic;
     lf.lfUnderline = desc.underline;
+    lf.lfStrikeOut = desc.strike;
     lf.lfCharSet = DEFAULT_CHARSET;
     lf.lfQuality = DEFAULT_QUALITY;
-    // The family tells the font mapper what to pick when the face is not installed.
-    lf.lfPitchAndFamily = desc.fixed ? BYTE(FIXED_PITCH | FF_MODERN) : BYTE(VARIABLE_PITCH | FF_ROMAN);
-    const std::wstring face = widen(desc.face);
+    // The faces of the list in order: the first one installed. A generic
+    // family names its usual face; the family tells the font mapper what to
+    // pick when no face of the list is installed (serif unless the list says).
+    enum Family { serif, sans, mono } family = desc.fixed ? mono : serif;
+    std::wstring face;
+    std::wstring list = widen(desc.face, CP_UTF8);
+    if (!desc.alternates.empty()) list += L"," + widen(desc.alternates, CP_UTF8);
+    bool family_named = false;
+    for (size_t at = 0; at <= list.size();) {
+      size_t end = list.find(L',', at);
+      if (end == std::wstring::npos) end = list.size();
+      std::wstring name = list.substr(at, end - at);
+      at = end + 1;
+      name.erase(0, name.find_first_not_of(L" \t\"'"));
+      name.erase(name.find_last_not_of(L" \t\"'") + 1);
+      std::wstring key = name;
+      for (wchar_t& c : key) c = wchar_t(std::towlower(c));
+      const wchar_t* generic = nullptr;
+      if (key == L"sans-serif" || key == L"sans") generic = L"Arial", family = sans;
+      else if (key == L"serif") generic = L"Times New Roman", family = serif;
+      else if (key == L"monospace" || key == L"mono") generic = L"Courier New", family = mono;
+      if (generic) {
+        family_named = true;
+        if (face.empty()) face = generic;
+        break;
+      }
+      if (face.empty() && !name.empty() && installed(name)) face = name;
+    }
+    if (!family_named && face.empty()) {
+      // No face installed and no family named: the names tell the family.
+      std::wstring l = list;
+      for (wchar_t& c : l) c = wchar_t(std::towlower(c));
+      for (const wchar_t* n : {L"arial", L"helvetica", L"verdana", L"tahoma", L"sans", L"geneva", L"trebuchet"})
+        if (l.find(n) != std::wstring::npos) family = sans;
+      for (const wchar_t* n : {L"courier", L"mono", L"consol", L"lucida console"})
+        if (l.find(n) != std::wstring::npos) family = mono;
+    }
+    if (face.empty()) face = family == sans ? L"Arial" : family == mono ? L"Courier New" : widen(desc.face, CP_UTF8);
+    lf.lfPitchAndFamily = family == mono ? BYTE(FIXED_PITCH | FF_MODERN)
+                          : family == sans ? BYTE(VARIABLE_PITCH | FF_SWISS)
+                                           : BYTE(VARIABLE_PITCH | FF_ROMAN);
     lstrcpynW(lf.lfFaceName, face.c_str(), LF_FACESIZE);
     found = cache_.try_emplace(desc).first;
     Metrics& m = found->second;
@@ -230,6 +270,25 @@ GdiFonts::Metrics& GdiFonts::get(const html::FontDesc& desc) {
   last_desc_ = &found->first;
   last_ = &found->second;
   return found->second;
+}
+
+namespace {
+int CALLBACK found_face(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
+  *reinterpret_cast<bool*>(found) = true;
+  return 0;  // one is enough
+}
+}  // namespace
+
+bool GdiFonts::installed(const std::wstring& face) {
+  auto it = installed_.find(face);
+  if (it != installed_.end()) return it->second;
+  LOGFONTW lf{};
+  lf.lfCharSet = DEFAULT_CHARSET;
+  lstrcpynW(lf.lfFaceName, face.c_str(), LF_FACESIZE);
+  bool found = false;
+  EnumFontFamiliesExW(dc_, &lf, found_face, LPARAM(&found), 0);
+  installed_[face] = found;
+  return found;
 }
 
 const int* GdiFonts::block(Metrics& m, unsigned hi) {
@@ -360,6 +419,59 @@ struct FileHandle {
 
 bool is_unc_or_device(const std::wstring& path) { return is_unc(path) || is_device(path); }
 
+bool url_to_path(const std::string& url, std::wstring& path, std::string& fragment) {
+  std::string u = url;
+  fragment.clear();
+  if (const size_t hash = u.find('#'); hash != std::string::npos) {
+    fragment = u.substr(hash + 1);
+    u.erase(hash);
+  }
+  // A query means nothing to a file: it goes.
+  if (const size_t q = u.find('?'); q != std::string::npos) u.erase(q);
+  std::string lower = u.substr(0, 16);
+  for (char& c : lower) c = char(std::tolower(uint8_t(c)));
+  if (lower.rfind("file:", 0) == 0) {
+    u.erase(0, 5);
+    if (u.rfind("//", 0) == 0) {
+      u.erase(0, 2);
+      std::string host = u.substr(0, u.find('/'));
+      for (char& c : host) c = char(std::tolower(uint8_t(c)));
+      if (host.empty() || host == "localhost")
+        u.erase(0, host.size());  // file:///C:/x or file://localhost/C:/x
+      else
+        u = "//" + u;  // file://server/share/x: a share
+    }
+    // "/C:/x" is the drive path "C:/x".
+    if (u.size() >= 3 && u[0] == '/' && std::isalpha(uint8_t(u[1])) && (u[2] == ':' || u[2] == '|')) {
+      u.erase(0, 1);
+      u[1] = ':';
+    }
+  } else {
+    // Another scheme ("http:", "mailto:", "javascript:") names no local file;
+    // a drive letter is not a scheme.
+    const size_t colon = u.find(':');
+    if (colon != std::string::npos && colon > 1 &&
+        std::all_of(u.begin(), u.begin() + long(colon), [](char c) {
+          return std::isalnum(uint8_t(c)) || c == '+' || c == '-' || c == '.';
+        }))
+      return false;
+  }
+  // Percent escapes stand for bytes of UTF-8.
+  std::string bytes;
+  for (size_t i = 0; i < u.size(); ++i) {
+    if (u[i] == '%' && i + 2 < u.size() && std::isxdigit(uint8_t(u[i + 1])) && std::isxdigit(uint8_t(u[i + 2]))) {
+      bytes += char(std::stoi(u.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      bytes += u[i];
+    }
+  }
+  path = widen(bytes, CP_UTF8);
+  for (wchar_t& c : path)
+    if (c == L'/') c = L'\\';
+  return true;
+}
+
 std::wstring share_of(const std::wstring& path) {
   if (!is_unc(path) || is_device(path)) return {};
   const size_t server_end = path.find_first_of(L"\\/", 2);
@@ -373,13 +485,10 @@ std::wstring share_of(const std::wstring& path) {
 }
 
 std::wstring TFrameViewer::resolve(const std::string& src) const {
-  std::string target = src;
-  if (target.rfind("file:///", 0) == 0) target.erase(0, 8);
-  if (target.empty() || target.find("://") != std::string::npos || target.find(':') == 0) return {};
-  for (char& c : target)
-    if (c == '/') c = '\\';
-  std::wstring out = widen(target, CP_UTF8);
-  const bool absolute = target.size() > 1 && (target[1] == ':' || target[0] == '\\');
+  std::wstring out;
+  std::string fragment;
+  if (!url_to_path(src, out, fragment) || out.empty()) return {};
+  const bool absolute = out.size() > 1 && (out[1] == L':' || out[0] == L'\\');
   if (!absolute) {
     const size_t slash = file_.find_last_of(L"\\/");
     out = (slash == std::wstring::npos ? std::wstring() : file_.substr(0, slash + 1)) + out;
@@ -422,7 +531,7 @@ bool TFrameViewer::create_window(HWND parent, const RECT& bounds) {
   }
   bounds_ = bounds;
   hwnd_ = CreateWindowExW(NoBorder ? 0 : WS_EX_CLIENTEDGE, kViewerClass, L"FrameViewer1",
-                          WS_CHILD | WS_VSCROLL | WS_CLIPSIBLINGS | WS_TABSTOP | (visible_ ? WS_VISIBLE : 0),
+                          WS_CHILD | WS_VSCROLL | WS_HSCROLL | WS_CLIPSIBLINGS | WS_TABSTOP | (visible_ ? WS_VISIBLE : 0),
                           bounds.left, bounds.top, bounds.right - bounds.left,
                           bounds.bottom - bounds.top, parent, nullptr, module_instance(), this);
   if (hwnd_) update_scrollbar();
@@ -514,6 +623,30 @@ void TFrameViewer::update_scrollbar() {
   si.nPage = UINT(page());
   si.nPos = scroll_;
   SetScrollInfo(hwnd_, SB_VERT, &si, TRUE);
+  // The horizontal bar shows while the content is wider than the view.
+  RECT rc;
+  GetClientRect(hwnd_, &rc);
+  const int view = std::max(1L, rc.right);
+  const int wide = layout_for(view).content_width;
+  ShowScrollBar(hwnd_, SB_HORZ, wide > view);
+  scroll_x_ = std::clamp(scroll_x_, 0, std::max(0, wide - view));
+  si.nMax = std::max(0, wide - 1);
+  si.nPage = UINT(view);
+  si.nPos = scroll_x_;
+  SetScrollInfo(hwnd_, SB_HORZ, &si, TRUE);
+}
+
+void TFrameViewer::ScrollToX(int x) {
+  RECT rc{0, 0, 0, 0};
+  if (hwnd_) GetClientRect(hwnd_, &rc);
+  const int view = std::max(1L, rc.right);
+  const int pos = std::clamp(x, 0, std::max(0, layout_for(view).content_width - view));
+  if (pos == scroll_x_) return;
+  scroll_x_ = pos;
+  if (hwnd_) {
+    update_scrollbar();
+    InvalidateRect(hwnd_, nullptr, FALSE);
+  }
 }
 
 void TFrameViewer::ScrollTo(int y) {
@@ -548,6 +681,17 @@ HRESULT TFrameViewer::LoadFromFile(const std::wstring& name, std::wstring& error
   if (size_t hash = name.find(L'#'); hash != std::wstring::npos) {
     file = name.substr(0, hash);
     target = name.substr(hash + 1);
+  }
+  // A file: URL names its file with escapes; a query means nothing to a file
+  // (no file name holds a '?').
+  if (name.size() > 5 && _wcsnicmp(name.c_str(), L"file:", 5) == 0 && name.find(L'\0') == std::wstring::npos) {
+    std::string fragment;
+    if (!url_to_path(narrow(name, CP_UTF8), file, fragment)) file.clear();
+    target = widen(fragment, CP_UTF8);
+  } else {
+    // The "\\?\" of the device namespace is no query.
+    const bool device_prefix = file.size() >= 4 && file[2] == L'?' && (file[0] == L'\\' || file[0] == L'/');
+    if (const size_t q = file.find(L'?', device_prefix ? 3 : 0); q != std::wstring::npos) file.erase(q);
   }
   const auto missing = [&](const std::wstring& what) {
     error = L"Can't locate file: " + shown(what);
@@ -594,7 +738,15 @@ HRESULT TFrameViewer::LoadFromFile(const std::wstring& name, std::wstring& error
   // the decoded text go as soon as the next step has what it needs.
   auto doc = std::make_unique<html::Document>();
   {
-    std::u16string text = html::decode_text(bytes);
+    // Code pages the engine does not decode itself, the system converts.
+    const html::Converter convert = [](unsigned cp, std::string_view b, std::u16string& out) {
+      if (b.empty() || b.size() > size_t(INT_MAX)) return false;
+      const int n = MultiByteToWideChar(cp, 0, b.data(), int(b.size()), nullptr, 0);
+      if (n <= 0) return false;
+      out.resize(size_t(n));
+      return MultiByteToWideChar(cp, 0, b.data(), int(b.size()), reinterpret_cast<wchar_t*>(&out[0]), n) == n;
+    };
+    std::u16string text = html::decode_text(bytes, convert);
     std::string().swap(bytes);
     *doc = html::parse_text(text);
   }
@@ -605,12 +757,15 @@ HRESULT TFrameViewer::LoadFromFile(const std::wstring& name, std::wstring& error
   doc_.swap(doc);
   file_.swap(next_file);
   scroll_ = 0;
+  const int old_scroll_x = scroll_x_;
+  scroll_x_ = 0;
   try {
     if (hwnd_) update_scrollbar();
   } catch (...) {
     doc_.swap(doc);
     file_.swap(next_file);
     scroll_ = old_scroll;
+    scroll_x_ = old_scroll_x;
     drop_layouts();
     guarded([&] { update_scrollbar(); }, [](bool) {});
     throw;
@@ -648,7 +803,7 @@ void TFrameViewer::paint_document(HDC dc, const RECT& area) {
   IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
   SetBkMode(dc, TRANSPARENT);
   SetTextAlign(dc, TA_BASELINE | TA_LEFT | TA_NOUPDATECP);
-  const int ox = area.left, oy = area.top - scroll_;
+  const int ox = area.left - scroll_x_, oy = area.top - scroll_;
   HGDIOBJ first_font = nullptr;
   std::vector<INT> dx;
   lay.visit(scroll_, scroll_ + h, [&](const html::Item& it) {
@@ -656,12 +811,12 @@ void TFrameViewer::paint_document(HDC dc, const RECT& area) {
     if (top + oy > area.bottom || top + it.h + oy < area.top) return;
     switch (it.kind) {
       case html::Item::text: {
-        HGDIOBJ was = SelectObject(dc, fonts_.font(it.font));
+        HGDIOBJ was = SelectObject(dc, fonts_.font(*it.font));
         if (!first_font) first_font = was;
         SetTextColor(dc, to_colorref(it.color));
         // Each character goes where the layout measured it: the text, its
         // underline and the next piece then meet exactly.
-        if (fonts_.advances(it.font, it.str, dx))
+        if (fonts_.advances(*it.font, it.str, dx))
           ExtTextOutW(dc, it.x + ox, it.y + oy, 0, nullptr, as_w(it.str), UINT(it.str.size()), dx.data());
         else
           TextOutW(dc, it.x + ox, it.y + oy, as_w(it.str), int(it.str.size()));
@@ -704,8 +859,8 @@ void TFrameViewer::paint_document(HDC dc, const RECT& area) {
           HBRUSH b = CreateSolidBrush(RGB(160, 160, 160));
           FrameRect(dc, &r, b);
           DeleteObject(b);
-          if (!it.str.empty()) {
-            HGDIOBJ was = SelectObject(dc, fonts_.font(it.font));
+          if (!it.str.empty() && it.font) {
+            HGDIOBJ was = SelectObject(dc, fonts_.font(*it.font));
             if (!first_font) first_font = was;
             SetTextColor(dc, to_colorref(it.color));
             RECT inner = r;
@@ -736,15 +891,19 @@ void TFrameViewer::follow_link(const std::string& href) {
     ScrollToAnchor(href.substr(1));
     return;
   }
-  if (href.find("://") != std::string::npos || href.rfind("mailto:", 0) == 0) return;
-  std::wstring target = widen(href, CP_UTF8);
-  for (wchar_t& c : target)
-    if (c == L'/') c = L'\\';
+  std::wstring target;
+  std::string fragment;
+  if (!url_to_path(href, target, fragment)) return;  // not a local file
+  if (target.empty()) {  // "?x=1#name": this page
+    if (!fragment.empty()) ScrollToAnchor(fragment);
+    return;
+  }
   const bool absolute = target.size() > 1 && (target[1] == L':' || target[0] == L'\\');
   if (!absolute) {
     const size_t slash = file_.find_last_of(L"\\/");
     target = (slash == std::wstring::npos ? std::wstring() : file_.substr(0, slash + 1)) + target;
   }
+  if (!fragment.empty()) target += L"#" + widen(fragment, CP_UTF8);
   std::wstring error;
   LoadFromFile(target, error);  // a broken or refused link leaves the page as it is
 }
@@ -819,6 +978,29 @@ LRESULT TFrameViewer::handle(UINT msg, WPARAM wp, LPARAM lp) {
       ScrollTo(pos);
       return 0;
     }
+    case WM_HSCROLL: {
+      if (!input_allowed()) return 0;
+      SCROLLINFO si{};
+      si.cbSize = sizeof si;
+      si.fMask = SIF_ALL;
+      GetScrollInfo(h, SB_HORZ, &si);
+      int pos = scroll_x_;
+      RECT rc;
+      GetClientRect(h, &rc);
+      switch (LOWORD(wp)) {
+        case SB_LINELEFT: pos -= 16; break;
+        case SB_LINERIGHT: pos += 16; break;
+        case SB_PAGELEFT: pos -= rc.right * 9 / 10; break;
+        case SB_PAGERIGHT: pos += rc.right * 9 / 10; break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: pos = si.nTrackPos; break;
+        case SB_LEFT: pos = 0; break;
+        case SB_RIGHT: pos = si.nMax; break;
+        default: break;
+      }
+      ScrollToX(pos);
+      return 0;
+    }
     case WM_MOUSEWHEEL:
       if (!input_allowed()) return 0;
       ScrollTo(scroll_ - GET_WHEEL_DELTA_WPARAM(wp) * 48 / WHEEL_DELTA);
@@ -828,6 +1010,8 @@ LRESULT TFrameViewer::handle(UINT msg, WPARAM wp, LPARAM lp) {
       if (!input_allowed()) return 0;
       switch (wp) {
         case VK_UP: ScrollTo(scroll_ - 16); return 0;
+        case VK_LEFT: ScrollToX(scroll_x_ - 16); return 0;
+        case VK_RIGHT: ScrollToX(scroll_x_ + 16); return 0;
         case VK_DOWN: ScrollTo(scroll_ + 16); return 0;
         case VK_PRIOR: ScrollTo(scroll_ - page() * 9 / 10); return 0;
         case VK_NEXT: ScrollTo(scroll_ + page() * 9 / 10); return 0;
@@ -853,7 +1037,7 @@ LRESULT TFrameViewer::handle(UINT msg, WPARAM wp, LPARAM lp) {
       RECT rc;
       GetClientRect(h, &rc);
       const html::Layout& lay = layout_for(rc.right);
-      const int link = lay.link_at(GET_X_LPARAM(lp), GET_Y_LPARAM(lp) + scroll_);
+      const int link = lay.link_at(GET_X_LPARAM(lp) + scroll_x_, GET_Y_LPARAM(lp) + scroll_);
       if (link >= 0 && size_t(link) < lay.links.size()) {
         const std::string href = lay.links[size_t(link)];
         follow_link(href);
@@ -867,7 +1051,7 @@ LRESULT TFrameViewer::handle(UINT msg, WPARAM wp, LPARAM lp) {
         ScreenToClient(h, &pt);
         RECT rc;
         GetClientRect(h, &rc);
-        const bool over_link = layout_for(rc.right).link_at(pt.x, pt.y + scroll_) >= 0;
+        const bool over_link = layout_for(rc.right).link_at(pt.x + scroll_x_, pt.y + scroll_) >= 0;
         SetCursor(LoadCursorW(nullptr, over_link ? IDC_HAND : IDC_ARROW));
         return TRUE;
       }

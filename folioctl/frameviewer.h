@@ -31,6 +31,10 @@ auto guarded(F&& f, Fallback&& fallback) noexcept -> decltype(f()) {
 // Where a file name leads: a UNC share or a device (\\server\share, \\.\,
 // \\?\, "CON", "COM1", ...), which an untrusted page or caller may not open.
 bool is_unc_or_device(const std::wstring& path);
+// The local file a link or picture URL names: "file:" URLs, %-escapes (as
+// UTF-8), a "?query" dropped, "#fragment" returned apart. False for URLs of
+// other schemes ("http:", "mailto:").
+bool url_to_path(const std::string& url, std::wstring& path, std::string& fragment);
 // The "\\server\share\" a UNC path starts with (lower case); empty for others.
 std::wstring share_of(const std::wstring& path);
 
@@ -84,6 +88,8 @@ class GdiFonts : public html::Measurer {
     std::unique_ptr<int[]> advance[256];  // per block of 256 characters, filled when first used
   };
   Metrics& get(const html::FontDesc& desc);
+  bool installed(const std::wstring& face);
+  std::map<std::wstring, bool> installed_;
   const int* block(Metrics& m, unsigned hi);
   HDC dc_;
   HBITMAP bitmap_ = nullptr;
@@ -137,6 +143,8 @@ class TFrameViewer {
   int DocumentHeight();
   bool ScrollToAnchor(const std::string& name);
   void ScrollTo(int y);
+  void ScrollToX(int x);
+  int ScrollX() const { return scroll_x_; }
   const std::wstring& CurrentFile() const { return file_; }
   bool HasDocument() const { return doc_ != nullptr; }
   size_t HistoryCount() const { return 0; }  // HistoryMaxCount 0: nothing is kept
@@ -174,6 +182,7 @@ class TFrameViewer {
   bool updating_ = false;
   Pictures pictures_;
   int scroll_ = 0;
+  int scroll_x_ = 0;  // horizontal scroll position, when the content is wider than the view
   GdiFonts fonts_;
 };
 

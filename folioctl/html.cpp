@@ -1,6 +1,7 @@
 #include "html.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <functional>
 #include <set>
@@ -75,18 +76,53 @@ bool decode_utf8(std::string_view b, std::u16string& out) {
 }
 
 // ------------------------------------------------------------------ entities
+// Every character entity of HTML 4.01 (Latin-1, symbols and Greek, special
+// characters: 252 names), and "apos".
 uint32_t named_entity(const std::string& name) {
-  static const std::map<std::string, uint32_t> table = {
-      {"amp", '&'},     {"lt", '<'},       {"gt", '>'},       {"quot", '"'},    {"apos", '\''},
-      {"nbsp", 0xA0},   {"copy", 0xA9},    {"reg", 0xAE},     {"trade", 0x2122}, {"deg", 0xB0},
-      {"middot", 0xB7}, {"bull", 0x2022},  {"hellip", 0x2026}, {"ndash", 0x2013}, {"mdash", 0x2014},
-      {"laquo", 0xAB},  {"raquo", 0xBB},   {"lsquo", 0x2018}, {"rsquo", 0x2019}, {"ldquo", 0x201C},
-      {"rdquo", 0x201D}, {"euro", 0x20AC}, {"pound", 0xA3},   {"sect", 0xA7},   {"times", 0xD7},
-      {"aacute", 0xE1}, {"eacute", 0xE9},  {"iacute", 0xED},  {"oacute", 0xF3}, {"uacute", 0xFA},
-      {"yacute", 0xFD}, {"Aacute", 0xC1},  {"Eacute", 0xC9},  {"Iacute", 0xCD}, {"Oacute", 0xD3},
-      {"Uacute", 0xDA}, {"Yacute", 0xDD},  {"auml", 0xE4},    {"ouml", 0xF6},   {"uuml", 0xFC},
-      {"Auml", 0xC4},   {"Ouml", 0xD6},    {"Uuml", 0xDC},    {"szlig", 0xDF},  {"scaron", 0x161},
-      {"Scaron", 0x160}, {"ccedil", 0xE7}, {"agrave", 0xE0},  {"egrave", 0xE8}, {"ecirc", 0xEA},
+  static const std::map<std::string, uint32_t, std::less<>> table = {
+      {"AElig", 198}, {"Aacute", 193}, {"Acirc", 194}, {"Agrave", 192}, {"Alpha", 913}, {"Aring", 197},
+      {"Atilde", 195}, {"Auml", 196}, {"Beta", 914}, {"Ccedil", 199}, {"Chi", 935}, {"Dagger", 8225},
+      {"Delta", 916}, {"ETH", 208}, {"Eacute", 201}, {"Ecirc", 202}, {"Egrave", 200}, {"Epsilon", 917},
+      {"Eta", 919}, {"Euml", 203}, {"Gamma", 915}, {"Iacute", 205}, {"Icirc", 206}, {"Igrave", 204},
+      {"Iota", 921}, {"Iuml", 207}, {"Kappa", 922}, {"Lambda", 923}, {"Mu", 924}, {"Ntilde", 209},
+      {"Nu", 925}, {"OElig", 338}, {"Oacute", 211}, {"Ocirc", 212}, {"Ograve", 210}, {"Omega", 937},
+      {"Omicron", 927}, {"Oslash", 216}, {"Otilde", 213}, {"Ouml", 214}, {"Phi", 934}, {"Pi", 928},
+      {"Prime", 8243}, {"Psi", 936}, {"Rho", 929}, {"Scaron", 352}, {"Sigma", 931}, {"THORN", 222},
+      {"Tau", 932}, {"Theta", 920}, {"Uacute", 218}, {"Ucirc", 219}, {"Ugrave", 217}, {"Upsilon", 933},
+      {"Uuml", 220}, {"Xi", 926}, {"Yacute", 221}, {"Yuml", 376}, {"Zeta", 918}, {"aacute", 225},
+      {"acirc", 226}, {"acute", 180}, {"aelig", 230}, {"agrave", 224}, {"alefsym", 8501}, {"alpha", 945},
+      {"amp", 38}, {"and", 8743}, {"ang", 8736}, {"apos", 39}, {"aring", 229}, {"asymp", 8776},
+      {"atilde", 227}, {"auml", 228}, {"bdquo", 8222}, {"beta", 946}, {"brvbar", 166}, {"bull", 8226},
+      {"cap", 8745}, {"ccedil", 231}, {"cedil", 184}, {"cent", 162}, {"chi", 967}, {"circ", 710},
+      {"clubs", 9827}, {"cong", 8773}, {"copy", 169}, {"crarr", 8629}, {"cup", 8746}, {"curren", 164},
+      {"dArr", 8659}, {"dagger", 8224}, {"darr", 8595}, {"deg", 176}, {"delta", 948}, {"diams", 9830},
+      {"divide", 247}, {"eacute", 233}, {"ecirc", 234}, {"egrave", 232}, {"empty", 8709}, {"emsp", 8195},
+      {"ensp", 8194}, {"epsilon", 949}, {"equiv", 8801}, {"eta", 951}, {"eth", 240}, {"euml", 235},
+      {"euro", 8364}, {"exist", 8707}, {"fnof", 402}, {"forall", 8704}, {"frac12", 189}, {"frac14", 188},
+      {"frac34", 190}, {"frasl", 8260}, {"gamma", 947}, {"ge", 8805}, {"gt", 62}, {"hArr", 8660},
+      {"harr", 8596}, {"hearts", 9829}, {"hellip", 8230}, {"iacute", 237}, {"icirc", 238}, {"iexcl", 161},
+      {"igrave", 236}, {"image", 8465}, {"infin", 8734}, {"int", 8747}, {"iota", 953}, {"iquest", 191},
+      {"isin", 8712}, {"iuml", 239}, {"kappa", 954}, {"lArr", 8656}, {"lambda", 955}, {"lang", 9001},
+      {"laquo", 171}, {"larr", 8592}, {"lceil", 8968}, {"ldquo", 8220}, {"le", 8804}, {"lfloor", 8970},
+      {"lowast", 8727}, {"loz", 9674}, {"lrm", 8206}, {"lsaquo", 8249}, {"lsquo", 8216}, {"lt", 60},
+      {"macr", 175}, {"mdash", 8212}, {"micro", 181}, {"middot", 183}, {"minus", 8722}, {"mu", 956},
+      {"nabla", 8711}, {"nbsp", 160}, {"ndash", 8211}, {"ne", 8800}, {"ni", 8715}, {"not", 172},
+      {"notin", 8713}, {"nsub", 8836}, {"ntilde", 241}, {"nu", 957}, {"oacute", 243}, {"ocirc", 244},
+      {"oelig", 339}, {"ograve", 242}, {"oline", 8254}, {"omega", 969}, {"omicron", 959}, {"oplus", 8853},
+      {"or", 8744}, {"ordf", 170}, {"ordm", 186}, {"oslash", 248}, {"otilde", 245}, {"otimes", 8855},
+      {"ouml", 246}, {"para", 182}, {"part", 8706}, {"permil", 8240}, {"perp", 8869}, {"phi", 966},
+      {"pi", 960}, {"piv", 982}, {"plusmn", 177}, {"pound", 163}, {"prime", 8242}, {"prod", 8719},
+      {"prop", 8733}, {"psi", 968}, {"quot", 34}, {"rArr", 8658}, {"radic", 8730}, {"rang", 9002},
+      {"raquo", 187}, {"rarr", 8594}, {"rceil", 8969}, {"rdquo", 8221}, {"real", 8476}, {"reg", 174},
+      {"rfloor", 8971}, {"rho", 961}, {"rlm", 8207}, {"rsaquo", 8250}, {"rsquo", 8217}, {"sbquo", 8218},
+      {"scaron", 353}, {"sdot", 8901}, {"sect", 167}, {"shy", 173}, {"sigma", 963}, {"sigmaf", 962},
+      {"sim", 8764}, {"spades", 9824}, {"sub", 8834}, {"sube", 8838}, {"sum", 8721}, {"sup", 8835},
+      {"sup1", 185}, {"sup2", 178}, {"sup3", 179}, {"supe", 8839}, {"szlig", 223}, {"tau", 964},
+      {"there4", 8756}, {"theta", 952}, {"thetasym", 977}, {"thinsp", 8201}, {"thorn", 254},
+      {"tilde", 732}, {"times", 215}, {"trade", 8482}, {"uArr", 8657}, {"uacute", 250}, {"uarr", 8593},
+      {"ucirc", 251}, {"ugrave", 249}, {"uml", 168}, {"upsih", 978}, {"upsilon", 965}, {"uuml", 252},
+      {"weierp", 8472}, {"xi", 958}, {"yacute", 253}, {"yen", 165}, {"yuml", 255}, {"zeta", 950},
+      {"zwj", 8205}, {"zwnj", 8204}
   };
   auto it = table.find(name);
   return it == table.end() ? 0 : it->second;
@@ -196,6 +232,9 @@ enum TagId {
   kTag_ul,
   kTag_var,
   kTag_xmp,
+  kTag_s,
+  kTag_strike,
+  kTag_del,
 };
 
 int tag_id(const std::string& tag) {
@@ -254,6 +293,9 @@ int tag_id(const std::string& tag) {
       {"ul", kTag_ul},
       {"var", kTag_var},
       {"xmp", kTag_xmp},
+      {"s", kTag_s},
+      {"strike", kTag_strike},
+      {"del", kTag_del},
   };
   auto it = ids.find(tag);
   return it == ids.end() ? kTag_other : it->second;
@@ -282,10 +324,29 @@ class Builder {
   void text(std::u16string t) {
     if (t.empty()) return;
     Node* cur = stack_.back();
-    if (!cur->children.empty() && cur->children.back()->tag.empty()) {
-      cur->children.back()->text += t;
+    Node* last = !cur->children.empty() && cur->children.back()->tag.empty() ? cur->children.back().get() : nullptr;
+    if (!preformatted()) {
+      // White space collapses here, once: the layout then finds a line's
+      // words side by side in the text and shows them without a copy.
+      size_t o = 0;
+      bool space = last && !last->text.empty() && last->text.back() == u' ';
+      for (char16_t c : t) {
+        if (is_space(c)) {
+          if (!space) t[o++] = u' ';
+          space = true;
+        } else {
+          t[o++] = c;
+          space = false;
+        }
+      }
+      t.resize(o);
+      if (t.empty()) return;
+    }
+    if (last) {
+      last->text += t;
       return;
     }
+    t.shrink_to_fit();
     auto n = std::make_unique<Node>();
     n->text = std::move(t);
     cur->children.push_back(std::move(n));
@@ -340,6 +401,13 @@ class Builder {
         }
     }
   }
+  bool preformatted() const {
+    for (size_t i = stack_.size(); i-- > 1;) {
+      const std::string& t = stack_[i]->tag;
+      if (t == "pre" || t == "listing" || t == "xmp" || t == "plaintext" || t == "textarea") return true;
+    }
+    return false;
+  }
   bool inside_table_without_row() const {
     for (size_t i = stack_.size(); i-- > 1;) {
       const std::string& t = stack_[i]->tag;
@@ -366,17 +434,11 @@ size_t find_ci(const std::u16string& s, const std::u16string& what, size_t from)
 
 }  // namespace
 
-std::u16string decode_text(std::string_view bytes) {
+namespace {
+
+std::u16string decode_1252(std::string_view bytes) {
   std::u16string out;
   out.reserve(bytes.size());
-  if (bytes.size() >= 3 && uint8_t(bytes[0]) == 0xEF && uint8_t(bytes[1]) == 0xBB &&
-      uint8_t(bytes[2]) == 0xBF) {
-    if (decode_utf8(bytes.substr(3), out)) return out;
-    bytes.remove_prefix(3);
-  }
-  bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return uint8_t(c) < 0x80; });
-  if (!ascii && decode_utf8(bytes, out)) return out;
-  out.clear();
   for (char c : bytes) {
     const uint8_t b = uint8_t(c);
     out += (b >= 0x80 && b < 0xA0) ? kCp1252High[b - 0x80] : char16_t(b);
@@ -384,7 +446,123 @@ std::u16string decode_text(std::string_view bytes) {
   return out;
 }
 
-Document parse(std::string_view bytes) { return parse_text(decode_text(bytes)); }
+std::u16string decode_utf16(std::string_view b, bool big_endian) {
+  std::u16string out;
+  out.reserve(b.size() / 2);
+  for (size_t i = 0; i + 1 < b.size(); i += 2) {
+    const uint8_t lo = uint8_t(b[i + (big_endian ? 1 : 0)]), hi = uint8_t(b[i + (big_endian ? 0 : 1)]);
+    out += char16_t(lo | (hi << 8));
+  }
+  if (b.size() % 2) out += u'\uFFFD';  // a cut-off last character
+  return out;
+}
+
+// UTF-8 with every bad sequence shown as U+FFFD: for pages that say they are UTF-8.
+std::u16string decode_utf8_lenient(std::string_view b) {
+  std::u16string out;
+  if (decode_utf8(b, out)) return out;
+  out.clear();
+  for (size_t i = 0; i < b.size();) {
+    size_t n = 1;
+    const uint8_t c = uint8_t(b[i]);
+    if (c >= 0xC0) n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+    std::u16string one;
+    if (i + n <= b.size() && decode_utf8(b.substr(i, n), one)) {
+      out += one;
+      i += n;
+    } else {
+      out += c < 0x80 ? char16_t(c) : u'\uFFFD';
+      ++i;
+    }
+  }
+  return out;
+}
+
+// The charset a <meta> near the start names, lower case; empty when none.
+std::string meta_charset(std::string_view bytes) {
+  const std::string_view head = bytes.substr(0, 1024);
+  std::string low(head);
+  for (char& c : low) c = char(std::tolower(uint8_t(c)));
+  for (size_t at = low.find("<meta"); at != std::string::npos; at = low.find("<meta", at + 5)) {
+    const size_t end = low.find('>', at);
+    const std::string_view tag = std::string_view(low).substr(at, end == std::string::npos ? std::string::npos : end - at);
+    const size_t cs = tag.find("charset");
+    if (cs == std::string_view::npos) continue;
+    size_t i = cs + 7;
+    while (i < tag.size() && (tag[i] == ' ' || tag[i] == '\t')) ++i;
+    if (i >= tag.size() || tag[i] != '=') continue;
+    ++i;
+    while (i < tag.size() && (tag[i] == ' ' || tag[i] == '\t' || tag[i] == '"' || tag[i] == '\'')) ++i;
+    std::string label;
+    while (i < tag.size() && (std::isalnum(uint8_t(tag[i])) || tag[i] == '-' || tag[i] == '_' || tag[i] == ':' ||
+                              tag[i] == '.'))
+      label += tag[i++];
+    if (!label.empty()) return label;
+  }
+  return {};
+}
+
+}  // namespace
+
+unsigned codepage_of(std::string_view label) {
+  std::string l(label);
+  for (char& c : l) c = char(std::tolower(uint8_t(c)));
+  static const std::map<std::string, unsigned, std::less<>> names = {
+      {"utf-8", 65001},         {"utf8", 65001},           {"unicode-1-1-utf-8", 65001},
+      {"us-ascii", 1252},       {"ascii", 1252},           {"iso-8859-1", 1252},
+      {"latin1", 1252},         {"l1", 1252},              {"cp1252", 1252},
+      {"iso-8859-2", 28592},    {"latin2", 28592},         {"iso-8859-3", 28593},
+      {"iso-8859-4", 28594},    {"iso-8859-5", 28595},     {"iso-8859-6", 28596},
+      {"iso-8859-7", 28597},    {"iso-8859-8", 28598},     {"iso-8859-9", 28599},
+      {"iso-8859-13", 28603},   {"iso-8859-15", 28605},    {"koi8-r", 20866},
+      {"koi8-u", 21866},        {"shift_jis", 932},        {"shift-jis", 932},
+      {"sjis", 932},            {"x-sjis", 932},           {"windows-31j", 932},
+      {"euc-jp", 20932},        {"gb2312", 936},           {"gbk", 936},
+      {"x-gbk", 936},           {"gb18030", 54936},        {"big5", 950},
+      {"euc-kr", 949},          {"ks_c_5601-1987", 949},   {"tis-620", 874},
+      {"ibm852", 852},          {"cp852", 852},            {"ibm866", 866},
+      {"cp866", 866},           {"utf-16", 1200},          {"utf-16le", 1200},
+      {"utf-16be", 1201},
+  };
+  if (auto it = names.find(l); it != names.end()) return it->second;
+  // windows-1250 ... windows-1258, cp1250, x-cp1250
+  for (const char* prefix : {"windows-", "x-cp", "cp"}) {
+    const size_t n = std::char_traits<char>::length(prefix);
+    if (l.size() == n + 4 && l.compare(0, n, prefix) == 0 && l[n] == '1' && l[n + 1] == '2' && l[n + 2] == '5' &&
+        l[n + 3] >= '0' && l[n + 3] <= '8')
+      return unsigned(1250 + (l[n + 3] - '0'));
+  }
+  return 0;
+}
+
+std::u16string decode_text(std::string_view bytes, const Converter& convert) {
+  std::u16string out;
+  const auto starts = [&](std::initializer_list<uint8_t> mark) {
+    if (bytes.size() < mark.size()) return false;
+    size_t i = 0;
+    for (uint8_t m : mark)
+      if (uint8_t(bytes[i++]) != m) return false;
+    return true;
+  };
+  if (starts({0xEF, 0xBB, 0xBF})) return decode_utf8_lenient(bytes.substr(3));
+  if (starts({0xFF, 0xFE})) return decode_utf16(bytes.substr(2), false);
+  if (starts({0xFE, 0xFF})) return decode_utf16(bytes.substr(2), true);
+  // A page in one of the engine's own encodings is read as it says, and a
+  // page in another as the platform converts it.
+  if (const std::string label = meta_charset(bytes); !label.empty()) {
+    const unsigned cp = codepage_of(label);
+    // A file without a mark cannot be UTF-16 and still hold this tag in ASCII.
+    if (cp == 65001 || cp == 1200 || cp == 1201) return decode_utf8_lenient(bytes);
+    if (cp == 1252) return decode_1252(bytes);
+    if (cp != 0 && convert && convert(cp, bytes, out)) return out;
+    out.clear();
+  }
+  bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return uint8_t(c) < 0x80; });
+  if (!ascii && decode_utf8(bytes, out)) return out;
+  return decode_1252(bytes);
+}
+
+Document parse(std::string_view bytes, const Converter& convert) { return parse_text(decode_text(bytes, convert)); }
 
 Document parse_text(const std::u16string& s) {
   Document doc;
@@ -567,12 +745,12 @@ bool parse_color(const std::string& value, uint32_t& rgb) {
 }
 
 bool FontDesc::operator<(const FontDesc& o) const {
-  return std::tie(face, px, bold, italic, underline, fixed) <
-         std::tie(o.face, o.px, o.bold, o.italic, o.underline, o.fixed);
+  return std::tie(face, alternates, px, bold, italic, underline, strike, fixed) <
+         std::tie(o.face, o.alternates, o.px, o.bold, o.italic, o.underline, o.strike, o.fixed);
 }
 bool FontDesc::operator==(const FontDesc& o) const {
-  return std::tie(face, px, bold, italic, underline, fixed) ==
-         std::tie(o.face, o.px, o.bold, o.italic, o.underline, o.fixed);
+  return std::tie(face, alternates, px, bold, italic, underline, strike, fixed) ==
+         std::tie(o.face, o.alternates, o.px, o.bold, o.italic, o.underline, o.strike, o.fixed);
 }
 
 int Layout::link_at(int x, int y) const {
@@ -590,17 +768,45 @@ struct Style {
   int link = -1;
   bool pre = false;    // keep spaces and line ends
   int align = 0;       // 0 left, 1 centre, 2 right
+  int shift = 0;       // baseline offset in pixels: negative raised (<sup>), positive lowered (<sub>)
 };
 
+// A piece of a line: a view of the document's text while its characters
+// stand together there, else its own copy.
 struct Frag {
   int x, w;
-  FontDesc font;
-  std::u16string str;
+  const FontDesc* font;
+  std::u16string_view str;
+  std::u16string own;
   uint32_t color;
   int link;
   int image = -1;  // an inline picture of height h standing on the baseline
   int h = 0;
   int border = 0;
+  int shift = 0;  // baseline offset
+  std::u16string_view text() const { return own.empty() ? str : std::u16string_view(own); }
+  // Appends t; `stable` text lives as long as the document.
+  void append(std::u16string_view t, bool stable) {
+    if (own.empty() && stable && str.empty()) {
+      str = t;
+      return;
+    }
+    if (own.empty() && stable && str.data() + str.size() == t.data()) {
+      str = std::u16string_view(str.data(), str.size() + t.size());
+      return;
+    }
+    if (own.empty()) own.assign(str);
+    own += t;
+  }
+  // Appends the space before `next`: the document's own when it stands there.
+  void append_space(std::u16string_view next, bool stable) {
+    if (own.empty() && stable && !str.empty() && str.data() + str.size() + 1 == next.data() &&
+        str.data()[str.size()] == u' ') {
+      str = std::u16string_view(str.data(), str.size() + 1);
+      return;
+    }
+    append(u" ", false);
+  }
 };
 
 int to_int(const std::string* v, int fallback) {
@@ -757,6 +963,7 @@ class Flow {
       Style inner = st;
       inner.pre = true;
       inner.font.face = s_.pre_face;
+      inner.font.alternates.clear();
       inner.font.fixed = true;
       inner.font.px = std::max(6, s_.default_px * 13 / 16);
       children(n, inner, depth);
@@ -787,14 +994,28 @@ class Flow {
     if (id == kTag_u || id == kTag_ins) inner.font.underline = true;
     if (id == kTag_tt || id == kTag_code || id == kTag_kbd || id == kTag_samp) {
       inner.font.face = s_.pre_face;
+      inner.font.alternates.clear();
       inner.font.fixed = true;
       inner.font.px = std::max(6, st.font.px * 13 / 16);
     }
     if (id == kTag_big) inner.font.px = st.font.px * 6 / 5;
+    if (id == kTag_s || id == kTag_strike || id == kTag_del) inner.font.strike = true;
+    // Superscripts rise by a third of the surrounding text's size, subscripts sink by a fifth.
+    if (id == kTag_sup) inner.shift = st.shift - std::max(1, st.font.px / 3);
+    if (id == kTag_sub) inner.shift = st.shift + std::max(1, st.font.px / 5);
     if (id == kTag_small || id == kTag_sub || id == kTag_sup) inner.font.px = std::max(6, st.font.px * 5 / 6);
     if (id == kTag_font) {
       if (const std::string* face = n.attr("face"); face && !face->empty()) {
-        inner.font.face = face->substr(0, face->find(','));
+        // The first name, and the others to try after it.
+        auto trim = [](std::string v) {
+          const char* ws = " \t\r\n\"'";
+          v.erase(0, v.find_first_not_of(ws));
+          v.erase(v.find_last_not_of(ws) + 1);
+          return v;
+        };
+        const size_t comma = face->find(',');
+        inner.font.face = trim(face->substr(0, comma));
+        inner.font.alternates = comma == std::string::npos ? std::string() : trim(face->substr(comma + 1));
         inner.font.fixed = false;
       }
       if (const std::string* size = n.attr("size"); size && !size->empty()) {
@@ -826,27 +1047,40 @@ class Flow {
     return out;
   }
 
+  // A text of the layout's own, kept as long as the layout.
+  std::u16string_view keep(std::u16string&& t) {
+    out_.texts.push_back(std::move(t));
+    return out_.texts.back();
+  }
+
   void anchor(const std::string& name) {
     if (!name.empty() && !out_.anchors.count(name)) out_.anchors[name] = y_;
   }
 
-  void add_text(const std::u16string& text, const Style& st) {
+  // Places text; `stable` text (the document's own) lives as long as the layout.
+  void add_text(std::u16string_view text, const Style& st, bool stable = true) {
     if (st.pre) {
       size_t from = 0;
       for (size_t i = 0; i <= text.size(); ++i) {
         if (i == text.size() || text[i] == '\n') {
-          std::u16string piece;
-          for (size_t k = from; k < i; ++k) {
-            if (text[k] == '\r') continue;
-            if (text[k] == '\t') {
-              const size_t col = column_ + piece.size();
-              piece.append(8 - col % 8, u' ');
-            } else {
-              piece += text[k];
+          const std::u16string_view line = text.substr(from, i - from);
+          if (line.find_first_of(u"\r\t") == std::u16string_view::npos) {
+            if (!line.empty()) place(line, st, false, stable);
+            column_ += line.size();
+          } else {
+            std::u16string piece;
+            for (char16_t c : line) {
+              if (c == '\r') continue;
+              if (c == '\t') {
+                const size_t col = column_ + piece.size();
+                piece.append(8 - col % 8, u' ');
+              } else {
+                piece += c;
+              }
             }
+            if (!piece.empty()) place(piece, st, false, false);
+            column_ += piece.size();
           }
-          if (!piece.empty()) place(piece, st, false);
-          column_ += piece.size();
           if (i < text.size()) {
             line_break(st);
             column_ = 0;
@@ -865,7 +1099,7 @@ class Flow {
       }
       size_t j = i;
       while (j < text.size() && !is_space(text[j])) ++j;
-      place(std::u16string_view(text).substr(i, j - i), st, true);
+      place(text.substr(i, j - i), st, true, stable);
       i = j;
     }
   }
@@ -876,33 +1110,40 @@ class Flow {
   int space_advance(const FontDesc& f) { return m_.width(f, u"  ") - m_.width(f, u" "); }
   int lean(const FontDesc& f) { return 2 * m_.width(f, u" ") - m_.width(f, u"  "); }
 
-  void place(std::u16string_view word, const Style& st, bool wrap) {
+  void place(std::u16string_view word, const Style& st, bool wrap, bool stable) {
     const bool gap = space_ && !line_.empty();
     space_ = false;
     const int spw = gap ? space_advance(st.font) : 0;
     const int w = m_.width(st.font, word);
     if (wrap && !line_.empty() && line_x_ + spw + w > right_ - left_) {
       flush_line(false);
-      place_at(word, w, st, 0);
+      place_at(word, w, st, stable);
       return;
     }
     if (gap && same_style(st)) {
       // Words of one style share a piece with the space between them: the
       // font spaces them as it draws, and an underline runs across the gap.
       // Only the piece's end keeps room for slanted text.
-      line_.back().str += u" ";
+      line_.back().append_space(word, stable);
       line_.back().w += spw - lean(st.font);
       line_x_ = line_.back().x + line_.back().w;
     } else {
       line_x_ += spw;
     }
-    place_at(word, w, st, 0);
+    place_at(word, w, st, stable);
   }
 
-  bool same_style(const Style& st) const {
+  // The layout's one copy of a font.
+  const FontDesc* intern(const FontDesc& f) {
+    if (last_font_ && *last_font_ == f) return last_font_;
+    last_font_ = &*out_.fonts.insert(f).first;
+    return last_font_;
+  }
+
+  bool same_style(const Style& st) {
     if (line_.empty()) return false;
     const Frag& b = line_.back();
-    return b.image < 0 && b.font == st.font && b.color == st.color && b.link == st.link;
+    return b.image < 0 && *b.font == st.font && b.color == st.color && b.link == st.link && b.shift == st.shift;
   }
 
   // An <img>: a box of the given or natural size in the line, or, when neither
@@ -926,7 +1167,7 @@ class Flow {
       }
     }
     if (w <= 0 || h <= 0) {
-      if (!alt16.empty()) add_text(u"[" + alt16 + u"]", st);
+      if (!alt16.empty()) add_text(u"[" + alt16 + u"]", st, false);
       return;
     }
     w = std::min(w, 10000);
@@ -939,7 +1180,7 @@ class Flow {
     } else {
       line_x_ += spw;
     }
-    Frag f{line_x_, w, st.font, alt16, st.color, st.link};
+    Frag f{line_x_, w, intern(st.font), {}, alt16, st.color, st.link};
     f.image = int(out_.images.size());
     f.h = h;
     f.border = std::clamp(to_int(n.attr("border"), st.link >= 0 ? 1 : 0), 0, 20);
@@ -950,12 +1191,15 @@ class Flow {
     has_font_ = true;
   }
 
-  void place_at(std::u16string_view word, int w, const Style& st, int) {
+  void place_at(std::u16string_view word, int w, const Style& st, bool stable) {
     if (same_style(st) && line_.back().x + line_.back().w == line_x_) {
-      line_.back().str += word;
+      line_.back().append(word, stable);
       line_.back().w += w;
     } else {
-      line_.push_back({line_x_, w, st.font, std::u16string(word), st.color, st.link});
+      Frag f{line_x_, w, intern(st.font), {}, {}, st.color, st.link};
+      f.shift = st.shift;
+      f.append(word, stable);
+      line_.push_back(std::move(f));
     }
     line_x_ += w;
     line_font_ = st.font;
@@ -983,8 +1227,8 @@ class Flow {
         asc = std::max(asc, f.h);  // pictures stand on the baseline
         continue;
       }
-      asc = std::max(asc, m_.ascent(f.font));
-      desc = std::max(desc, m_.descent(f.font));
+      asc = std::max(asc, m_.ascent(*f.font) - f.shift);
+      desc = std::max(desc, m_.descent(*f.font) + f.shift);
     }
     if (line_.empty() && has_font_) {
       asc = m_.ascent(line_font_);
@@ -1007,8 +1251,8 @@ class Flow {
       it.y = baseline;
       it.w = mw;
       it.h = asc + desc;
-      it.font = marker_font_;
-      it.str = pending_marker_;
+      it.font = intern(marker_font_);
+      it.str = keep(std::move(pending_marker_));
       it.color = marker_color_;
       out_.items.push_back(it);
       pending_marker_.clear();
@@ -1017,15 +1261,15 @@ class Flow {
       Item it;
       it.kind = f.image >= 0 ? Item::picture : Item::text;
       it.x = left_ + shift + f.x;
-      it.y = f.image >= 0 ? baseline - f.h : baseline;
+      it.y = f.image >= 0 ? baseline - f.h : baseline + f.shift;
       it.w = f.w;
       it.h = f.image >= 0 ? f.h : asc + desc;
-      it.font = std::move(f.font);
-      it.str = std::move(f.str);
+      it.font = f.font;
+      it.str = f.own.empty() ? f.str : keep(std::move(f.own));
       it.color = f.color;
       it.link = f.link;
       it.image = f.image;
-      it.border = f.border;
+      it.border = uint8_t(f.border);
       if (f.link >= 0) out_.link_areas.push_back({it.x, y_, f.w, asc + desc, f.link});
       max_x_ = std::max(max_x_, it.x + f.w);
       out_.items.push_back(std::move(it));
@@ -1298,6 +1542,7 @@ class Flow {
   uint32_t marker_color_ = 0;
   uint32_t link_color_ = 0x0000FF;
   int table_depth_ = 0;
+  const FontDesc* last_font_ = nullptr;
   std::shared_ptr<std::map<std::pair<const Node*, int>, int>> measured_ =
       std::make_shared<std::map<std::pair<const Node*, int>, int>>();
 };
@@ -1318,6 +1563,10 @@ Layout layout(const Document& doc, int width, Measurer& m, const Settings& s) {
   flow.children(doc.root, st, 0);
   flow.finish();
   out.height = flow.y() + s.margin;
+  // Preformatted lines, long words and wide tables may reach past the width.
+  out.content_width = std::max(out.width, flow.max_x() + s.margin);
+  out.items.shrink_to_fit();
+  out.link_areas.shrink_to_fit();
   out.spans.reserve(out.items.size() / Layout::kSpan + 1);
   for (size_t i = 0; i < out.items.size(); ++i) {
     const Item& it = out.items[i];

@@ -5,8 +5,11 @@
 #pragma once
 #include <algorithm>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,7 +23,9 @@ struct Node {
   // Lower-case names, each once, in the order written: few per element, so a
   // list is both smaller and quicker than a tree.
   std::vector<std::pair<std::string, std::string>> attrs;
-  std::u16string text;  // text nodes: decoded characters
+  // Text nodes: decoded characters. Outside preformatted text every run of
+  // white space is one space already, so a line of words is one piece of it.
+  std::u16string text;
   std::vector<std::unique_ptr<Node>> children;
   const std::string* attr(std::string_view name) const {
     for (const auto& [k, v] : attrs)
@@ -34,17 +39,32 @@ struct Document {
   std::u16string title;
 };
 
-// Decodes the file's bytes (UTF-8 when they are valid UTF-8 or carry its mark,
-// otherwise Windows-1252) and parses them. Never fails: bad markup is repaired.
-Document parse(std::string_view bytes);
-std::u16string decode_text(std::string_view bytes);
+// Converts bytes of a Windows code page to UTF-16; false when it cannot. The
+// viewer passes the platform's converter; without one only the encodings this
+// engine knows itself decode.
+using Converter = std::function<bool(unsigned codepage, std::string_view bytes, std::u16string& out)>;
+
+// Decodes the file's bytes and parses them. Never fails: bad markup is repaired.
+// The encoding is, in this order: a byte-order mark (UTF-8, UTF-16 LE or BE);
+// the charset a <meta> in the first 1024 bytes names (charset= or http-equiv
+// Content-Type), when this engine or the converter knows it; else UTF-8 when
+// the bytes are valid UTF-8, otherwise Windows-1252.
+Document parse(std::string_view bytes, const Converter& convert = {});
+std::u16string decode_text(std::string_view bytes, const Converter& convert = {});
+// The Windows code page a charset label names (windows-1250 -> 1250, utf-8 ->
+// 65001, iso-8859-2 -> 28592, shift_jis -> 932, ...); 0 when unknown.
+unsigned codepage_of(std::string_view label);
 Document parse_text(const std::u16string& text);
 
 // ------------------------------------------------------------------ layout
 struct FontDesc {
   std::string face;
+  // The rest of a face list as written ("Verdana, Arial, sans-serif"): tried
+  // in order after `face`, a generic family last; empty for a single face.
+  std::string alternates;
   int px = 16;  // character height in pixels
   bool bold = false, italic = false, underline = false;
+  bool strike = false;  // a line through the text: <s>, <strike>, <del>
   bool fixed = false;  // the preformatted font: fixed pitch wherever the face is missing
   bool operator<(const FontDesc& o) const;
   bool operator==(const FontDesc& o) const;
@@ -72,15 +92,18 @@ struct Settings {
   int margin = 8;
 };
 
+// One thing to paint. Items are small: their text is a view of the document's
+// own text wherever the characters stand together there, and their font one
+// of the layout's fonts; a layout lives no longer than its document.
 struct Item {
-  enum Kind { text, rect, frame, rule, disc, picture } kind = text;
-  int x = 0, y = 0, w = 0, h = 0;  // text: x and baseline y; others: top left; w, h the box
-  FontDesc font;                   // text; picture: the font of its alternative text
-  std::u16string str;              // text; picture: its alternative text
+  enum Kind : uint8_t { text, rect, frame, rule, disc, picture } kind = text;
+  uint8_t border = 0;              // picture: frame width
+  int x = 0, y = 0, w = 0, h = 0;  // text: x and baseline y (raised or lowered for <sup>, <sub>); others: top left
+  const FontDesc* font = nullptr;  // text; picture: the font of its alternative text
+  std::u16string_view str;         // text; picture: its alternative text
   uint32_t color = 0;              // text colour, fill, frame or rule colour
   int link = -1;                   // index into Layout::links
   int image = -1;                  // picture: index into Layout::images
-  int border = 0;                  // picture: frame width
 };
 
 struct LinkArea {
@@ -89,7 +112,16 @@ struct LinkArea {
 };
 
 struct Layout {
+  Layout() = default;
+  Layout(Layout&&) = default;
+  Layout& operator=(Layout&&) = default;
+  Layout(const Layout&) = delete;  // items point into its fonts and texts
+  Layout& operator=(const Layout&) = delete;
+
   int width = 0, height = 0;  // height of the whole document
+  int content_width = 0;      // at least `width`; more when a line or table does not fit
+  std::set<FontDesc> fonts;            // every font an item uses, once
+  std::deque<std::u16string> texts;    // item texts the document does not hold as they are shown
   uint32_t background = 0xFFFFFF;
   std::vector<Item> items;    // in paint order
   std::vector<std::string> links;            // hrefs

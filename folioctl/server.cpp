@@ -94,6 +94,8 @@ HRESULT folio::register_server() {
 
 HRESULT folio::unregister_server() {
   const std::wstring path = comreg::module_path(g_module);
+  // Another copy of the control is the registered one: it stays as it is.
+  if (comreg::registered_elsewhere(CLSID_FO_Html, path)) return S_OK;
   // The ProgID key is shared by both registry views: it stays while the
   // other architecture's server is registered.
   const bool ok = comreg::delete_tree(clsid_key()) &&

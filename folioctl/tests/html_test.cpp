@@ -2,8 +2,11 @@
 // layout's fonts, lines, lists, tables, rules, anchors and links.
 #include <gtest/gtest.h>
 
+#include <deque>
+
 #include <cstdio>
 #include <random>
+#include <set>
 
 #include "html.h"
 
@@ -21,12 +24,19 @@ class FixedMeasurer : public html::Measurer {
   }
 };
 
-html::Layout lay(const std::string& src, int width = 600) {
-  FixedMeasurer m;
-  return html::layout(html::parse(src), width, m);
+// A layout's items point into its document: the documents of a test run stay.
+const html::Document& keep(html::Document d) {
+  static std::deque<html::Document> docs;
+  docs.push_back(std::move(d));
+  return docs.back();
 }
 
-std::string u8(const std::u16string& s) { return html::narrow_utf8(s); }
+html::Layout lay(const std::string& src, int width = 600) {
+  FixedMeasurer m;
+  return html::layout(keep(html::parse(src)), width, m);
+}
+
+std::string u8(std::u16string_view s) { return html::narrow_utf8(std::u16string(s)); }
 
 std::vector<const html::Item*> texts(const html::Layout& l) {
   std::vector<const html::Item*> out;
@@ -89,23 +99,23 @@ TEST(HtmlLayout, DefaultAndPreformattedFonts) {
   const html::Layout l = lay("<p>plain</p><pre>  two  spaces\n\tnext</pre><code>x</code>");
   const html::Item* plain = find_text(l, "plain");
   ASSERT_TRUE(plain);
-  EXPECT_EQ(plain->font.face, "Times New Roman");
-  EXPECT_EQ(plain->font.px, 16);
+  EXPECT_EQ(plain->font->face, "Times New Roman");
+  EXPECT_EQ(plain->font->px, 16);
   const html::Item* pre = find_text(l, "two");
   ASSERT_TRUE(pre);
-  EXPECT_EQ(pre->font.face, "Courier New");
+  EXPECT_EQ(pre->font->face, "Courier New");
   EXPECT_EQ(u8(pre->str), "  two  spaces");
   const html::Item* next = find_text(l, "next");
   ASSERT_TRUE(next);
   EXPECT_EQ(u8(next->str), "        next");  // a tab to column 8
   EXPECT_GT(next->y, pre->y);
-  EXPECT_EQ(find_text(l, "x")->font.face, "Courier New");
-  EXPECT_TRUE(pre->font.fixed);
-  EXPECT_FALSE(plain->font.fixed);
+  EXPECT_EQ(find_text(l, "x")->font->face, "Courier New");
+  EXPECT_TRUE(pre->font->fixed);
+  EXPECT_FALSE(plain->font->fixed);
   // A sized font inside preformatted text keeps its fixed pitch.
   const html::Layout k = lay("<pre><font size=5>big code</font></pre>");
-  EXPECT_TRUE(find_text(k, "big")->font.fixed);
-  EXPECT_FALSE(find_text(lay("<pre><font face=Arial>arial</font></pre>"), "arial")->font.fixed);
+  EXPECT_TRUE(find_text(k, "big")->font->fixed);
+  EXPECT_FALSE(find_text(lay("<pre><font face=Arial>arial</font></pre>"), "arial")->font->fixed);
 }
 
 TEST(HtmlLayout, HeadingsAndInlineStyles) {
@@ -124,13 +134,13 @@ TEST(HtmlLayout, HeadingsAndInlineStyles) {
     SCOPED_TRACE(c.word);
     const html::Item* i = find_text(l, c.word);
     ASSERT_TRUE(i);
-    EXPECT_EQ(i->font.px, c.px);
-    EXPECT_EQ(i->font.bold, c.bold);
-    EXPECT_EQ(i->font.italic, c.italic);
-    EXPECT_EQ(i->font.underline, c.underline);
+    EXPECT_EQ(i->font->px, c.px);
+    EXPECT_EQ(i->font->bold, c.bold);
+    EXPECT_EQ(i->font->italic, c.italic);
+    EXPECT_EQ(i->font->underline, c.underline);
   }
   EXPECT_EQ(find_text(l, "fo")->color, 0xFF0000u);
-  EXPECT_EQ(find_text(l, "fo")->font.face, "Arial");
+  EXPECT_EQ(find_text(l, "fo")->font->face, "Arial");
   EXPECT_LT(find_text(l, "big")->y, find_text(l, "mid")->y);
 }
 
@@ -181,7 +191,7 @@ TEST(HtmlLayout, RulesAnchorsAndLinks) {
   const html::Item* go = find_text(l, "go");
   ASSERT_TRUE(go);
   EXPECT_EQ(go->link, 0);
-  EXPECT_TRUE(go->font.underline);
+  EXPECT_TRUE(go->font->underline);
   EXPECT_EQ(go->color, 0x0000FFu);
   EXPECT_EQ(l.link_at(go->x + 1, go->y - 2), 0);
   EXPECT_EQ(l.link_at(go->x + 1, go->y + 200), -1);
@@ -201,7 +211,7 @@ TEST(HtmlLayout, TablesPlaceCellsInColumnsAndRows) {
   const html::Item* other = find_text(l, "Other");
   const html::Item* longer = find_text(l, "longer");
   ASSERT_TRUE(head && a && other && longer);
-  EXPECT_TRUE(head->font.bold);
+  EXPECT_TRUE(head->font->bold);
   EXPECT_LE(a->x, head->x);  // first column: the centred heading starts at or after the cell text
   EXPECT_GT(a->y, head->y);
   EXPECT_EQ(a->y, longer->y);
@@ -277,7 +287,7 @@ TEST(HtmlLayout, WordsOfOneStyleShareAPieceAndUnderlinesStopAtTheWord) {
   EXPECT_EQ(plain->w, 16 * 8 * 16 / 2 / 8);  // 16 characters, spaces included
   const html::Item* under = find_exact(l, "under lined");
   ASSERT_TRUE(under);
-  EXPECT_TRUE(under->font.underline);
+  EXPECT_TRUE(under->font->underline);
   EXPECT_EQ(under->w, 11 * 8);  // no trailing space inside the underline
   const html::Item* link = find_exact(l, "a link");
   ASSERT_TRUE(link);
@@ -362,12 +372,153 @@ TEST(HtmlLayout, SlantedTextKeepsItsRoomOnlyAtThePiecesEnd) {
       return FixedMeasurer::width(f, t) + (f.italic && !t.empty() ? 3 : 0);
     }
   } m;
-  const html::Layout l = html::layout(html::parse("<p><i>one two three</i> plain</p>"), 600, m);
+  const html::Layout l = html::layout(keep(html::parse("<p><i>one two three</i> plain</p>")), 600, m);
   const html::Item* slanted = find_exact(l, "one two three");
   const html::Item* plain = find_exact(l, "plain");
   ASSERT_TRUE(slanted && plain);
   EXPECT_EQ(slanted->w, 13 * 8 + 3);  // the spaces between the words at their own advance
   EXPECT_EQ(plain->x, slanted->x + slanted->w + 8);
+}
+
+// Byte-order marks and the charset a page names in a <meta>: the engine's own
+// encodings decode themselves, the others go to the converter it is given.
+TEST(HtmlParse, EncodingsFromMarksAndMeta) {
+  EXPECT_EQ(html::decode_text(std::string("\xFF\xFE<\0a\0\x0D\x01", 8)), u"<a\u010D");     // UTF-16 LE
+  EXPECT_EQ(html::decode_text(std::string("\xFE\xFF\0<\0a\x01\x0D", 8)), u"<a\u010D");     // UTF-16 BE
+  EXPECT_EQ(html::decode_text("\xEF\xBB\xBF" "a\xFF"), u"a\uFFFD");                          // marked UTF-8, one bad byte
+  struct Case {
+    std::string page;
+    unsigned asked;  // the code page the converter is asked for; 0: none
+  };
+  const Case cases[] = {
+      {"<meta charset=windows-1250><p>\xE8", 1250},
+      {"<META CHARSET=\"Windows-1250\"><p>\xE8", 1250},
+      {"<meta http-equiv='Content-Type' content='text/html; charset=iso-8859-2'><p>\xE8", 28592},
+      {"<meta http-equiv=Content-Type content=\"text/html;charset=koi8-r\"><p>\xE8", 20866},
+      {"<meta charset=x-unknown><p>\xE8", 0},
+      {"<p>\xE8", 0},
+  };
+  for (const Case& c : cases) {
+    unsigned asked = 0;
+    const html::Converter convert = [&](unsigned cp, std::string_view, std::u16string& out) {
+      asked = cp;
+      out = u"converted";
+      return true;
+    };
+    const std::u16string text = html::decode_text(c.page, convert);
+    EXPECT_EQ(asked, c.asked) << c.page;
+    if (c.asked) EXPECT_EQ(text, u"converted") << c.page;
+    else EXPECT_EQ(text.back(), u'\u00E8') << c.page;  // the default: Windows-1252
+  }
+  // The engine's own: a page that says UTF-8 or Latin-1 needs no converter.
+  EXPECT_EQ(html::decode_text("<meta charset=utf-8>\xC4\x8D").back(), u'\u010D');
+  EXPECT_EQ(html::decode_text("<meta charset=iso-8859-1>\xC4\x8D").substr(25), u"\u00C4\uFFFD");  // as Windows-1252
+  EXPECT_EQ(html::codepage_of("Windows-1258"), 1258u);
+  EXPECT_EQ(html::codepage_of("cp1250"), 1250u);
+  EXPECT_EQ(html::codepage_of("windows-1259"), 0u);
+  // A converter that cannot convert leaves the default.
+  const html::Converter refuse = [](unsigned, std::string_view, std::u16string&) { return false; };
+  EXPECT_EQ(html::decode_text("<meta charset=windows-1250>\xE8", refuse).back(), u'\u00E8');
+}
+
+// Every one of the 252 character entities of HTML 4.01 decodes, each to its
+// own character (a few checked by value), with or without the semicolon.
+TEST(HtmlParse, AllHtml4NamedEntities) {
+  const std::string names =
+      "nbsp iexcl cent pound curren yen brvbar sect uml copy ordf laquo not shy reg macr deg "
+      "plusmn sup2 sup3 acute micro para middot cedil sup1 ordm raquo frac14 frac12 frac34 "
+      "iquest Agrave Aacute Acirc Atilde Auml Aring AElig Ccedil Egrave Eacute Ecirc Euml Igrave "
+      "Iacute Icirc Iuml ETH Ntilde Ograve Oacute Ocirc Otilde Ouml times Oslash Ugrave Uacute "
+      "Ucirc Uuml Yacute THORN szlig agrave aacute acirc atilde auml aring aelig ccedil egrave "
+      "eacute ecirc euml igrave iacute icirc iuml eth ntilde ograve oacute ocirc otilde ouml "
+      "divide oslash ugrave uacute ucirc uuml yacute thorn yuml fnof Alpha Beta Gamma Delta "
+      "Epsilon Zeta Eta Theta Iota Kappa Lambda Mu Nu Xi Omicron Pi Rho Sigma Tau Upsilon Phi "
+      "Chi Psi Omega alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi "
+      "omicron pi rho sigmaf sigma tau upsilon phi chi psi omega thetasym upsih piv bull hellip "
+      "prime Prime oline frasl weierp image real trade alefsym larr uarr rarr darr harr crarr "
+      "lArr uArr rArr dArr hArr forall part exist empty nabla isin notin ni prod sum minus "
+      "lowast radic prop infin ang and or cap cup int there4 sim cong asymp ne equiv le ge sub "
+      "sup nsub sube supe oplus otimes perp sdot lceil rceil lfloor rfloor lang rang loz spades "
+      "clubs hearts diams quot amp lt gt OElig oelig Scaron scaron Yuml circ tilde ensp emsp "
+      "thinsp zwnj zwj lrm rlm ndash mdash lsquo rsquo sbquo ldquo rdquo bdquo dagger Dagger "
+      "permil lsaquo rsaquo euro";
+  std::string page;
+  size_t count = 0;
+  for (size_t at = 0; at < names.size();) {
+    const size_t end = std::min(names.find(' ', at), names.size());
+    page += "&" + names.substr(at, end - at) + ";|";
+    ++count;
+    at = end + 1;
+  }
+  EXPECT_EQ(count, 252u);
+  const html::Document d = html::parse("<pre>" + page + "</pre>");
+  std::u16string text;
+  for (const html::Node* n = &d.root; n;) {
+    if (!n->children.empty()) {
+      n = n->children[0].get();
+      continue;
+    }
+    text = n->text;
+    break;
+  }
+  std::set<char16_t> seen;
+  size_t decoded = 0;
+  for (size_t at = 0; at < text.size();) {
+    const size_t bar = text.find(u'|', at + 1);
+    if (bar == std::u16string::npos) break;
+    const std::u16string one = text.substr(at, bar - at);
+    decoded += one.size() == 1;  // a name left as written would be longer
+    if (one.size() == 1) seen.insert(one[0]);
+    at = bar + 1;
+  }
+  EXPECT_EQ(decoded, 252u) << html::narrow_utf8(text);
+  EXPECT_EQ(seen.size(), 252u);
+  const std::pair<const char*, char16_t> some[] = {
+      {"&Ccedil;", 0xC7}, {"&ntilde;", 0xF1}, {"&plusmn;", 0xB1}, {"&frac12;", 0xBD}, {"&yen;", 0xA5},
+      {"&sup2;", 0xB2},   {"&thetasym;", 0x3D1}, {"&there4;", 0x2234}, {"&diams;", 0x2666}, {"&lrm;", 0x200E},
+      {"&yuml;", 0xFF},   {"&Yuml;", 0x178},  {"&sigmaf;", 0x3C2},  {"&euro", 0x20AC},    {"&#x10D;", 0x10D},
+      {"&#269;", 0x10D},  {"&#X10d;", 0x10D},
+  };
+  for (const auto& [ref, want] : some) {
+    const html::Document one = html::parse(std::string("<pre>") + ref + "</pre>");
+    const html::Node* n = one.root.children[0].get();
+    ASSERT_FALSE(n->children.empty()) << ref;
+    EXPECT_EQ(n->children[0]->text, std::u16string(1, want)) << ref;
+  }
+}
+
+// <sup> rises and <sub> sinks from the baseline of the text around it, nested
+// ones further; <s>, <strike> and <del> strike their text through.
+TEST(HtmlLayout, RaisedLoweredAndStruck) {
+  const html::Layout l = lay("<p>x<sup>up<sup>top</sup></sup> y<sub>down</sub> <s>s1</s> <strike>s2</strike> "
+                             "<del>s3</del> plain</p>");
+  const html::Item* x = find_exact(l, "x");
+  ASSERT_TRUE(x && find_text(l, "up") && find_text(l, "top") && find_text(l, "down"));
+  EXPECT_LT(find_text(l, "up")->y, x->y);
+  EXPECT_LT(find_text(l, "top")->y, find_text(l, "up")->y);
+  EXPECT_GT(find_text(l, "down")->y, x->y);
+  EXPECT_LT(find_text(l, "up")->font->px, x->font->px);
+  for (const char* w : {"s1", "s2", "s3"}) {
+    ASSERT_TRUE(find_text(l, w)) << w;
+    EXPECT_TRUE(find_text(l, w)->font->strike) << w;
+  }
+  EXPECT_FALSE(find_text(l, "plain")->font->strike);
+  // The line makes room for what rises above it.
+  const html::Layout flat = lay("<p>x y</p><p>z</p>"), raised = lay("<p>x<sup>y</sup></p><p>z</p>");
+  ASSERT_TRUE(find_text(raised, "x") && find_text(flat, "x"));
+  EXPECT_GT(find_text(raised, "x")->y, find_text(flat, "x")->y);
+}
+
+// A face list keeps its first name as the face and the rest, in order, for
+// the viewer to try after it.
+TEST(HtmlLayout, FaceListsKeepTheirOrder) {
+  const html::Layout l = lay("<font face=\" 'Gill Sans' , Verdana,Arial, sans-serif \">a</font> "
+                             "<font face=Georgia>b</font> <tt><font face='x, monospace'>c</font></tt>");
+  ASSERT_TRUE(find_text(l, "a") && find_text(l, "b") && find_text(l, "c"));
+  EXPECT_EQ(find_text(l, "a")->font->face, "Gill Sans");
+  EXPECT_EQ(find_text(l, "a")->font->alternates, "Verdana,Arial, sans-serif");
+  EXPECT_EQ(find_text(l, "b")->font->alternates, "");
+  EXPECT_EQ(find_text(l, "c")->font->alternates, "monospace");
 }
 
 }  // namespace

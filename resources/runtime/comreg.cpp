@@ -111,6 +111,41 @@ std::wstring class_server(REFGUID clsid, REGSAM view) {
   return path;
 }
 
+namespace {
+
+bool file_exists(const std::wstring& p) { return GetFileAttributesW(p.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// The path without a type library resource suffix ("\\2").
+std::wstring module_of(const std::wstring& path) {
+  const size_t slash = path.find_last_of(L'\\');
+  if (slash != std::wstring::npos && slash + 1 < path.size() &&
+      path.find_first_not_of(L"0123456789", slash + 1) == std::wstring::npos && !file_exists(path))
+    return path.substr(0, slash);
+  return path;
+}
+
+}  // namespace
+
+bool same_file(const std::wstring& a, const std::wstring& b) {
+  if (lstrcmpiW(a.c_str(), b.c_str()) == 0) return true;
+  auto identity = [](const std::wstring& p, BY_HANDLE_FILE_INFORMATION& info) {
+    HANDLE h = CreateFileW(p.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    const bool ok = GetFileInformationByHandle(h, &info) != 0;
+    CloseHandle(h);
+    return ok;
+  };
+  BY_HANDLE_FILE_INFORMATION x{}, y{};
+  return identity(a, x) && identity(b, y) && x.dwVolumeSerialNumber == y.dwVolumeSerialNumber &&
+         x.nFileIndexHigh == y.nFileIndexHigh && x.nFileIndexLow == y.nFileIndexLow;
+}
+
+bool registered_elsewhere(REFGUID clsid, const std::wstring& path) {
+  const std::wstring other = class_server(clsid, kOwnView);
+  return !other.empty() && !same_file(other, path) && file_exists(other);
+}
+
 HRESULT register_typelib(const std::wstring& path) {
   ITypeLib* tl = nullptr;
   HRESULT hr = LoadTypeLibEx(path.c_str(), REGKIND_NONE, &tl);
@@ -134,19 +169,23 @@ HRESULT register_typelib(const std::wstring& path) {
   return hr;
 }
 
-HRESULT release_typelib(REFGUID libid, WORD major, WORD minor, LCID lcid, const std::wstring& path,
-                        const GUID* siblings, size_t count) {
+HRESULT release_typelib(REFGUID libid, WORD major, WORD minor, LCID lcid, const std::wstring& module,
+                        const GUID* siblings, size_t count, const wchar_t* suffix) {
+  const std::wstring path = module + suffix;
   const std::wstring ver = version_key(libid, major, minor);
   const std::wstring sys = syskind_name(kOwnSyskind);
   const std::wstring entry = ver + L"\\" + lcid_name(lcid) + L"\\" + sys;
   std::wstring registered;
   if (!get_string(entry, nullptr, registered, 0)) return S_OK;  // nothing of this architecture
-  if (lstrcmpiW(registered.c_str(), path.c_str()) != 0) return S_OK;  // another module's entry
+  // Another module's entry stays, unless its file is gone.
+  if (lstrcmpiW(registered.c_str(), path.c_str()) != 0 && !same_file(module_of(registered), module) &&
+      file_exists(module_of(registered)))
+    return S_OK;
   // Hand the registration to a module of the same architecture that stays.
   for (size_t i = 0; i < count; ++i) {
     const std::wstring other = class_server(siblings[i], kOwnView);
-    if (other.empty() || lstrcmpiW(other.c_str(), path.c_str()) == 0) continue;
-    if (SUCCEEDED(register_typelib(other))) return S_OK;
+    if (other.empty() || same_file(other, module) || !file_exists(other)) continue;
+    if (SUCCEEDED(register_typelib(other + suffix))) return S_OK;
   }
   // The last one of this architecture: remove its entries, and the library's
   // key when no other architecture's entry is left.
@@ -171,6 +210,10 @@ HRESULT release_typelib(REFGUID libid, WORD major, WORD minor, LCID lcid, const 
     if (subkey_count(lib) == 0) delete_tree(lib, 0);
   }
   return S_OK;
+}
+
+void release_interfaces(const GUID* iids, const GUID* clsids, size_t count) {
+  for (size_t i = 0; i < count; ++i) release_interface(iids[i], clsids[i]);
 }
 
 void release_interface(REFIID iid, REFGUID clsid) {

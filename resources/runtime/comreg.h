@@ -31,8 +31,15 @@ bool key_exists(const std::wstring& key, REGSAM view = kOwnView);
 // The file registered as the in-process server of a class in a view; empty if none.
 std::wstring class_server(REFGUID clsid, REGSAM view);
 
-// Registers the type library embedded as TYPELIB 1 in the module, under its own
-// locale and under locale 0 too, where the interface marshaller looks it up.
+// True when the two names lead to one file (the same path, or two names of it).
+bool same_file(const std::wstring& a, const std::wstring& b);
+// True when another file than `path` is the class's registered server in this
+// view and still exists: unregistering this copy must leave that one alone.
+bool registered_elsewhere(REFGUID clsid, const std::wstring& path);
+
+// Registers the type library embedded as TYPELIB 1 in the module (or the one
+// `path` names with a "\\N" suffix), under its own locale and under locale 0
+// too, where the interface marshaller looks it up.
 HRESULT register_typelib(const std::wstring& path);
 
 // Undoes this module's share of a type library registration. Several modules
@@ -41,11 +48,16 @@ HRESULT register_typelib(const std::wstring& path);
 // library is registered again from that module's file instead of removed.
 // When no module of this architecture is left, this architecture's entry goes,
 // and the library's key with it once no architecture is left.
+// `suffix` follows a module's path to name its registered type library ("\\2").
+// An entry naming a file that no longer exists counts as this module's.
 HRESULT release_typelib(REFGUID libid, WORD major, WORD minor, LCID lcid, const std::wstring& path,
-                        const GUID* siblings, size_t count);
+                        const GUID* siblings, size_t count, const wchar_t* suffix = L"");
 
 // Removes an interface's registration from both views, unless a server of
 // `clsid` (the class that implements it) is still registered in either view.
 void release_interface(REFIID iid, REFGUID clsid);
+// release_interface for each of `count` interfaces and their classes: the
+// interfaces a shared type library wrote for classes that are not registered go.
+void release_interfaces(const GUID* iids, const GUID* clsids, size_t count);
 
 }  // namespace comreg

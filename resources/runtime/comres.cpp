@@ -110,7 +110,9 @@ STDAPI DllGetClassObject(REFCLSID clsid, REFIID riid, LPVOID* out) {
 
 STDAPI DllCanUnloadNow() { return (g_objects == 0 && g_locks == 0) ? S_OK : S_FALSE; }
 
-STDAPI DllRegisterServer() {
+namespace {
+
+HRESULT register_server() {
   const std::wstring path = comreg::module_path(g_module);
   if (path.empty()) return SELFREG_E_CLASS;
   const std::wstring key = clsid_key();
@@ -127,15 +129,22 @@ STDAPI DllRegisterServer() {
     DllUnregisterServer();
     return SELFREG_E_CLASS;
   }
-  if (FAILED(comreg::register_typelib(path))) {
+  const HRESULT hr = comreg::register_typelib(path + comres::kSharedTypeLib);
+  // The shared library registers the interfaces of all six: those of
+  // libraries that are not registered go again.
+  comreg::release_interfaces(g_library.interfaces, g_library.classes, g_library.class_count);
+  if (FAILED(hr)) {
     DllUnregisterServer();
     return SELFREG_E_TYPELIB;
   }
   return S_OK;
 }
 
-STDAPI DllUnregisterServer() {
+HRESULT unregister_server() {
   const std::wstring path = comreg::module_path(g_module);
+  // Another copy of this library is the registered one: it stays registered
+  // as it is, and this copy has nothing to take away.
+  if (comreg::registered_elsewhere(g_library.clsid, path)) return S_OK;
   // The ProgID key is shared by both registry views: it stays while the
   // other architecture's server is registered.
   const bool ok = comreg::delete_tree(clsid_key()) &&
@@ -144,9 +153,28 @@ STDAPI DllUnregisterServer() {
   // The type library stays registered while another library still uses it.
   const HRESULT hr = comreg::release_typelib(comres::kLibId, comres::kLibMajor, comres::kLibMinor,
                                             comres::kLibLcid, path, g_library.classes,
-                                            g_library.class_count);
-  // The interface is this library's alone, in both registry views.
-  comreg::release_interface(g_library.iid, g_library.clsid);
+                                            g_library.class_count, comres::kSharedTypeLib);
+  // This library's interface goes with its last server in either view, and a
+  // hand-over of the shared library writes no interface of an unregistered one.
+  comreg::release_interfaces(g_library.interfaces, g_library.classes, g_library.class_count);
   if (!ok) return SELFREG_E_CLASS;
   return FAILED(hr) ? SELFREG_E_TYPELIB : S_OK;
+}
+
+}  // namespace
+
+STDAPI DllRegisterServer() {
+  try {
+    return register_server();
+  } catch (...) {
+    return E_OUTOFMEMORY;
+  }
+}
+
+STDAPI DllUnregisterServer() {
+  try {
+    return unregister_server();
+  } catch (...) {
+    return E_OUTOFMEMORY;
+  }
 }

@@ -21,6 +21,12 @@
 //   folio_host oom PAGE OTHER         every allocation of the control failing in turn
 //   folio_host bigpage MB FILE        a page of MB megabytes loaded three times, resized
 //   folio_host memory MB DIR          memory per byte of HTML, text-heavy and markup-heavy
+//   folio_host urls PICTURE DIR       links and pictures by URL: escapes, queries, fragments, file:
+//   folio_host typography DIR         struck text and raised or lowered text, as drawn
+//   folio_host faces DIR              face lists tried in order, generic families as fallbacks
+//   folio_host hscroll PAGE DIR       content wider than the view scrolls sideways
+//   folio_host copies DIR COPYDIR     a second copy of a library registered and unregistered
+//   folio_host encodings DIR          one Czech page in six encodings and as references draws the same
 //
 // Prints one line per check and exits with 0 only when every check passed.
 #include <objsafe.h>
@@ -2146,6 +2152,524 @@ int cmd_memory(int mb, const std::wstring& dir) {
   return g_failures;
 }
 
+// ------------------------------------------------------------------ copies of a library
+HRESULT call_server(const std::wstring& path, bool reg) {
+  HMODULE m = LoadLibraryW(path.c_str());
+  if (!m) return E_FAIL;
+  using Fn = HRESULT(STDAPICALLTYPE*)();
+  auto fn = reinterpret_cast<Fn>(
+      reinterpret_cast<void*>(GetProcAddress(m, reg ? "DllRegisterServer" : "DllUnregisterServer")));
+  const HRESULT hr = fn ? fn() : E_FAIL;
+  FreeLibrary(m);
+  return hr;
+}
+
+std::wstring full_name(const std::wstring& p) {
+  wchar_t full[MAX_PATH];
+  return GetFullPathNameW(p.c_str(), MAX_PATH, full, nullptr) ? full : p;
+}
+
+// The shared type library as registered: its file, and whether it describes
+// the class and interface of every library registered in this view.
+struct SharedLib {
+  std::wstring file;
+  bool describes_registered = true;
+  int described = 0;
+};
+SharedLib shared_lib() {
+  SharedLib r;
+  BSTR p = nullptr;
+  if (SUCCEEDED(QueryPathOfRegTypeLib(kPozadi, 4, 0, 1033, &p)) && p) r.file = p;
+  SysFreeString(p);
+  ITypeLib* tl = nullptr;
+  if (FAILED(LoadRegTypeLib(kPozadi, 4, 0, 0, &tl)) || !tl) {
+    r.describes_registered = false;
+    return r;
+  }
+  for (const Served& s : served()) {
+    if (s.libid != kPozadi || !class_registered(s.clsid, kOwnView)) continue;
+    ITypeInfo* a = nullptr;
+    ITypeInfo* b = nullptr;
+    const bool ok = SUCCEEDED(tl->GetTypeInfoOfGuid(s.clsid, &a)) && SUCCEEDED(tl->GetTypeInfoOfGuid(s.iid, &b));
+    if (a) a->Release();
+    if (b) b->Release();
+    r.describes_registered = r.describes_registered && ok;
+    r.described += ok;
+  }
+  tl->Release();
+  return r;
+}
+
+// True when the shared type library's file ("...\\x.dll\\2") is the registered
+// server of one of the libraries in this view.
+bool shared_file_registered(const std::wstring& tlb) {
+  const std::wstring file = tlb.substr(0, tlb.find_last_of(L'\\'));
+  for (const Served& s : served()) {
+    std::wstring v;
+    if (s.libid == kPozadi && reg_string(L"CLSID\\" + guid_str(s.clsid) + L"\\InprocServer32", nullptr, v) &&
+        lstrcmpiW(v.c_str(), file.c_str()) == 0)
+      return true;
+  }
+  return false;
+}
+
+// Expects the libraries of `dir` registered (the suite's fixture) and leaves them so.
+int cmd_copies(const std::wstring& dir, const std::wstring& copy_dir) {
+  CreateDirectoryW(copy_dir.c_str(), nullptr);
+  const Served& lib = served()[0];  // glyphset
+  const std::wstring original = full_name(dir + L"\\" + lib.file), copy = full_name(copy_dir + L"\\" + lib.file);
+  check(CopyFileW(original.c_str(), copy.c_str(), FALSE) != 0, "an identical copy of %s in another folder",
+        utf8(lib.file).c_str());
+  const std::wstring key = L"CLSID\\" + guid_str(lib.clsid);
+  const std::wstring iface = L"Interface\\" + guid_str(lib.iid);
+  auto server = [&] {
+    std::wstring v;
+    reg_string(key + L"\\InprocServer32", nullptr, v);
+    return v;
+  };
+  auto whole = [&](const std::wstring& file, const char* when) {
+    const SharedLib sl = shared_lib();
+    check(lstrcmpiW(server().c_str(), file.c_str()) == 0 && reg_exists(lib.progid) && reg_exists(iface),
+          "%s: class, ProgID and interface registered for %s", when, utf8(file).c_str());
+    check(shared_file_registered(sl.file), "%s: the shared type library loads from a registered library (%s)", when,
+          utf8(sl.file).c_str());
+    check(sl.describes_registered && sl.described >= 1,
+          "%s: the shared type library describes every registered library's class (%d)", when, sl.described);
+  };
+  whole(original, "as registered");
+  // Unregistering the copy that is not registered touches nothing.
+  check(call_server(copy, false) == S_OK, "the unregistered copy's DllUnregisterServer returns S_OK");
+  whole(original, "after unregistering the other copy");
+  // The copy registered over the original, then the original unregistered:
+  // the copy stays registered, whole.
+  check(call_server(copy, true) == S_OK, "the copy registers");
+  whole(copy, "with the copy registered");
+  check(call_server(original, false) == S_OK, "the original's DllUnregisterServer returns S_OK");
+  whole(copy, "after unregistering the original");
+  // The registered copy unregistered: nothing of this library is left, and
+  // what the libraries share points at files that are registered.
+  check(call_server(copy, false) == S_OK, "the registered copy unregisters");
+  const SharedLib sl = shared_lib();
+  // ProgID and interface are shared with the other architecture's server, if that is registered.
+  const bool other = class_registered(lib.clsid, kOtherView);
+  check(!reg_exists(key, kOwnView) && (other || (!reg_exists(lib.progid) && !reg_exists(iface, kOwnView))),
+        "the library's class is gone, and its ProgID and interface unless the other architecture's server uses them");
+  check(sl.file.find(lib.file) == std::wstring::npos && shared_file_registered(sl.file) && sl.describes_registered,
+        "the shared type library moved to a library that is registered (%s)", utf8(sl.file).c_str());
+  for (const Served& s : served())
+    if (s.libid == kPozadi && !class_registered(s.clsid, kOwnView) && !class_registered(s.clsid, kOtherView))
+      check(!reg_exists(L"Interface\\" + guid_str(s.iid), kOwnView),
+            "no interface key of an unregistered library (%s)", utf8(s.file).c_str());
+  check(call_server(original, true) == S_OK, "the original registers again");
+  whole(original, "registered again");
+  DeleteFileW(copy.c_str());
+  return g_failures;
+}
+
+// ------------------------------------------------------------------ encodings
+std::string encoded(const std::wstring& text, UINT cp) {
+  const int n = WideCharToMultiByte(cp, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
+  std::string out(size_t(std::max(n, 0)), '\0');
+  if (n > 0) WideCharToMultiByte(cp, 0, text.data(), int(text.size()), &out[0], n, nullptr, nullptr);
+  return out;
+}
+
+// Every character beyond ASCII as a reference: by its HTML 4 name where it has
+// one, otherwise by number, decimal and hexadecimal in turn.
+std::string referenced(const std::wstring& text) {
+  static const std::map<wchar_t, const char*> names = {
+      {0xFD, "yacute"}, {0xE1, "aacute"}, {0xED, "iacute"}, {0xE9, "eacute"}, {0xFA, "uacute"},
+      {0x160, "Scaron"}, {0x161, "scaron"}};
+  std::string out;
+  bool hex = false;
+  for (wchar_t c : text) {
+    if (c < 0x80) {
+      out += char(c);
+    } else if (names.count(c)) {
+      out += std::string("&") + names.at(c) + ";";
+    } else {
+      char buf[16];
+      std::snprintf(buf, sizeof buf, hex ? "&#x%X;" : "&#%d;", unsigned(c));
+      out += buf;
+      hex = !hex;
+    }
+  }
+  return out;
+}
+
+std::string utf16(const std::wstring& text, bool big_endian) {
+  std::string out = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+  for (wchar_t c : text) {
+    const char lo = char(c & 0xFF), hi = char((c >> 8) & 0xFF);
+    out += big_endian ? hi : lo;
+    out += big_endian ? lo : hi;
+  }
+  return out;
+}
+
+int cmd_encodings(const std::wstring& dir) {
+  CreateDirectoryW(dir.c_str(), nullptr);
+  // Each page names its encoding in a <meta> the viewer does not draw, so all
+  // of them lay out alike.
+  auto page = [](const wchar_t* meta) {
+    return std::wstring(L"<html><head>") + meta +
+           L"</head><body><font size=7>\u017Dlu\u0165ou\u010Dk\u00FD k\u016F\u0148 \u00FAp\u011Bl</font>"
+           L"<p>\u010Ce\u0161tina: \u0159\u00ED\u0161e, \u0161\u010D\u0159\u017E\u00FD\u00E1\u00ED\u00E9</p></body></html>";
+  };
+  struct Encoded {
+    const wchar_t* file;
+    std::string bytes;
+    bool same;  // draws as the UTF-8 page
+  };
+  const Encoded pages[] = {
+      {L"utf8.html", encoded(page(L"<meta charset=x>"), CP_UTF8), true},
+      {L"cp1250.html", encoded(page(L"<meta charset=windows-1250>"), 1250), true},
+      {L"iso88592.html",
+       encoded(page(L"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-2\">"), 28592), true},
+      {L"utf16le.html", utf16(page(L"<meta charset=x>"), false), true},
+      {L"utf16be.html", utf16(page(L"<meta charset=x>"), true), true},
+      {L"entities.html", referenced(page(L"<meta charset=x>")), true},
+      {L"unmarked.html", encoded(page(L"<meta charset=x>"), 1250), false},  // says nothing: read as Windows-1252
+  };
+  HWND w = make_host_window();
+  Site site(w);
+  Hosted h;
+  if (!host(h, site, w)) return g_failures;
+  check(h.activate(OLEIVERB_INPLACEACTIVATE), "control activates in place");
+  Capture ref;
+  for (const Encoded& p : pages) {
+    const std::wstring file = dir + L"\\" + p.file;
+    write_text(file, p.bytes);
+    const HRESULT hr = call_method1(h.d, file, nullptr);
+    pump();
+    const Capture c = drawn(h.d);
+    if (ref.px.empty()) {
+      ref = c;
+      check(hr == S_OK, "%s shown", utf8(p.file).c_str());
+      continue;
+    }
+    const size_t diff = differing(c, ref);
+    check(hr == S_OK && (diff == 0) == p.same, "%s draws %s the UTF-8 page (%lu pixels differ)", utf8(p.file).c_str(),
+          p.same ? "as" : "unlike", static_cast<unsigned long>(diff));
+    if (std::wstring(p.file) == L"cp1250.html") save_png(dir + L"\\cp1250.png", c);
+  }
+  unhost(h);
+  return g_failures;
+}
+
+// ------------------------------------------------------------------ URLs
+std::string file_url(const std::wstring& path) {
+  std::string out = "file:///";
+  for (char c : utf8(path)) {
+    if (c == '\\') out += '/';
+    else if (c == ' ') out += "%20";
+    else out += c;
+  }
+  return out;
+}
+
+int cmd_urls(const std::wstring& picture, const std::wstring& dir) {
+  CreateDirectoryW(dir.c_str(), nullptr);
+  const std::wstring target = dir + L"\\space page.html";
+  std::string tall = "<html><body bgcolor='#00C000'>";
+  for (int i = 0; i < 60; ++i) tall += "<p>filler line</p>";
+  tall += "<p><a name='target'>the target</a></p>";
+  for (int i = 0; i < 60; ++i) tall += "<p>filler line</p>";
+  write_text(target, tall + "</body></html>");
+  CopyFileW(picture.c_str(), (dir + L"\\pic ture.png").c_str(), FALSE);
+  CopyFileW(picture.c_str(), (dir + L"\\picture.png").c_str(), FALSE);
+  auto go = [](const std::string& href) {
+    return "<html><body><a href=\"" + href + "\"><font size=7>GO GO</font></a></body></html>";
+  };
+  struct Link {
+    const char* file;
+    std::string html;
+  };
+  const Link links[] = {
+      {"escaped.html", go("space%20page.html?x=1&y=2#target")},
+      {"fileurl.html", go(file_url(target) + "#target")},
+      {"filehost.html", go("file://localhost/" + file_url(target).substr(8) + "?q#target")},
+  };
+  HWND w = make_host_window();
+  Site site(w);
+  Hosted h;
+  if (!host(h, site, w)) return g_failures;
+  check(h.activate(OLEIVERB_INPLACEACTIVATE), "control activates in place");
+  HWND viewer = find_child(h.window, L"TFrameViewer");
+  for (const Link& l : links) {
+    const std::wstring page = dir + L"\\" + std::wstring(l.file, l.file + std::strlen(l.file));
+    write_text(page, l.html);
+    check(call_method1(h.d, page, nullptr) == S_OK, "%s shown", l.file);
+    pump();
+    SendMessageW(viewer, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(24, 35));
+    SendMessageW(viewer, WM_LBUTTONUP, 0, MAKELPARAM(24, 35));
+    pump();
+    const Capture c = drawn(h.d);
+    check(count_colour(c, 0x00C000) > 100000 && scroll_pos(viewer) > 0,
+          "%s: the link opens \"space page.html\" at its target (%d)", l.file, scroll_pos(viewer));
+  }
+  // Method1 takes file: URLs too, with escapes and a fragment.
+  const std::string url = file_url(target) + "#target";
+  check(call_method1(h.d, std::wstring(url.begin(), url.end()), nullptr) == S_OK, "Method1 opens %s", url.c_str());
+  pump();
+  check(count_colour(drawn(h.d), 0x00C000) > 100000 && scroll_pos(viewer) > 0, "at its target");
+  std::wstring error;
+  check(method1_text(h.d, L"file:///Z:/no/such%20page.html", error) == DISP_E_EXCEPTION &&
+            error == L"Can't locate file: Z:\\no\\such page.html",
+        "a missing file: URL names the file it looked for (%s)", utf8(error).c_str());
+  check(method1_text(h.d, target + L"?x=1", error) == S_OK, "a query after a file name is no part of it");
+  // Pictures by escaped names and file: URLs draw as the plain one.
+  const std::string pic = "<html><body><img src=\"%s\" width=120 height=60></body></html>";
+  const std::string srcs[] = {"picture.png", "pic%20ture.png", "pic%20ture.png?v=2#x",
+                              file_url(dir + L"\\pic ture.png")};
+  Capture plain;
+  for (const std::string& src : srcs) {
+    std::string html = pic;
+    html.replace(html.find("%s"), 2, src);
+    write_text(dir + L"\\pics.html", html);
+    call_method1(h.d, dir + L"\\pics.html", nullptr);
+    pump();
+    const Capture c = drawn(h.d);
+    if (plain.px.empty()) {
+      plain = c;
+      size_t ink = 0;
+      for (uint32_t px : c.px) ink += px != 0xFFFFFF;
+      check(ink > 5000, "the plain picture is drawn (%lu pixels)", static_cast<unsigned long>(ink));
+      continue;
+    }
+    check(differing(c, plain) == 0, "<img src=\"%s\"> draws the picture", src.c_str());
+  }
+  unhost(h);
+  return g_failures;
+}
+
+// ------------------------------------------------------------------ typography
+struct Ink {
+  int left = -1, right = -1, top = -1, bottom = -1;
+};
+// The extent of dark pixels in columns [x0, x1) of a capture.
+Ink ink_in(const Capture& c, int x0, int x1) {
+  Ink k;
+  for (int y = 0; y < c.h; ++y)
+    for (int x = std::max(0, x0); x < std::min(c.w, x1); ++x)
+      if (c.dark(x, y)) {
+        if (k.left < 0 || x < k.left) k.left = x;
+        k.right = std::max(k.right, x);
+        if (k.top < 0) k.top = y;
+        k.bottom = y;
+      }
+  return k;
+}
+// The first column after x0 with ink that is followed by a blank column: the end of a glyph.
+int glyph_end(const Capture& c, int x0) {
+  bool inked = false;
+  for (int x = x0; x < c.w; ++x) {
+    bool any = false;
+    for (int y = 0; y < c.h && !any; ++y) any = c.dark(x, y);
+    if (any) inked = true;
+    else if (inked) return x;
+  }
+  return c.w;
+}
+
+int cmd_typography(const std::wstring& dir) {
+  CreateDirectoryW(dir.c_str(), nullptr);
+  HWND w = make_host_window();
+  Site site(w);
+  Hosted h;
+  if (!host(h, site, w)) return g_failures;
+  check(h.activate(OLEIVERB_INPLACEACTIVATE), "control activates in place");
+  auto show = [&](const char* name, const std::string& body) {
+    const std::wstring file = dir + L"\\" + std::wstring(name, name + std::strlen(name));
+    write_text(file, "<html><body><font size=7>" + body + "</font></body></html>");
+    call_method1(h.d, file, nullptr);
+    pump();
+    return drawn(h.d);
+  };
+  // A struck word has one row of ink across nearly all of it; the plain word has none.
+  auto longest_row = [](const Capture& c, const Ink& k) {
+    int best = 0;
+    for (int y = k.top; y <= k.bottom; ++y) {
+      int run = 0;
+      for (int x = k.left; x <= k.right; ++x) {
+        run = c.dark(x, y) ? run + 1 : 0;
+        best = std::max(best, run);
+      }
+    }
+    return best;
+  };
+  const Capture plain = show("plain.html", "MMMMMM");
+  const Ink pk = ink_in(plain, 0, plain.w);
+  const int plain_run = longest_row(plain, pk);
+  for (const char* tag : {"s", "strike", "del"}) {
+    const std::string name = std::string(tag) + ".html";
+    const Capture c = show(name.c_str(), std::string("<") + tag + ">MMMMMM</" + tag + ">");
+    const Ink k = ink_in(c, 0, c.w);
+    const int run = longest_row(c, k);
+    const int width = k.right - k.left + 1;
+    check(run >= width * 9 / 10 && plain_run < width / 2,
+          "<%s> strikes its text through (a line of %d of %d pixels; plain text's longest %d)", tag, run, width,
+          plain_run);
+    if (std::strcmp(tag, "s") == 0) save_png(dir + L"\\struck.png", c);
+  }
+  // "x" then a raised, a level or a lowered "x": where the second one's ink ends.
+  struct Case {
+    const char* file;
+    const char* body;
+    int sign;  // -1 raised, 0 level, +1 lowered
+  };
+  const Case cases[] = {{"level.html", "x<small>x</small>", 0},
+                        {"sup.html", "x<sup>x</sup>", -1},
+                        {"sub.html", "x<sub>x</sub>", 1}};
+  for (const Case& t : cases) {
+    const Capture c = show(t.file, t.body);
+    const Ink first = ink_in(c, 0, c.w);
+    const int split = glyph_end(c, first.left);
+    const Ink a = ink_in(c, 0, split), b = ink_in(c, split, c.w);
+    const int offset = b.bottom - a.bottom;  // + lower, - higher
+    const bool ok = t.sign < 0 ? offset <= -10 : t.sign > 0 ? offset >= 5 : std::abs(offset) <= 1;
+    check(ok && b.left > a.right, "%s: the second x ends %d pixels %s the first's baseline", t.body, std::abs(offset),
+          offset < 0 ? "above" : "below");
+    if (t.sign < 0) save_png(dir + L"\\sup.png", c);
+  }
+  unhost(h);
+  return g_failures;
+}
+
+// ------------------------------------------------------------------ face lists
+int CALLBACK face_found(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
+  *reinterpret_cast<bool*>(found) = true;
+  return 0;
+}
+bool face_installed(const wchar_t* face) {
+  LOGFONTW lf{};
+  lf.lfCharSet = DEFAULT_CHARSET;
+  lstrcpynW(lf.lfFaceName, face, LF_FACESIZE);
+  bool found = false;
+  HDC dc = GetDC(nullptr);
+  EnumFontFamiliesExW(dc, &lf, face_found, LPARAM(&found), 0);
+  ReleaseDC(nullptr, dc);
+  return found;
+}
+
+int cmd_faces(const std::wstring& dir) {
+  CreateDirectoryW(dir.c_str(), nullptr);
+  const wchar_t* face = nullptr;
+  for (const wchar_t* f : {L"Tahoma", L"Courier New", L"Arial", L"Verdana", L"Liberation Sans", L"DejaVu Sans"})
+    if (!face && face_installed(f)) face = f;
+  check(face != nullptr, "an installed face to list: %s", face ? utf8(face).c_str() : "none");
+  if (!face) return g_failures;
+  const std::string f8 = utf8(face);
+  HWND w = make_host_window();
+  Site site(w);
+  Hosted h;
+  if (!host(h, site, w)) return g_failures;
+  check(h.activate(OLEIVERB_INPLACEACTIVATE), "control activates in place");
+  int n = 0;
+  auto show = [&](const std::string& faces, const char* text) {
+    const std::wstring file = dir + L"\\face" + std::to_wstring(n++) + L".html";
+    write_text(file, "<html><body><font size=7 face=\"" + faces + "\">" + text + "</font></body></html>");
+    call_method1(h.d, file, nullptr);
+    pump();
+    return drawn(h.d);
+  };
+  const char* words = "Handgloves 0123";
+  const Capture listed = show("Missing Face One, 'Missing Two', " + f8, words);
+  const Capture direct = show(f8, words);
+  const Capture missing = show("Missing Face One", words);
+  check(differing(listed, direct) == 0, "a list of two missing faces and %s draws in %s", f8.c_str(), f8.c_str());
+  check(differing(direct, missing) > 0, "and not in the fallback of a lone missing face");
+  // Generic families: monospace gives every character one width; sans-serif
+  // differs from the serif a lone missing face falls back to.
+  auto width_ratio = [](const Capture& c) {
+    const Ink all = ink_in(c, 0, c.w);
+    int split = all.top;  // the first blank row below the first line of ink
+    for (int y = all.top; y <= all.bottom; ++y) {
+      bool any = false;
+      for (int x = 0; x < c.w && !any; ++x) any = c.dark(x, y);
+      if (!any) {
+        split = y;
+        break;
+      }
+    }
+    Ink a, b;
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x)
+        if (c.dark(x, y)) {
+          Ink& k = y < split ? a : b;
+          if (k.left < 0 || x < k.left) k.left = x;
+          k.right = std::max(k.right, x);
+        }
+    return double(a.right - a.left + 1) / double(std::max(1, b.right - b.left + 1));
+  };
+  const double mono = width_ratio(show("Missing, monospace", "iiiiiiii<br>MMMMMMMM"));
+  const double serif = width_ratio(show("Missing, serif", "iiiiiiii<br>MMMMMMMM"));
+  check(mono > 0.75 && serif < 0.5, "monospace after a missing face is fixed pitch (i to M widths %.2f; serif %.2f)",
+        mono, serif);
+  const Capture sans = show("Missing, sans-serif", words);
+  check(differing(sans, missing) > 0, "sans-serif after a missing face is not the serif fallback");
+  save_png(dir + L"\\sans.png", sans);
+  unhost(h);
+  return g_failures;
+}
+
+// ------------------------------------------------------------------ horizontal scrolling
+bool has_hscroll(HWND viewer) { return (GetWindowLongW(viewer, GWL_STYLE) & WS_HSCROLL) != 0; }
+
+int cmd_hscroll(const std::wstring& fits, const std::wstring& dir) {
+  CreateDirectoryW(dir.c_str(), nullptr);
+  HWND w = make_host_window();
+  Site site(w);
+  Hosted h;
+  if (!host(h, site, w)) return g_failures;
+  check(h.activate(OLEIVERB_INPLACEACTIVATE), "control activates in place");
+  HWND viewer = find_child(h.window, L"TFrameViewer");
+  check(call_method1(h.d, fits, nullptr) == S_OK, "a page that fits");
+  pump();
+  check(!has_hscroll(viewer), "has no horizontal scroll bar");
+  // Wide content of three kinds, each with red ink at its far right end (the
+  // long word is red all through: it is one word, drawn in one style).
+  const std::string end = "<font color='#FF0000'><b>END</b></font>";
+  const struct {
+    const char* file;
+    std::string body;
+  } wide[] = {
+      {"pre.html", "<pre>" + std::string(300, 'W') + end + "</pre>"},
+      {"word.html", "<p><font color='#FF0000'>" + std::string(200, 'W') + "</font></p>"},
+      {"table.html", "<table width=2000><tr><td>left</td><td align=right>" + end + "</td></tr></table>"},
+  };
+  for (const auto& p : wide) {
+    const std::wstring file = dir + L"\\" + std::wstring(p.file, p.file + std::strlen(p.file));
+    write_text(file, "<html><body>" + p.body + "</body></html>");
+    check(call_method1(h.d, file, nullptr) == S_OK, "%s shown", p.file);
+    pump();
+    UpdateWindow(viewer);
+    const bool word = std::strcmp(p.file, "word.html") == 0;
+    const Capture first = capture_window(viewer);
+    const size_t before = count_colour(first, 0xFF0000);
+    check(has_hscroll(viewer) && (word || before == 0), "%s: a horizontal scroll bar, the right end out of view", p.file);
+    SendMessageW(viewer, WM_HSCROLL, SB_RIGHT, 0);
+    pump();
+    UpdateWindow(viewer);
+    const Capture c = capture_window(viewer);
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_POS;
+    GetScrollInfo(viewer, SB_HORZ, &si);
+    check(count_colour(c, 0xFF0000) > 20 && si.nPos > 0 && differing(first, c) > 0,
+          "%s: scrolled to the right (%d), its end shows (%lu red pixels)", p.file, si.nPos,
+          static_cast<unsigned long>(count_colour(c, 0xFF0000)));
+    if (std::strcmp(p.file, "pre.html") == 0) save_png(dir + L"\\pre-right.png", c);
+    SendMessageW(viewer, WM_KEYDOWN, VK_LEFT, 0);
+    SendMessageW(viewer, WM_HSCROLL, SB_LEFT, 0);
+    pump();
+    UpdateWindow(viewer);
+    check(differing(capture_window(viewer), first) == 0, "%s: and back at the left", p.file);
+  }
+  unhost(h);
+  return g_failures;
+}
+
 // ------------------------------------------------------------------ other apartments
 // A multithreaded apartment reaches the control through the type library's
 // marshaller, which finds the library through the registry.
@@ -2369,6 +2893,12 @@ int wmain(int argc, wchar_t** argv) {
   else if (cmd == L"oom" && argc == 4) rc = cmd_oom(argv[2], argv[3]);
   else if (cmd == L"bigpage" && argc == 4) rc = cmd_bigpage(_wtoi(argv[2]), argv[3]);
   else if (cmd == L"memory" && argc == 4) rc = cmd_memory(_wtoi(argv[2]), argv[3]);
+  else if (cmd == L"encodings" && argc == 3) rc = cmd_encodings(argv[2]);
+  else if (cmd == L"urls" && argc == 4) rc = cmd_urls(argv[2], argv[3]);
+  else if (cmd == L"typography" && argc == 3) rc = cmd_typography(argv[2]);
+  else if (cmd == L"faces" && argc == 3) rc = cmd_faces(argv[2]);
+  else if (cmd == L"hscroll" && argc == 4) rc = cmd_hscroll(argv[2], argv[3]);
+  else if (cmd == L"copies" && argc == 4) rc = cmd_copies(argv[2], argv[3]);
   else if (cmd == L"loadtime" && argc >= 5) rc = cmd_loadtime(_wtoi(argv[2]), argv[3], argc - 4, argv + 4);
   else std::printf("FAIL: unknown command or arguments\n");
   OleUninitialize();
