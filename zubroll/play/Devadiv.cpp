@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "zubroll/play/Egg.h"
+#include "zubroll/play/GBos.h"
 #include "zubroll/play/Piyo.h"
 #include "zubroll/play/Score.h"
 #include "zubroll/play/ZubZub.h"
@@ -14,13 +15,13 @@ namespace zubroll {
 void BallsInPlayUp() {
   if (!GameRec) return;
   ++GameRec->BallsInPlay;
-  Ops->BgmSetSpeed();
+  if (Ops) Ops->BgmSetSpeed();
 }
 
 void BallsInPlayDown() {
   if (!GameRec) return;
   --GameRec->BallsInPlay;
-  Ops->BgmSetSpeed();
+  if (Ops) Ops->BgmSetSpeed();
 }
 
 namespace {
@@ -105,7 +106,7 @@ void TDevadivSprite::Vanish() {
   if (GameRec) {
     GameRec->BallsInPlay = 0;
     GameRec->BallSprites = 0;
-    Ops->BgmSetSpeed();
+    if (Ops) Ops->BgmSetSpeed();
   }
   for (int i = 0; i < 16; ++i) {
     const int dx = random(48) - 12;
@@ -411,7 +412,7 @@ void TDevadivSprite::DoCollision(TSprite* S, bool&) {
     if (auto* egg = dynamic_cast<TEggSprite*>(S)) HitEgg(egg);
   } else if (g == 70 || g == 71 || g == 80 || g == 81 || g == 90 || g == 91 || g == 100 ||
              g == 101 || g == 104) {
-    Ops->BallHitsBoss(this, S);
+    BallHitsBoss(this, S);
   }
 }
 
