@@ -62,27 +62,32 @@ TDevadivSprite* FirstBall() {
   return first;
 }
 
-bool TDevadivSprite::FlightStep() {
-  const int k = Speed / 32 + 1;
-  Heading = norm360(Heading);
-  int64_t nx = int64_t(FixedX) + int64_t(k) * CosOf(Heading);
-  int64_t ny = int64_t(FixedY) + int64_t(k) * SinOf(Heading);
-  int x = UnitsToPixels(nx), y = UnitsToPixels(ny);
-  const bool below = y > 356;
+TBallFlight BallFlightStep(const TBallFlight& from, int speed, bool* below) {
+  const int k = speed / 32 + 1;
+  TBallFlight to = from;
+  to.X = from.X + int64_t(k) * CosOf(to.Heading);
+  to.Y = from.Y + int64_t(k) * SinOf(to.Heading);
+  if (below) *below = UnitsToPixels(to.Y) > 356;
+  const int x = UnitsToPixels(to.X);
   if (x < -4 || x > 356) {
-    Heading = MirrorSide(Heading);
-    nx = int64_t(FixedX) + int64_t(k) * CosOf(Heading);
-    x = UnitsToPixels(nx);
+    to.Heading = MirrorSide(to.Heading);
+    to.X = from.X + int64_t(k) * CosOf(to.Heading);
   }
-  if (y < -6) {
-    Heading = 360 - Heading;
-    ny = int64_t(FixedY) + int64_t(k) * SinOf(Heading);
-    y = UnitsToPixels(ny);
+  if (UnitsToPixels(to.Y) < -6) {
+    to.Heading = 360 - to.Heading;
+    to.Y = from.Y + int64_t(k) * SinOf(to.Heading);
   }
-  X = x;
-  Y = y;
-  FixedX = int(nx);
-  FixedY = int(ny);
+  return to;
+}
+
+bool TDevadivSprite::FlightStep() {
+  bool below = false;
+  const TBallFlight to = BallFlightStep({FixedX, FixedY, norm360(Heading)}, Speed, &below);
+  Heading = to.Heading;
+  X = UnitsToPixels(to.X);
+  Y = UnitsToPixels(to.Y);
+  FixedX = int(to.X);
+  FixedY = int(to.Y);
   return below;
 }
 
