@@ -33,27 +33,15 @@ const int kServe[5] = {250, 290, 235, 305, 270};
 const int kOffset[7] = {0, -9, 7, -4, 10, -12, 4};
 
 // Where a ball flying freely comes down to the paddle (its top at y 315, where
-// its box meets the mole's), with the wall reflections of its flight step, and
-// in how many frames; -1 when it does not come down soon.
+// its box meets the mole's), flying as the ball does, and in how many frames; -1
+// when it does not come down soon.
 int Landing(const TDevadivSprite& b, int& frames) {
-  int64_t fx = b.FixedX, fy = b.FixedY;
-  int h = ((b.Heading % 360) + 360) % 360;
-  const int k = b.Speed / 32 + 1;
+  TBallFlight f{b.FixedX, b.FixedY, ((b.Heading % 360) + 360) % 360};
   for (int i = 0; i < 240; ++i) {
-    int64_t nx = fx + int64_t(k) * CosOf(h), ny = fy + int64_t(k) * SinOf(h);
-    if (nx / 4096 < -4 || nx / 4096 > 356) {
-      h = h > 180 ? 540 - h : 180 - h;
-      nx = fx + int64_t(k) * CosOf(h);
-    }
-    if (ny / 4096 < -6) {
-      h = 360 - h;
-      ny = fy + int64_t(k) * SinOf(h);
-    }
-    fx = nx;
-    fy = ny;
-    if (fy / 4096 >= 315) {
+    f = BallFlightStep(f, b.Speed);
+    if (UnitsToPixels(f.Y) >= 315) {
       frames = i + 1;
-      return int(fx / 4096);
+      return UnitsToPixels(f.X);
     }
   }
   return -1;
@@ -116,22 +104,11 @@ bool BossPlan(TBossPlan& p) {
 // Frames until a ball leaving the paddle at (x, 314) with heading h meets the
 // plan's target, or -1 when it comes back down first or something turns it away.
 int FramesToHit(const TBossPlan& p, int x, int h, int speed) {
-  int64_t fx = int64_t(x) * 4096, fy = 314LL * 4096;
-  const int k = speed / 32 + 1;
+  TBallFlight f{int64_t(x) * 4096, 314LL * 4096, h};
   int triggered = -1;
   for (int i = 0; i < 260; ++i) {
-    int64_t nx = fx + int64_t(k) * CosOf(h), ny = fy + int64_t(k) * SinOf(h);
-    if (nx / 4096 < -4 || nx / 4096 > 356) {
-      h = h > 180 ? 540 - h : 180 - h;
-      nx = fx + int64_t(k) * CosOf(h);
-    }
-    if (ny / 4096 < -6) {
-      h = 360 - h;
-      ny = fy + int64_t(k) * SinOf(h);
-    }
-    fx = nx;
-    fy = ny;
-    const int bx = int(fx / 4096), by = int(fy / 4096);
+    f = BallFlightStep(f, speed);
+    const int bx = UnitsToPixels(f.X), by = UnitsToPixels(f.Y);
     if (by > 316) return -1;
     for (const TBox& b : p.hits)
       if (b.Meets(bx, by)) return i;

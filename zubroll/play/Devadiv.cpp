@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "zubroll/play/Egg.h"
+#include "zubroll/play/GBos.h"
 #include "zubroll/play/Piyo.h"
 #include "zubroll/play/Score.h"
 #include "zubroll/play/ZubZub.h"
@@ -14,13 +15,13 @@ namespace zubroll {
 void BallsInPlayUp() {
   if (!GameRec) return;
   ++GameRec->BallsInPlay;
-  Ops->BgmSetSpeed();
+  if (Ops) Ops->BgmSetSpeed();
 }
 
 void BallsInPlayDown() {
   if (!GameRec) return;
   --GameRec->BallsInPlay;
-  Ops->BgmSetSpeed();
+  if (Ops) Ops->BgmSetSpeed();
 }
 
 namespace {
@@ -61,27 +62,32 @@ TDevadivSprite* FirstBall() {
   return first;
 }
 
-bool TDevadivSprite::FlightStep() {
-  const int k = Speed / 32 + 1;
-  Heading = norm360(Heading);
-  int64_t nx = int64_t(FixedX) + int64_t(k) * CosOf(Heading);
-  int64_t ny = int64_t(FixedY) + int64_t(k) * SinOf(Heading);
-  int x = UnitsToPixels(nx), y = UnitsToPixels(ny);
-  const bool below = y > 356;
+TBallFlight BallFlightStep(const TBallFlight& from, int speed, bool* below) {
+  const int k = speed / 32 + 1;
+  TBallFlight to = from;
+  to.X = from.X + int64_t(k) * CosOf(to.Heading);
+  to.Y = from.Y + int64_t(k) * SinOf(to.Heading);
+  if (below) *below = UnitsToPixels(to.Y) > 356;
+  const int x = UnitsToPixels(to.X);
   if (x < -4 || x > 356) {
-    Heading = MirrorSide(Heading);
-    nx = int64_t(FixedX) + int64_t(k) * CosOf(Heading);
-    x = UnitsToPixels(nx);
+    to.Heading = MirrorSide(to.Heading);
+    to.X = from.X + int64_t(k) * CosOf(to.Heading);
   }
-  if (y < -6) {
-    Heading = 360 - Heading;
-    ny = int64_t(FixedY) + int64_t(k) * SinOf(Heading);
-    y = UnitsToPixels(ny);
+  if (UnitsToPixels(to.Y) < -6) {
+    to.Heading = 360 - to.Heading;
+    to.Y = from.Y + int64_t(k) * SinOf(to.Heading);
   }
-  X = x;
-  Y = y;
-  FixedX = int(nx);
-  FixedY = int(ny);
+  return to;
+}
+
+bool TDevadivSprite::FlightStep() {
+  bool below = false;
+  const TBallFlight to = BallFlightStep({FixedX, FixedY, norm360(Heading)}, Speed, &below);
+  Heading = to.Heading;
+  X = UnitsToPixels(to.X);
+  Y = UnitsToPixels(to.Y);
+  FixedX = int(to.X);
+  FixedY = int(to.Y);
   return below;
 }
 
@@ -105,7 +111,7 @@ void TDevadivSprite::Vanish() {
   if (GameRec) {
     GameRec->BallsInPlay = 0;
     GameRec->BallSprites = 0;
-    Ops->BgmSetSpeed();
+    if (Ops) Ops->BgmSetSpeed();
   }
   for (int i = 0; i < 16; ++i) {
     const int dx = random(48) - 12;
@@ -411,7 +417,7 @@ void TDevadivSprite::DoCollision(TSprite* S, bool&) {
     if (auto* egg = dynamic_cast<TEggSprite*>(S)) HitEgg(egg);
   } else if (g == 70 || g == 71 || g == 80 || g == 81 || g == 90 || g == 91 || g == 100 ||
              g == 101 || g == 104) {
-    Ops->BallHitsBoss(this, S);
+    BallHitsBoss(this, S);
   }
 }
 

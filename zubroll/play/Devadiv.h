@@ -17,6 +17,22 @@ class TEggSprite;
 
 // The aiming ball's swing anchor and the hyper flash cooldown (counted down by the play state).
 
+// A ball in free flight: its position in field units (4096 to the pixel) and its
+// heading in degrees (0 right, 90 down).
+struct TBallFlight {
+  int64_t X = 0, Y = 0;
+  int Heading = 0;
+};
+// One frame of free flight at `speed`: speed div 32 + 1 table steps along the
+// heading. A step that ends past a side wall (pixel x below -4 or above 356) is
+// taken again from the start with the heading mirrored sideways, one that ends
+// above the ceiling (y below -6) likewise with the heading mirrored down. The
+// heading is used as given (the ball keeps its own within 0 .. 359). `below`, if
+// given, tells whether the step first ended under y 356 (the ball is lost).
+// Nothing else is read or written: the ball and the demo player's look-ahead
+// both fly with it.
+TBallFlight BallFlightStep(const TBallFlight& from, int speed, bool* below = nullptr);
+
 // BallsInPlay changes, each followed by the music's re-tuning.
 void BallsInPlayUp();
 void BallsInPlayDown();
@@ -44,7 +60,7 @@ class TDevadivSprite : public TPlayActor {
 
   void DoMove(int MoveCount) override;
   void DoCollision(TSprite* S, bool& Done) override;
-  // One flight step; true when the ball went below the field.
+  // One flight step (BallFlightStep); true when the ball went below the field.
   bool FlightStep();
   void Jiggle();
   void HitEgg(TEggSprite* egg);

@@ -637,7 +637,7 @@ void TEDBtnSprite::SaveSetFileAs() {
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// Named operations
+// What the scene machine and the main form's keys call
 
 bool EditorOpen() { return g_built; }
 

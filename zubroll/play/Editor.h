@@ -89,7 +89,7 @@ bool CounterStepDue(int held);
 void TidyEditedSet(TStageSet& set);
 
 // ---------------------------------------------------------------------------
-// Named operations
+// What the scene machine and the main form's keys call
 
 // Scene state 16, once: loads the edit set and builds the editor.
 void OpenEditor();

@@ -20,7 +20,7 @@ constexpr int kEndingBonus[3] = {50000, 75000, 100000};
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// Operations
+// What the field and the actors call
 
 void StartEnding(int d) {
   if (!Engine()) return;

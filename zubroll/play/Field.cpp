@@ -8,6 +8,7 @@
 #include "zubroll/play/Piyo.h"
 #include "zubroll/play/Point.h"
 #include "zubroll/play/Devadiv.h"
+#include "zubroll/play/Ending.h"
 #include "zubroll/play/Score.h"
 #include "zubroll/play/Stage.h"
 
@@ -66,7 +67,7 @@ void LayOutStageCell(TStageSet& set, int stage, int r, int c) {
   } else if (code == kCellBlock) {
     new TBlockEggSprite(e, x, y);
   } else if (code >= kCellGBos && code <= kCellEggKing) {
-    Ops->CreateBoss(code, x, y);
+    CreateBoss(code, x, y);
   }
 }
 
@@ -153,14 +154,14 @@ void PlayStateStep() {
       g.HitsThisFrame = 0;
       if (g.EggsLeft == 0) {
         if (StageNo == LastStageOf(g.Difficulty) && g.Difficulty <= 2) {
-          if (SceneStep != 999) Ops->StartEnding(g.Difficulty);
+          if (SceneStep != 999) StartEnding(g.Difficulty);
           GameState = gsServe;
           SceneStep = 999;
           return;
         }
         PlaySound("ClearStage", 200);
         StageClearBonus();
-        Ops->DismissMonsters();
+        DismissMonsters();
         GameState = gsStageCleared;
         StageNo = StageNo >= 31 && g.Difficulty != 2 ? 0 : StageNo + 1;
         ResetStagePlay();

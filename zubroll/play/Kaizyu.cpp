@@ -4,6 +4,7 @@
 
 #include "zubroll/play/Devadiv.h"
 #include "zubroll/play/Egg.h"
+#include "zubroll/play/Ending.h"
 #include "zubroll/play/Point.h"
 #include "zubroll/play/Score.h"
 #include "zubroll/play/ZubZub.h"
@@ -200,7 +201,7 @@ void TKaizyuSprite::DoMove(int) {
       break;
     }
     case kMonEndingBack:
-      if (Ops) Ops->CreateEndBack(138, int(Y) + 2);
+      CreateEndBack(138, int(Y) + 2);
       Dead();
       return;
     case kMonKnockedOut: {
@@ -506,7 +507,7 @@ void TJPBonusSprite::DoCollision(TSprite* S, bool&) {
 }
 
 // ---------------------------------------------------------------------------
-// Operations
+// What the field and the mole call
 
 TKaizyuSprite* FirstMonster() {
   TKaizyuSprite* first = nullptr;

@@ -5,9 +5,13 @@
 
 #include "zubroll/play/Devadiv.h"
 #include "zubroll/play/Egg.h"
+#include "zubroll/play/EggKing.h"
+#include "zubroll/play/Ending.h"
+#include "zubroll/play/Kaizyu.h"
 #include "zubroll/play/Piyo.h"
 #include "zubroll/play/Point.h"
 #include "zubroll/play/Score.h"
+#include "zubroll/play/Stage.h"
 
 namespace zubroll {
 
@@ -48,7 +52,7 @@ void TZubZubSprite::Go() {
 void TZubZubSprite::SayOhNo() {
   if (OhNoSaid) return;
   PlaySound("OhNo", int(X));
-  Ops->MoleLostBall();
+  MoleLostBall();
   OhNoSaid = true;
 }
 
@@ -136,11 +140,11 @@ void TZubZubSprite::DoMove(int) {
       if (GameRec && GameRec->Lives > 0) --GameRec->Lives;
       ShowLives();
       if (GameState == gsServe) {
-        Ops->ApplyStageParameters(StageNo);
-        Ops->SpawnMonster(StageNo);
+        ApplyStageParameters(StageNo);
+        SpawnMonster(StageNo);
       }
       WalkInCount = 0;
-      Ops->StartRecording();
+      if (Ops) Ops->StartRecording();
       break;
     case psWalkingIn:
       X -= 4;
@@ -163,7 +167,7 @@ void TZubZubSprite::DoMove(int) {
         ShowPoints(Countdown / 30, int(X) + 24, int(Y) - 24, 0, 1, 0);
       }
       bool go = Countdown <= 0;
-      const bool pressed = Ops->ButtonPressed();
+      const bool pressed = Ops && Ops->ButtonPressed();
       if (go || pressed) Launch();
       break;
     }
@@ -191,7 +195,7 @@ void TZubZubSprite::DoMove(int) {
           return;
         }
         PaddleState = psNewLife;
-        if (GameState == gsServe) Ops->SaveReplay();
+        if (GameState == gsServe && Ops) Ops->SaveReplay();
       }
       break;
     case psHeld: {
@@ -228,7 +232,7 @@ void TZubZubSprite::DoMove(int) {
       break;
     }
     case psEndingBack:
-      Ops->CreateEndBack(179, int(Y) - 8);
+      CreateEndBack(179, int(Y) - 8);
       Go();
       return;
     default:

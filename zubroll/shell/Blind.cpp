@@ -3,6 +3,7 @@
 #include "zubroll/play/Field.h"
 #include "zubroll/play/Stage.h"
 #include "zubroll/shell/Main.h"
+#include "zubroll/shell/Music.h"
 #include "zubroll/shell/Scene.h"
 #include "zubroll/shell/Selector.h"
 #include "zubroll/shell/bgpat.h"
@@ -48,7 +49,7 @@ void TBlindSprite::LeaderStep() {
   switch (Count) {
     case kBlindClosedCount:
       ClearFieldActors();
-      if (Ops) Ops->BlindClosed();
+      BgmBlindClosed();
       break;
     case kBlindRebuildCount:
       BlindSpeed = 0;
@@ -98,7 +99,7 @@ void TBlindSprite::Remove() {
 
 void StartBlind(TMainZubForm& form, int target) {
   if (BlindActive) return;
-  if (Ops) Ops->ChooseBlindMusic(target);
+  ChooseBlindMusic(form, target);
   BlindActive = true;
   BlindSpeed = 8;
   for (int i = 0; i < 8; ++i) new TBlindSprite(&form.DXSpriteEngine, 0, i, target, i == 0);

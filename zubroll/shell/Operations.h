@@ -1,9 +1,11 @@
-// The named operations: everything a play unit asks of the shell (sounds, the
-// serve button, the pointer, the replay recorder, the music, the blind, game
-// over, run recovery), and the operations of the units that join the field
-// later (monsters, bosses, the ending, the stage editor). The main form
-// implements every member and installs it in TMainZubForm::WireGame, the one
-// place where shell and play are connected.
+// The named operations: what a play unit asks of the shell (sounds, the serve
+// button, the pointer, the replay recorder, the music, the blind, game over,
+// run recovery, the main form's commands and dialogs the stage editor uses).
+// Play units call one another directly; the shell calls play directly. The main
+// form implements every member and installs it in TMainZubForm::WireGame, the
+// one place where shell and play are connected. Ops is null outside the form's
+// lifetime (the stage tool, the fuzzers, tests without a form): every caller
+// checks it.
 #pragma once
 #include <string>
 
@@ -13,8 +15,6 @@ namespace zubroll {
 
 class TSpriteEngine;
 class TDXImageList;
-class TSprite;
-class TDevadivSprite;
 
 class TOperations {
  public:
@@ -32,38 +32,21 @@ class TOperations {
   virtual int PaddleX() const = 0;   // the pointer as the game sees it
   virtual int PaddleY() const = 0;
 
-  // Stage sets: the stage's five parameters into the game record; the field
-  // emptied after a failed load.
-  virtual void ApplyStageParameters(int stage) = 0;
+  // The field emptied after a failed stage-set load. The stage unit is also
+  // linked without the field (the stage tool, the fuzzers), so it cannot call
+  // the field itself.
   virtual void ClearFieldActors() = 0;
 
   // Replays and music.
   virtual void StartRecording() = 0;
   virtual void SaveReplay() = 0;
-  virtual void BgmSetSpeed() = 0;  // after every change of BallsInPlay
-  virtual void ChooseBlindMusic(int stage) = 0;  // a blind towards `stage` starts
-  virtual void BlindClosed() = 0;                // the blind covers the field
+  virtual void BgmSetSpeed() = 0;   // after every change of BallsInPlay
+  virtual void FadeMusicOut() = 0;  // the ending: the music fades, then stops
 
   // The scene flow.
   virtual void StartBlind(int stage) = 0;  // the stage-change blind
   virtual void GameOverBegins() = 0;       // save the replay, stop the music, letters
   virtual void WriteRunRecovery() = 0;     // stage cleared
-
-  // Monsters, bosses, the ending and the stage editor.
-  virtual void SpawnMonster(int stage) = 0;
-  virtual void DismissMonsters() = 0;               // every monster leaves (stage cleared)
-  virtual void CreateBoss(int code, int x, int y) = 0;  // boss cells 10..13
-  // The ball met a boss part (groups 70, 71, 80, 81, 90, 91, 100, 101, 104).
-  virtual void BallHitsBoss(TDevadivSprite* ball, TSprite* part) = 0;
-  virtual void MoleLostBall() = 0;                  // an awake EggKing laughs
-  virtual void StartEnding(int difficulty) = 0;
-  virtual void FadeMusicOut() = 0;  // the ending: the music fades, then stops
-  // The mole reached the ending spot: an "EndBack" sprite takes its place.
-  virtual void CreateEndBack(int x, int y) = 0;
-  virtual void OpenEditor() = 0;                    // state 16, once
-  virtual void EditorCopyStage() = 0;
-  virtual void EditorPasteStage() = 0;
-  virtual void EditorLeave() = 0;  // the Escape key in the editor
 
   // The main form's commands the stage editor uses.
   virtual void UpdateMenus() = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/files.h"
+#include "zubroll/play/Editor.h"
 #include "zubroll/play/Field.h"
 #include "zubroll/play/Score.h"
 #include "zubroll/play/Stage.h"
@@ -267,7 +268,7 @@ void RunSceneStep(TMainZubForm& form) {
       break;
     case gsEditor:
       if (SceneStep == 1) {
-        if (Ops) Ops->OpenEditor();
+        OpenEditor();
         SceneStep = 0;
       }
       break;

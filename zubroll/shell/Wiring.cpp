@@ -1,13 +1,7 @@
 // The one place where shell and play meet: the main form's named operations.
 #include <memory>
 
-#include "zubroll/play/Editor.h"
-#include "zubroll/play/EggKing.h"
-#include "zubroll/play/Ending.h"
 #include "zubroll/play/Field.h"
-#include "zubroll/play/GBos.h"
-#include "zubroll/play/Kaizyu.h"
-#include "zubroll/play/Stage.h"
 #include "zubroll/shell/Blind.h"
 #include "zubroll/shell/Main.h"
 #include "zubroll/shell/Music.h"
@@ -33,14 +27,12 @@ class TFormOperations final : public TOperations {
   int PaddleX() const override { return f_.PaddleX; }
   int PaddleY() const override { return f_.PaddleY; }
 
-  void ApplyStageParameters(int stage) override { zubroll::ApplyStageParameters(stage); }
   void ClearFieldActors() override { zubroll::ClearFieldActors(); }
 
   void StartRecording() override { zubroll::StartRecording(f_); }
   void SaveReplay() override { zubroll::SaveReplay(f_); }
   void BgmSetSpeed() override { zubroll::BgmSetSpeed(f_); }
-  void ChooseBlindMusic(int stage) override { zubroll::ChooseBlindMusic(f_, stage); }
-  void BlindClosed() override { BgmBlindClosed(); }
+  void FadeMusicOut() override { new TBGMFadeOnlySprite(&f_.DXSpriteEngine); }
 
   void StartBlind(int stage) override { zubroll::StartBlind(f_, stage); }
   void GameOverBegins() override { zubroll::GameOverBegins(f_); }
@@ -51,20 +43,6 @@ class TFormOperations final : public TOperations {
     ShowSaveError("the stage progress", error);
     f_.RestoreFrameDriver();
   }
-
-  void SpawnMonster(int stage) override { zubroll::SpawnMonster(stage); }
-  void DismissMonsters() override { zubroll::DismissMonsters(); }
-  void CreateBoss(int code, int x, int y) override { zubroll::CreateBoss(code, x, y); }
-  void BallHitsBoss(TDevadivSprite* ball, TSprite* part) override { zubroll::BallHitsBoss(ball, part); }
-  void MoleLostBall() override { zubroll::MoleLostBall(); }
-
-  void StartEnding(int difficulty) override { zubroll::StartEnding(difficulty); }
-  void FadeMusicOut() override { new TBGMFadeOnlySprite(&f_.DXSpriteEngine); }
-  void CreateEndBack(int x, int y) override { zubroll::CreateEndBack(x, y); }
-  void OpenEditor() override { zubroll::OpenEditor(); }
-  void EditorCopyStage() override { zubroll::EditorCopyStage(); }
-  void EditorPasteStage() override { zubroll::EditorPasteStage(); }
-  void EditorLeave() override { zubroll::EditorLeave(); }
 
   void UpdateMenus() override { f_.UpdateMenus(); }
   void CloseMainWindow() override { f_.FormClose(); }

@@ -27,7 +27,7 @@ void TMainZubForm::FormKeyDown(Key key, bool shift, bool ctrl, bool alt) {
   if (key == Key::Escape || key == Key::Q) {
     if (GameState == gsPlaying || GameState == gsServe || GameState == gsMissWait) QuitToTitle();
     // Escape also leaves the stage editor, saving the set as its door button does.
-    else if (key == Key::Escape && GameState == gsEditor) Operations->EditorLeave();
+    else if (key == Key::Escape && GameState == gsEditor) EditorLeave();
     return;
   }
   if (key == Key::P) {
@@ -55,11 +55,11 @@ void TMainZubForm::FormKeyDown(Key key, bool shift, bool ctrl, bool alt) {
     return;
   }
   if (key == Key::C) {
-    if (GameState == gsEditor) Operations->EditorCopyStage();
+    if (GameState == gsEditor) EditorCopyStage();
     return;
   }
   if (key == Key::V) {
-    if (GameState == gsEditor) Operations->EditorPasteStage();
+    if (GameState == gsEditor) EditorPasteStage();
     return;
   }
   if ((key == Key::Return || key == Key::KPEnter) && alt) {

@@ -62,10 +62,7 @@ class OperationsProbe final : public TOperations {
   OperationsProbe(const OperationsProbe&) = delete;
   OperationsProbe& operator=(const OperationsProbe&) = delete;
 
-  std::function<void(int stage)> OnApplyStageParameters, OnSpawnMonster, OnStartEnding;
-  std::function<void()> OnStartRecording, OnBgmSetSpeed, OnOpenEditor, OnClearFieldActors;
-  std::function<void(int code, int x, int y)> OnCreateBoss;
-  std::function<void(int x, int y)> OnCreateEndBack;
+  std::function<void()> OnStartRecording, OnBgmSetSpeed, OnClearFieldActors;
   std::vector<std::string> Sounds;  // every sound played through the operations, in order
 
   void PlaySound(const std::string& name, int x, bool wait) override {
@@ -76,34 +73,14 @@ class OperationsProbe final : public TOperations {
   void SetCursorToPaddle(int x, int y) override { inner_->SetCursorToPaddle(x, y); }
   int PaddleX() const override { return inner_->PaddleX(); }
   int PaddleY() const override { return inner_->PaddleY(); }
-  void ApplyStageParameters(int stage) override {
-    OnApplyStageParameters ? OnApplyStageParameters(stage) : inner_->ApplyStageParameters(stage);
-  }
   void ClearFieldActors() override { OnClearFieldActors ? OnClearFieldActors() : inner_->ClearFieldActors(); }
   void StartRecording() override { OnStartRecording ? OnStartRecording() : inner_->StartRecording(); }
   void SaveReplay() override { inner_->SaveReplay(); }
   void BgmSetSpeed() override { OnBgmSetSpeed ? OnBgmSetSpeed() : inner_->BgmSetSpeed(); }
-  void ChooseBlindMusic(int stage) override { inner_->ChooseBlindMusic(stage); }
-  void BlindClosed() override { inner_->BlindClosed(); }
+  void FadeMusicOut() override { inner_->FadeMusicOut(); }
   void StartBlind(int stage) override { inner_->StartBlind(stage); }
   void GameOverBegins() override { inner_->GameOverBegins(); }
   void WriteRunRecovery() override { inner_->WriteRunRecovery(); }
-  void SpawnMonster(int stage) override { OnSpawnMonster ? OnSpawnMonster(stage) : inner_->SpawnMonster(stage); }
-  void DismissMonsters() override { inner_->DismissMonsters(); }
-  void CreateBoss(int code, int x, int y) override {
-    OnCreateBoss ? OnCreateBoss(code, x, y) : inner_->CreateBoss(code, x, y);
-  }
-  void BallHitsBoss(TDevadivSprite* ball, TSprite* part) override { inner_->BallHitsBoss(ball, part); }
-  void MoleLostBall() override { inner_->MoleLostBall(); }
-  void StartEnding(int difficulty) override {
-    OnStartEnding ? OnStartEnding(difficulty) : inner_->StartEnding(difficulty);
-  }
-  void FadeMusicOut() override { inner_->FadeMusicOut(); }
-  void CreateEndBack(int x, int y) override { OnCreateEndBack ? OnCreateEndBack(x, y) : inner_->CreateEndBack(x, y); }
-  void OpenEditor() override { OnOpenEditor ? OnOpenEditor() : inner_->OpenEditor(); }
-  void EditorCopyStage() override { inner_->EditorCopyStage(); }
-  void EditorPasteStage() override { inner_->EditorPasteStage(); }
-  void EditorLeave() override { inner_->EditorLeave(); }
   void UpdateMenus() override { inner_->UpdateMenus(); }
   void CloseMainWindow() override { inner_->CloseMainWindow(); }
   void BeginTestGame() override { inner_->BeginTestGame(); }

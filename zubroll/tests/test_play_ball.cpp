@@ -62,6 +62,38 @@ TEST_F(PlayBall, WallsReflect) {
   EXPECT_EQ(c->Heading, 110);
 }
 
+// The flight step the ball and the demo player share, on its own: a free step, a
+// side wall, the ceiling, a corner, and a step that ends below the field.
+struct FlightCase {
+  int x, y, heading, speed;
+  int to_x, to_y, to_heading;
+  bool below;
+};
+class PlayBallFlight : public PlayBall, public ::testing::WithParamInterface<FlightCase> {};
+
+TEST_P(PlayBallFlight, OneStepOfFreeFlight) {
+  const FlightCase c = GetParam();
+  bool below = !c.below;
+  const TBallFlight to = BallFlightStep({int64_t(c.x) * 4096, int64_t(c.y) * 4096, c.heading}, c.speed, &below);
+  EXPECT_EQ(UnitsToPixels(to.X), c.to_x);
+  EXPECT_EQ(UnitsToPixels(to.Y), c.to_y);
+  EXPECT_EQ(to.Heading, c.to_heading);
+  EXPECT_EQ(below, c.below);
+  // The same step through a ball on the field.
+  TDevadivSprite* b = Ball(c.x, c.y, c.heading, c.speed);
+  EXPECT_EQ(b->FlightStep(), c.below);
+  EXPECT_EQ(int64_t(b->FixedX), to.X);
+  EXPECT_EQ(int64_t(b->FixedY), to.Y);
+  EXPECT_EQ(b->Heading, to.Heading);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Steps, PlayBallFlight,
+    ::testing::Values(FlightCase{100, 100, 0, 512, 104, 100, 0, false},      // 17 steps of 1000 units
+                      FlightCase{354, 100, 20, 512, 350, 101, 160, false},   // the right wall
+                      FlightCase{100, -4, 250, 512, 98, 0, 110, false},      // the ceiling
+                      FlightCase{-3, -5, 225, 512, 0, -2, 45, false},        // the corner: both
+                      FlightCase{100, 356, 90, 512, 100, 360, 90, true}));   // past the bottom
+
 TEST_F(PlayBall, BelowTheFieldTheBallIsLostAndArcsAway) {
   int tunings = 0;
   w.Probe.OnBgmSetSpeed = [&] { ++tunings; };

@@ -5,6 +5,10 @@
 
 #include "zubroll/play/Devadiv.h"
 #include "zubroll/play/Egg.h"
+#include "zubroll/play/EggKing.h"
+#include "zubroll/play/GBos.h"
+#include "zubroll/play/QBos.h"
+#include "zubroll/play/bbos.h"
 #include "zubroll/play/Piyo.h"
 #include "PlayWorld.h"
 #include "zubroll/play/Score.h"
@@ -321,9 +325,7 @@ TEST_F(PlayEggs, ClearFieldActorsRemovesEggsBlocksAndSensorsOnly) {
 }
 
 TEST_F(PlayEggs, LayOutPlacesEveryCellCode) {
-  std::vector<int> bosses;
-  w.Probe.OnCreateBoss = [&](int code, int x, int y) { bosses.push_back(code * 10000 + x * 100 + y); };
-  TPlayWorld::PutStage(*StageSet, 2, {"123456789abcd", "", "", "", "", "", "", "", "", "", "", "", "", "     8"});
+  TPlayWorld::PutStage(*StageSet, 2, {"123456789", "", "", "", "", "", "", "", "", "", "", "", "", "     8"});
   LayOutStage(*StageSet, 2);
   std::vector<TEggSprite*> eggs;
   ForEachActor<TEggSprite>([&](TEggSprite* e) { eggs.push_back(e); });
@@ -337,8 +339,18 @@ TEST_F(PlayEggs, LayOutPlacesEveryCellCode) {
   EXPECT_EQ(eggs[7]->CollisionRect.Left, 1);
   EXPECT_EQ(eggs[8]->Kind, 19);
   EXPECT_EQ(eggs[9]->Y, 31 * 13 - 30);
-  EXPECT_EQ(bosses, (std::vector<int>{10 * 10000 + (13 * 9 - 7) * 100 - 30, 11 * 10000 + (13 * 10 - 7) * 100 - 30,
-                                      12 * 10000 + (13 * 11 - 7) * 100 - 30, 13 * 10000 + (13 * 12 - 7) * 100 - 30}));
+  // The boss cells a .. d (columns 9 .. 12) bring their bosses, each body placed from its cell
+  // (a boss has eggs of its own, so on a stage of their own).
+  TPlayWorld::PutStage(*StageSet, 3, {"         abcd"});
+  LayOutStage(*StageSet, 3);
+  std::vector<std::pair<int, int>> bodies;
+  auto body = [&](TSprite* s) { bodies.push_back({int(s->X), int(s->Y)}); };
+  ForEachActor<TGBosSprite>(body);
+  ForEachActor<TBBosSprite>(body);
+  ForEachActor<TQBosSprite>(body);
+  ForEachActor<TEggKingSprite>(body);
+  EXPECT_EQ(bodies, (std::vector<std::pair<int, int>>{{13 * 9 - 7 + 12, -30 + 29}, {13 * 10 - 7 + 17, -30},
+                                                      {13 * 11 - 7 + 12, -30}, {13 * 12 - 7 + 22, -30 + 97}}));
   GameState = 41;  // the game-over countdown lays out nothing
   ClearFieldActors();
   w.Engine.Dead();

@@ -3,7 +3,9 @@
 
 #include "zubroll/play/Devadiv.h"
 #include "zubroll/play/Egg.h"
+#include "zubroll/play/Ending.h"
 #include "zubroll/play/Guide.h"
+#include "zubroll/play/Kaizyu.h"
 #include "PlayWorld.h"
 #include "zubroll/play/Score.h"
 #include "zubroll/play/ZubZub.h"
@@ -17,7 +19,8 @@ class PlayMole : public ::testing::Test {
     GameState = 4;
     GameRec->Lives = 3;
     GameRec->EggsLeft = 10;  // the stage goes on
-    w.Probe.OnSpawnMonster = [](int) {};  // the mole alone: no stage monster walks in
+    // The mole alone: the stage monster the life start brings waits far longer than a test runs.
+    for (int i = 0; i < 2 * kStageCount; ++i) StageSet->MonsterFirstDelay[i] = 30000;
     mole = new TZubZubSprite(&w.Engine);
   }
   void Frame() { w.Frame(); }
@@ -34,17 +37,21 @@ class PlayMole : public ::testing::Test {
 };
 
 TEST_F(PlayMole, LifeStartCarriesABallAndUsesALife) {
-  int applied = -1, spawned = -1, recordings = 0;
-  w.Probe.OnApplyStageParameters = [&](int s) { applied = s; };
-  w.Probe.OnSpawnMonster = [&](int s) { spawned = s; };
+  int recordings = 0;
   w.Probe.OnStartRecording = [&] { ++recordings; };
   StageNo = 4;
+  StageSet->BallSpeed[4] = 600;  // stage 4's own parameters and monster
+  StageSet->MonsterStunTime[4] = 45;
+  StageSet->MonsterKind[4] = 2;
   Frame();
   EXPECT_EQ(mole->PaddleState, 2);
   EXPECT_TRUE(mole->Visible);
   EXPECT_EQ(GameRec->Lives, 2);
-  EXPECT_EQ(applied, 4);
-  EXPECT_EQ(spawned, 4);
+  EXPECT_EQ(GameRec->BallSpeed, 600);
+  EXPECT_EQ(GameRec->MonsterStunTime, 45);
+  EXPECT_EQ(GameRec->MonsterFirstDelay, 30000);
+  ASSERT_TRUE(FirstMonster());
+  EXPECT_TRUE(ActorAs<TNinjyaSprite>(FirstMonster()));
   EXPECT_EQ(recordings, 1);
   ASSERT_TRUE(Ball.get());
   EXPECT_EQ(Ball->BallState, 0);
@@ -235,15 +242,15 @@ TEST_F(PlayMole, BallBouncesOffAMonster) {
 }
 
 TEST_F(PlayMole, EndingWalkTurnsIntoTheBackView) {
-  int made = 0;
-  w.Probe.OnCreateEndBack = [&](int x, int) { made = x; };
   Frame();
   mole->PaddleState = 10;
   for (int f = 0; f < 200 && mole->PaddleState == 10; ++f) Frame();
   EXPECT_EQ(mole->X, 177);
   EXPECT_TRUE(GameRec->MoleArrived);
   Frame();
-  EXPECT_EQ(made, 179);
+  std::vector<int> backs;
+  ForEachActor<TBackSprite>([&](TBackSprite* b) { backs.push_back(int(b->X)); });
+  EXPECT_EQ(backs, std::vector<int>{179});
   EXPECT_FALSE(Mole.get());
 }
 

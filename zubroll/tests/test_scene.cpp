@@ -12,7 +12,9 @@
 #include "platform/host.h"
 #include "platform/display.h"
 #include "platform/msgbox.h"
+#include "zubroll/play/Editor.h"
 #include "zubroll/play/Egg.h"
+#include "zubroll/play/Ending.h"
 #include "zubroll/play/Field.h"
 #include "zubroll/play/Stage.h"
 #include "zubroll/shell/Blind.h"
@@ -420,9 +422,6 @@ TEST_F(SceneTest, ClearedStageAddsALifeAndAnEmptyStageWrapsToZero) {
 
 TEST_F(SceneTest, LastStageStartsTheEndingOnce) {
   SceneRun r(dir(), "");
-  int endings = 0;
-  test::OperationsProbe probe;
-  probe.OnStartEnding = [&](int) { ++endings; };
   StartEasy(r);
   StageNo = 15;
   for (int i = 0; i < 5; ++i) {
@@ -432,7 +431,7 @@ TEST_F(SceneTest, LastStageStartsTheEndingOnce) {
     EXPECT_EQ(GameState, 4);
     EXPECT_EQ(SceneStep, 999);
   }
-  EXPECT_EQ(endings, 1);
+  EXPECT_EQ(CountActors<TEndingSprite>(r.e()), 1);
   EXPECT_EQ(StageNo, 15);
 }
 
@@ -844,15 +843,10 @@ TEST_F(SceneTest, LetterDropsOnItsCurveAndBouncesOnce) {
 
 TEST_F(SceneTest, TitleEditBoxOpensTheEditorOnce) {
   SceneRun r(dir(), "3 move 450 300\n4 down left\n5 up left\n");
-  int opened = 0;
-  {
-    test::OperationsProbe probe;
-    probe.OnOpenEditor = [&] { ++opened; };
-    r.Frames(10);
-  }
+  r.Frames(10);
   EXPECT_EQ(GameState, 16);
   EXPECT_EQ(SceneStep, 0);
-  EXPECT_EQ(opened, 1);
+  EXPECT_TRUE(EditorOpen());
 }
 
 TEST_F(SceneTest, BossStageGetsItsBackground) {
