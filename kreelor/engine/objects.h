@@ -77,7 +77,6 @@ void setnocollisions();
 void setnoresponse();
 void setdeletecollide();
 void setplayercollide();
-inline void setshattercollide() { setplayercollide(); }
 void setexplodecollide();
 void setsmallexpcollide();
 void setshattersmall();
@@ -85,7 +84,6 @@ void setbigexplode();
 void setpickupcollide();
 void setdeleteobject(int32_t obj);
 void stopobject(int32_t obj);
-inline void setoffscreen(int32_t obj) { stopobject(obj); }
 void translateobject(int32_t obj);
 void pointupdate(int32_t obj);
 void deleteobject(int32_t obj);
