@@ -1,6 +1,7 @@
 // Keyboard table, buffered mouse and joystick, fed by platform events.
 #include <gtest/gtest.h>
 
+#include "common.h"
 #include "kreelor/engine/directx.h"
 #include "kreelor/engine/input.h"
 #include "kreelor/engine/mouse.h"
@@ -21,6 +22,7 @@ struct Input : ::testing::Test {
   int (*keepaxis)(int, int) = nullptr;
   bool (*keepbutton)(int, int) = nullptr;
   void SetUp() override {
+    ktest::resetengine();
     keepcount = joystickcount, keepaxis = joystickaxis, keepbutton = joystickbutton;
     joystickcount = [] { return sticks; };
     joystickaxis = [](int, int a) { return axes[a & 1]; };
