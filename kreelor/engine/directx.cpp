@@ -9,12 +9,10 @@
 #include "kreelor/engine/input.h"
 #include "kreelor/engine/memory.h"
 #include "kreelor/engine/mouse.h"
-#include "kreelor/engine/particle.h"
 #include "kreelor/engine/print.h"
 #include "kreelor/engine/task.h"
 #include "kreelor/engine/dataload.h"
 #include "kreelor/game/graphics.h"
-#include "kreelor/game/startup.h"
 #include "platform/clock.h"
 #include "platform/desktop.h"
 #include "platform/display.h"
@@ -632,14 +630,6 @@ void settimerrate(int persecond) {
 void enabletimer() { timerflag = 0; }
 void disabletimer() { timerflag = 1; }
 
-void updateframe() {
-  gettime();
-  if (enginehooks.camera && enginehooks.attract && enginehooks.attract()) enginehooks.camera();
-  if (enginehooks.control) enginehooks.control();
-  if (enginehooks.updateobjects) enginehooks.updateobjects();
-  updateparticles();
-}
-
 // ---- Errors -------------------------------------------------------------------
 
 // The program is closing after a fatal error; the same failure repeated before
@@ -773,10 +763,10 @@ int WinMain(int32_t instance, int32_t previous, const char* cmdline, int show) {
     initfail();
     return 0;
   }
-  startup();
+  if (enginehooks.startup) enginehooks.startup();
   srand(gettickcount());
   settimerrate(100);
-  registertasks();
+  if (enginehooks.registertasks) enginehooks.registertasks();
   for (;;) {
     if (peekmessage()) {
       message_t m = messages.front();

@@ -107,9 +107,12 @@ extern int32_t fatalerror;  // set once a fatal box was shown; the program exits
 enum : uint32_t { MB_OK = 0x0, MB_ICONSTOP = 0x10, MB_ICONEXCLAMATION = 0x30 };
 extern void (*messagebox)(const char* caption, const char* text, uint32_t style);
 
-// Work of the later units that the entry and the window procedure call when
-// those units exist (sound device, camera, GUI hover, sound slots, 10 ms timer).
+// Work of the game that the entry and the window procedure call: the game
+// fills these in, so the engine never names a game routine. startup and
+// registertasks are set by the program before WinMain; startup sets the rest.
 struct enginehooks_t {
+  void (*startup)() = nullptr;        // loads the data and sets up the game's state
+  void (*registertasks)() = nullptr;  // the permanent tasks and the intro
   int (*initsound)(int32_t window) = nullptr;
   void (*releasesound)() = nullptr;
   void (*checksounds)() = nullptr;
@@ -117,8 +120,6 @@ struct enginehooks_t {
   void (*camera)() = nullptr;
   void (*checkmouse)() = nullptr;
   bool (*attract)() = nullptr;  // gameover set and no player object
-  void (*control)() = nullptr;
-  void (*updateobjects)() = nullptr;
   void (*autoinput)() = nullptr;  // a pilot's key presses, after the platform's events
   void (*closing)() = nullptr;    // the window is closing, not for a fatal error
 };
@@ -177,7 +178,6 @@ void gettime();
 void settimerrate(int persecond);
 void enabletimer();
 void disabletimer();
-void updateframe();
 
 int errormessage(const char* text);
 int memoryerror();

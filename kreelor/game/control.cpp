@@ -166,6 +166,89 @@ void lightwall(int32_t o) {
 
 // ---- Creation ------------------------------------------------------------------------
 
+namespace {
+
+// One glow or flash a fighter carries, at (x, y, z) in its own model
+// coordinates with the given radius.
+struct fighterlight_t {
+  void (*add)(int32_t x, int32_t y, int32_t z, int32_t radius, int32_t obj);
+  int32_t x, y, z, radius;
+};
+
+// How a fighter type starts, beyond what every enemy gets (enemy collisions,
+// shield 1, ENEMYDAMAGE, the game's performance, the player as its target).
+struct fightertype_t {
+  objroutine behaviour;          // control routine; null for drifting debris
+  int32_t energy;                // shield (objenergy and objmaxenergy)
+  int32_t power;                 // damage dealt on contact; 0 keeps ENEMYDAMAGE
+  bool facing;                   // turned half a turn to face the player
+  bool noresponse;               // contacts do not push it
+  void (*fit)(int32_t o);        // what the table cannot say, before the lights; or null
+  fighterlight_t lights[6];      // in the order they are added; ends at a null add
+};
+
+void fitstation(int32_t o) {
+  objcollide[o] &= ~COLENEMY;
+  setrange(-580, 580);
+  setangle(-256, 256, 256);
+}
+void fitrandomside(int32_t o) { setstate(o, rand() & 1); }
+void fitrandomwait(int32_t o) { objcount[o] = (rand() & 255) + 192; }
+void fitspin(int32_t o) { objcount[o] = 192; }
+
+// Entry 0 is the docking station; 1..20 the enemy types; 21..24 the debris.
+const fightertype_t fightertypes[25] = {
+    {docking, 100000, 100000, false, true, fitstation,
+     {{addrlight, -1690, -40, -2400, 700}, {addrlight, 1580, -40, -2400, 700}}},
+    {swarmattack, 16, 0, true, false, nullptr,
+     {{addrlight, 0, 0, -440, 400}, {addglight, 0, 0, -440, 200}, {addbflash, 0, 0, -440, 60}}},
+    {guidedmissile, 8, 0, true, false, nullptr,
+     {{addblight, 0, 0, -500, 300}, {addglight, 0, 0, -500, 300}}},
+    {accelerate, 64, 0, true, true, nullptr,
+     {{addblight, 0, 0, 0, 500}, {addrlight, 0, 0, 0, 500}, {addgflash, 0, 0, 0, 300}}},
+    {leftright, 16, 0, true, false, fitrandomside,
+     {{addblight, 0, 0, 0, 500}, {addgflash, 0, 0, 0, 300}}},
+    {spinfast, 10000000, 256, false, false, nullptr,
+     {{addbflash, 0, 0, 0, 500}, {addglight, 0, 0, 0, 500}}},
+    {waitaccelerate, 24, 0, true, false, nullptr,
+     {{addrlight, -243, 0, -420, 300}, {addglight, -243, 0, -420, 300},
+      {addrlight, 243, 0, -420, 300}, {addglight, 243, 0, -420, 300}}},
+    {waitattack, 24, 0, true, false, fitrandomwait,
+     {{addglight, 0, 0, 0, 300}, {addrflash, 0, 0, 0, 300}}},
+    {flybyattack, 24, 0, true, false, nullptr,
+     {{addglight, -174, 0, 440, 300}, {addblight, -174, 0, 440, 300},
+      {addglight, 174, 0, 440, 300}, {addblight, 174, 0, 440, 300}}},
+    {guidedmissile, 24, 0, true, false, nullptr,
+     {{addblight, 0, 0, -500, 200}, {addglight, 0, 0, -500, 200}}},
+    {leftright, 24, 0, true, false, nullptr,
+     {{addrlight, 0, 0, 0, 500}, {addbflash, 0, 0, 0, 300}}},
+    {leftrightfast, 24, 0, true, false, nullptr,
+     {{addglight, 0, 0, 0, 300}, {addrlight, 0, 0, 0, 300}, {addbflash, 0, 0, 0, 500}}},
+    {brickwall, 10000, 1000, false, true, lightwall, {}},  // its lights follow its size
+    {spinattack, 16, 0, false, false, fitspin,
+     {{addrlight, 0, 0, -400, 200}, {addglight, 0, 0, -400, 200}, {addblight, 0, 0, -400, 200}}},
+    {flybyspin, 128, 0, false, false, nullptr,
+     {{addblight, 0, 0, 0, 300}, {addgflash, 0, 0, 0, 300}}},
+    {fragmentmissile, 8, 12, false, false, nullptr,
+     {{addblight, 0, 0, 0, 100}, {addglight, 0, 0, 0, 100}}},
+    {moveattack, 24, 0, true, false, nullptr,
+     {{addrlight, 0, 0, -460, 600}, {addglight, 0, 0, -460, 400}}},
+    {spinaccelerate, 24, 0, true, false, nullptr,
+     {{addrlight, 0, 0, 0, 600}, {addblight, 0, 0, 0, 600}}},
+    {moveleftright, 24, 0, true, false, nullptr,
+     {{addbflash, 0, -50, 0, 200}, {addglight, 0, -50, 0, 300}}},
+    {leftrightattack, 24, 0, true, false, nullptr,
+     {{addglight, 0, 0, 0, 300}, {addbflash, 0, 0, 0, 300}}},
+    {spinonly, 24, 0, true, false, nullptr,
+     {{addrlight, 0, 0, 0, 300}, {addgflash, 0, 0, 0, 300}}},
+    {nullptr, 48, 0, false, true, nullptr, {}},
+    {nullptr, 48, 0, false, true, nullptr, {}},
+    {nullptr, 48, 0, false, true, nullptr, {}},
+    {nullptr, 48, 0, false, true, nullptr, {}},
+};
+
+}  // namespace
+
 void addfighter(int32_t type, int32_t x, int32_t y, int32_t z) {
   if (playerobject == -1) return;
   const bool station = type == playermodel + 2;
@@ -175,113 +258,20 @@ void addfighter(int32_t type, int32_t x, int32_t y, int32_t z) {
   addobject(model, viewxp + x, viewyp + y, viewzp + z);
   if (noobjects == before) return;
   const int32_t o = currentobject;
+  const fightertype_t& kind = fightertypes[station ? 0 : type];
   objwindow[o] = mainwindow;
-  setenemy();
-  setenergy(1);
-  setpower(ENEMYDAMAGE);
-  setperform(type == 5 ? std::min(performance, 192) : performance);
-  setattack(playerobject);
-  auto facing = [] { setangle(0, 32768, 0); };
-  switch (station ? 0 : type) {
-    case 0:  // the docking station
-      objcollide[o] &= ~COLENEMY;
-      setcontrol(docking);
-      setenergy(100000);
-      setpower(100000);
-      setnoresponse();
-      setrange(-580, 580);
-      setangle(-256, 256, 256);
-      addrlight(-1690, -40, -2400, 700, o);
-      addrlight(1580, -40, -2400, 700, o);
-      break;
-    case 1:
-      setcontrol(swarmattack), setenergy(16), facing();
-      addrlight(0, 0, -440, 400, o), addglight(0, 0, -440, 200, o), addbflash(0, 0, -440, 60, o);
-      break;
-    case 2:
-      setcontrol(guidedmissile), setenergy(8), facing();
-      addblight(0, 0, -500, 300, o), addglight(0, 0, -500, 300, o);
-      break;
-    case 3:
-      setcontrol(accelerate), setenergy(64), facing(), setnoresponse();
-      addblight(0, 0, 0, 500, o), addrlight(0, 0, 0, 500, o), addgflash(0, 0, 0, 300, o);
-      break;
-    case 4:
-      setcontrol(leftright), setenergy(16), facing();
-      setstate(o, rand() & 1);
-      addblight(0, 0, 0, 500, o), addgflash(0, 0, 0, 300, o);
-      break;
-    case 5:
-      setcontrol(spinfast), setenergy(10000000), setpower(256);
-      addbflash(0, 0, 0, 500, o), addglight(0, 0, 0, 500, o);
-      break;
-    case 6:
-      setcontrol(waitaccelerate), setenergy(24), facing();
-      addrlight(-243, 0, -420, 300, o), addglight(-243, 0, -420, 300, o);
-      addrlight(243, 0, -420, 300, o), addglight(243, 0, -420, 300, o);
-      break;
-    case 7:
-      setcontrol(waitattack), setenergy(24), facing();
-      objcount[o] = (rand() & 255) + 192;
-      addglight(0, 0, 0, 300, o), addrflash(0, 0, 0, 300, o);
-      break;
-    case 8:
-      setcontrol(flybyattack), setenergy(24), facing();
-      addglight(-174, 0, 440, 300, o), addblight(-174, 0, 440, 300, o);
-      addglight(174, 0, 440, 300, o), addblight(174, 0, 440, 300, o);
-      break;
-    case 9:
-      setcontrol(guidedmissile), setenergy(24), facing();
-      addblight(0, 0, -500, 200, o), addglight(0, 0, -500, 200, o);
-      break;
-    case 10:
-      setcontrol(leftright), setenergy(24), facing();
-      addrlight(0, 0, 0, 500, o), addbflash(0, 0, 0, 300, o);
-      break;
-    case 11:
-      setcontrol(leftrightfast), setenergy(24), facing();
-      addglight(0, 0, 0, 300, o), addrlight(0, 0, 0, 300, o), addbflash(0, 0, 0, 500, o);
-      break;
-    case 12:
-      setcontrol(brickwall), setenergy(10000), setpower(1000), setnoresponse();
-      lightwall(o);
-      break;
-    case 13:
-      setcontrol(spinattack), setenergy(16);
-      objcount[o] = 192;
-      addrlight(0, 0, -400, 200, o), addglight(0, 0, -400, 200, o), addblight(0, 0, -400, 200, o);
-      break;
-    case 14:
-      setcontrol(flybyspin), setenergy(128);
-      addblight(0, 0, 0, 300, o), addgflash(0, 0, 0, 300, o);
-      break;
-    case 15:
-      setcontrol(fragmentmissile), setenergy(8), setpower(12);
-      addblight(0, 0, 0, 100, o), addglight(0, 0, 0, 100, o);
-      break;
-    case 16:
-      setcontrol(moveattack), setenergy(24), facing();
-      addrlight(0, 0, -460, 600, o), addglight(0, 0, -460, 400, o);
-      break;
-    case 17:
-      setcontrol(spinaccelerate), setenergy(24), facing();
-      addrlight(0, 0, 0, 600, o), addblight(0, 0, 0, 600, o);
-      break;
-    case 18:
-      setcontrol(moveleftright), setenergy(24), facing();
-      addbflash(0, -50, 0, 200, o), addglight(0, -50, 0, 300, o);
-      break;
-    case 19:
-      setcontrol(leftrightattack), setenergy(24), facing();
-      addglight(0, 0, 0, 300, o), addbflash(0, 0, 0, 300, o);
-      break;
-    case 20:
-      setcontrol(spinonly), setenergy(24), facing();
-      addrlight(0, 0, 0, 300, o), addgflash(0, 0, 0, 300, o);
-      break;
-    default:  // 21..24: drifting debris
-      setenergy(48), setnoresponse();
-      break;
+  objcollide[o] |= COLENEMY;
+  objperform[o] = type == 5 ? std::min(performance, 192) : performance;
+  objattack[o] = playerobject;
+  if (kind.behaviour) objcontrol[o] = kind.behaviour;
+  objenergy[o] = objmaxenergy[o] = kind.energy;
+  objpower[o] = kind.power ? kind.power : ENEMYDAMAGE;
+  if (kind.facing) setangle(0, 32768, 0);
+  if (kind.noresponse) objcollide[o] |= COLNORESPONSE;
+  if (kind.fit) kind.fit(o);
+  for (const fighterlight_t& l : kind.lights) {
+    if (!l.add) break;
+    l.add(l.x, l.y, l.z, l.radius, o);
   }
   currentobject = o;
 }

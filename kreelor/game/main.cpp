@@ -154,6 +154,8 @@ int main(int argc, char** argv) {
   kreelor::enginehooks.releasesound = kreelor::releasesound;
   kreelor::enginehooks.checksounds = kreelor::checksounds;
   kreelor::enginehooks.updatesounds = kreelor::updatesounds;
+  kreelor::enginehooks.startup = kreelor::startup;
+  kreelor::enginehooks.registertasks = kreelor::registertasks;
   int code = kreelor::WinMain(1, 0, "", 1);
   platform::trace_close();
   platform::shutdown();

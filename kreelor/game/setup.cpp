@@ -30,8 +30,21 @@ int32_t dockflag = 0, bombflag = 0;
 int32_t weaponpower = 0;
 int32_t screenobject = -1;
 
-int32_t formationx = -2500, formationstep = 1000, formationcount = 0, formationside = 0;
-int32_t pairspacing = 5000, pairoffset = 0, pairturn = 0;
+// The spawner's formation state. What a sheet's formation remembers between
+// its spawns starts afresh at every sheet change; the sweep's step does not
+// (it keeps its sign from sheet to sheet).
+namespace {
+struct formation_t {
+  int32_t formationx = -2500;   // sweep or group position
+  int32_t formationcount = 0;   // spawns so far in the sheet's cycle
+  int32_t formationside = 0;    // behaviour state of a group
+  int32_t pairspacing = 5000;   // half the distance of a closing pair
+  int32_t pairoffset = 0;       // lateral offset of the weaving pairs
+  int32_t pairturn = 0;         // weave direction: 0, 1 or 2
+};
+formation_t formation;
+int32_t formationstep = 1000;  // the sweep's step
+}  // namespace
 
 // The dashboard, then the spark window: never shown, its surface is the
 // image the electric-spark polygons of the 3D view add in.
@@ -89,14 +102,7 @@ void getnexttype() {
   if (++sheetnumber > NOSHEETS) sheetnumber = 0;
 }
 
-void resetformation() {
-  formationx = -2500;
-  formationcount = 0;
-  formationside = 0;
-  pairspacing = 5000;
-  pairoffset = 0;
-  pairturn = 0;
-}
+void resetformation() { formation = formation_t{}; }
 
 // ---- Banners -------------------------------------------------------------------------------
 
@@ -182,160 +188,191 @@ static void yaw(int32_t obj, int32_t angle) {
   setangle(0, angle, 0);
 }
 
+namespace {
+
+// One function per formation: each spawns the next of its sheet's enemies
+// (type t) and returns the ticks until the one after.
+using formationfn = int32_t (*)(int32_t t, formation_t& f);
+
+// One anywhere across a corridor 2 * half wide.
+template <int32_t half>
+int32_t scattered(int32_t t, formation_t&) {
+  spawn(t, r(2 * half) - half, 14000);
+  return 1500;
+}
+
+// Closing pairs that turn in towards each other, then weaving pairs that
+// drift across the corridor together.
+int32_t pairs(int32_t, formation_t& f) {
+  if (f.pairspacing >= 1801) {
+    yaw(spawn(5, -f.pairspacing, 14000), -8192);
+    yaw(spawn(5, f.pairspacing, 14000), 8192);
+    f.pairspacing -= 100;
+    return 320;
+  }
+  if ((rand() & 3) == 0) f.pairturn = r(3);
+  int32_t a = 0;
+  if (f.pairturn == 0 && f.pairoffset + f.pairspacing < 3600) {
+    f.pairoffset += 400;
+    a = -8192;
+  } else if (f.pairturn == 1 && f.pairoffset - f.pairspacing > -3600) {
+    f.pairoffset -= 400;
+    a = 8192;
+  }
+  for (int32_t x : {f.pairoffset - f.pairspacing, f.pairoffset + f.pairspacing}) {
+    const int32_t o = spawn(5, x, 14000);
+    yaw(o, a);
+    if (o >= 0) setnoresponse();
+  }
+  return 320;
+}
+
+// A sweep from side to side.
+int32_t sweep(int32_t t, formation_t& f) {
+  spawn(t, f.formationx, 14000);
+  f.formationx += formationstep;
+  if ((f.formationx > 2499 && formationstep > 0) || (f.formationx < -2499 && formationstep < 0))
+    formationstep = -formationstep;
+  return 1500;
+}
+
+// From behind the player: four on the left, a pause, four on the right.
+int32_t behind(int32_t t, formation_t& f) {
+  if (f.formationcount <= 3) spawn(t, -2400, -1000);
+  else if (f.formationcount >= 7 && f.formationcount <= 10) spawn(t, 2400, -1000);
+  if (++f.formationcount > 13) f.formationcount = 0;
+  return 1500;
+}
+
+// Groups of five in a line, all with the group's behaviour state.
+int32_t groupoffive(int32_t t, formation_t& f) {
+  if (f.formationcount == 0) {
+    f.formationx = r(7000) - 3500;
+    f.formationside = rand() & 1;
+  }
+  const int32_t o = spawn(t, f.formationx, 14000);
+  if (o >= 0) objaiflags[o] = f.formationside;
+  if (++f.formationcount > 4) f.formationcount = 0;
+  return 1500;
+}
+
+// Groups of six in a line that keep to the group's line.
+int32_t groupofsix(int32_t t, formation_t& f) {
+  if (f.formationcount == 0) {
+    f.formationx = r(5000) - 2500;
+    f.formationside = rand() & 1;
+  }
+  const int32_t o = spawn(t, f.formationx, 14000);
+  if (o >= 0) objaiflags[o] = f.formationside, objxdes[o] = f.formationx;
+  if (++f.formationcount > 5) f.formationcount = 0;
+  return 1500;
+}
+
+// A brick wall somewhere across the corridor, further out.
+int32_t wall(int32_t t, formation_t&) {
+  const int32_t o = spawn(t, r(3900) - 1950, 18000);
+  if (o >= 0) {
+    setnoresponse();
+    setrange(76, 1252);
+  }
+  return 8192;
+}
+
+// A row of five.
+int32_t row(int32_t t, formation_t&) {
+  for (int32_t x = -2000; x <= 2000; x += 1000) spawn(t, x, 14000);
+  return 4500;
+}
+
+// One at each of seven places from left to right, turned half a turn.
+int32_t acrossrow(int32_t t, formation_t& f) {
+  yaw(spawn(t, f.formationcount * 1200 - 3600, 14000), 32768);
+  if (++f.formationcount > 6) f.formationcount = 0;
+  return 750;
+}
+
+// Four pairs in the centre, then a pause.
+int32_t centrepairs(int32_t t, formation_t& f) {
+  if (f.formationcount < 4) {
+    spawn(t, -750, 14000);
+    spawn(t, 750, 14000);
+  }
+  if (++f.formationcount > 8) f.formationcount = 0;
+  return 1500;
+}
+
+// Four pairs around a random line, each keeping to its side of it, then a pause.
+int32_t lanepairs(int32_t t, formation_t& f) {
+  if (f.formationcount == 0) f.formationx = r(4000) - 2000;
+  if (f.formationcount < 4) {
+    for (int side = 0; side < 2; ++side) {
+      const int32_t x = f.formationx + (side ? 500 : -500);
+      const int32_t o = spawn(t, x, 14000);
+      if (o >= 0) objxdes[o] = x, objaiflags[o] = side;
+    }
+  }
+  if (++f.formationcount > 8) f.formationcount = 0;
+  return 750;
+}
+
+// Triangles of three with one behaviour state.
+int32_t triangle(int32_t t, formation_t&) {
+  const int32_t side = rand() & 1, b = r(5000);
+  const int32_t at[3][2] = {{b - 3100, 14000}, {b - 1900, 14000}, {b - 2500, 15200}};
+  for (auto& p : at) {
+    const int32_t o = spawn(t, p[0], p[1]);
+    if (o >= 0) objaiflags[o] = side;
+  }
+  return 3000;
+}
+
+// Crossing from the left, then from the right.
+int32_t crossing(int32_t t, formation_t& f) {
+  if (f.formationcount == 0) f.formationx = -5000;
+  if (f.formationcount == 4) f.formationx = 5000;
+  const int32_t o = spawn(t, f.formationx, 14000);
+  if (o >= 0) setspeed(f.formationcount <= 3 ? 0x80000 : -0x80000, 0, -0x100000);
+  if (++f.formationcount > 8) f.formationcount = 0;
+  return 1125;
+}
+
+// Drifting debris from both sides, in four shapes.
+int32_t debris(int32_t, formation_t& f) {
+  const bool left = f.formationcount <= 15;
+  const int32_t x = left ? r(5000) - 12000 : r(5000) + 7000;
+  const int32_t z = r(6000) + 10000;
+  const int32_t o = spawn(21 + (rand() & 3), x, z);
+  if (o >= 0) {
+    setspeed(left ? 0x80000 : -0x80000, 0, -0x80000);
+    const int32_t sx = (rand() >> 6) - 256, sy = (rand() >> 6) - 256, sz = (rand() >> 6) - 256;
+    setangular(sx, sy, sz);
+  }
+  if (++f.formationcount > 31) f.formationcount = 0;
+  return 2250;
+}
+
+// The docking station: one a sheet.
+int32_t station(int32_t, formation_t&) {
+  const int32_t o = spawn(playermodel + 2, 0, 20000);
+  if (o >= 0) objaiflags[o] = rand() & 1;
+  return 1000000000;
+}
+
+// The formation of each sheet type 0..22 (none: no spawn, 1500 ticks).
+const formationfn formations[23] = {
+    nullptr,          scattered<4000>, scattered<4000>, scattered<2800>, scattered<4000>,
+    pairs,            sweep,           scattered<2500>, behind,          groupoffive,
+    groupoffive,      groupofsix,      wall,            row,             behind,
+    acrossrow,        centrepairs,     sweep,           lanepairs,       triangle,
+    crossing,         debris,          station,
+};
+
+}  // namespace
+
 static void spawnsheet() {
   const int32_t t = fighternumber;
-  int32_t o;
-  switch (t) {
-    case 1: case 2: case 4:
-      spawn(t, r(8000) - 4000, 14000);
-      fightertimer = 1500;
-      break;
-    case 3:
-      spawn(t, r(5600) - 2800, 14000);
-      fightertimer = 1500;
-      break;
-    case 5:
-      if (pairspacing >= 1801) {
-        // Closing pairs that turn in towards each other.
-        yaw(spawn(5, -pairspacing, 14000), -8192);
-        yaw(spawn(5, pairspacing, 14000), 8192);
-        pairspacing -= 100;
-      } else {
-        // Then weaving pairs that drift across the corridor together.
-        if ((rand() & 3) == 0) pairturn = r(3);
-        int32_t a = 0;
-        if (pairturn == 0 && pairoffset + pairspacing < 3600) {
-          pairoffset += 400;
-          a = -8192;
-        } else if (pairturn == 1 && pairoffset - pairspacing > -3600) {
-          pairoffset -= 400;
-          a = 8192;
-        }
-        for (int32_t x : {pairoffset - pairspacing, pairoffset + pairspacing}) {
-          o = spawn(5, x, 14000);
-          yaw(o, a);
-          if (o >= 0) setnoresponse();
-        }
-      }
-      fightertimer = 320;
-      break;
-    case 6: case 17:
-      spawn(t, formationx, 14000);
-      formationx += formationstep;
-      if ((formationx > 2499 && formationstep > 0) || (formationx < -2499 && formationstep < 0))
-        formationstep = -formationstep;
-      fightertimer = 1500;
-      break;
-    case 7:
-      spawn(t, r(5000) - 2500, 14000);
-      fightertimer = 1500;
-      break;
-    case 8: case 14:
-      // From behind the player: four on the left, a pause, four on the right.
-      if (formationcount <= 3) spawn(t, -2400, -1000);
-      else if (formationcount >= 7 && formationcount <= 10) spawn(t, 2400, -1000);
-      if (++formationcount > 13) formationcount = 0;
-      fightertimer = 1500;
-      break;
-    case 9: case 10:
-      if (formationcount == 0) {
-        formationx = r(7000) - 3500;
-        formationside = rand() & 1;
-      }
-      o = spawn(t, formationx, 14000);
-      if (o >= 0) objaiflags[o] = formationside;
-      if (++formationcount > 4) formationcount = 0;
-      fightertimer = 1500;
-      break;
-    case 11:
-      if (formationcount == 0) {
-        formationx = r(5000) - 2500;
-        formationside = rand() & 1;
-      }
-      o = spawn(t, formationx, 14000);
-      if (o >= 0) objaiflags[o] = formationside, objxdes[o] = formationx;
-      if (++formationcount > 5) formationcount = 0;
-      fightertimer = 1500;
-      break;
-    case 12:
-      o = spawn(t, r(3900) - 1950, 18000);
-      if (o >= 0) {
-        setnoresponse();
-        setrange(76, 1252);
-      }
-      fightertimer = 8192;
-      break;
-    case 13:
-      for (int32_t x = -2000; x <= 2000; x += 1000) spawn(t, x, 14000);
-      fightertimer = 4500;
-      break;
-    case 15:
-      yaw(spawn(t, formationcount * 1200 - 3600, 14000), 32768);
-      if (++formationcount > 6) formationcount = 0;
-      fightertimer = 750;
-      break;
-    case 16:
-      if (formationcount < 4) {
-        spawn(t, -750, 14000);
-        spawn(t, 750, 14000);
-      }
-      if (++formationcount > 8) formationcount = 0;
-      fightertimer = 1500;
-      break;
-    case 18:
-      if (formationcount == 0) formationx = r(4000) - 2000;
-      if (formationcount < 4) {
-        for (int side = 0; side < 2; ++side) {
-          const int32_t x = formationx + (side ? 500 : -500);
-          o = spawn(t, x, 14000);
-          if (o >= 0) objxdes[o] = x, objaiflags[o] = side;
-        }
-      }
-      if (++formationcount > 8) formationcount = 0;
-      fightertimer = 750;
-      break;
-    case 19: {
-      const int32_t side = rand() & 1, b = r(5000);
-      const int32_t at[3][2] = {{b - 3100, 14000}, {b - 1900, 14000}, {b - 2500, 15200}};
-      for (auto& p : at) {
-        o = spawn(t, p[0], p[1]);
-        if (o >= 0) objaiflags[o] = side;
-      }
-      fightertimer = 3000;
-      break;
-    }
-    case 20:
-      if (formationcount == 0) formationx = -5000;
-      if (formationcount == 4) formationx = 5000;
-      o = spawn(t, formationx, 14000);
-      if (o >= 0) setspeed(formationcount <= 3 ? 0x80000 : -0x80000, 0, -0x100000);
-      if (++formationcount > 8) formationcount = 0;
-      fightertimer = 1125;
-      break;
-    case 21: {
-      // Drifting debris from both sides, in four shapes.
-      const bool left = formationcount <= 15;
-      const int32_t x = left ? r(5000) - 12000 : r(5000) + 7000;
-      const int32_t z = r(6000) + 10000;
-      o = spawn(21 + (rand() & 3), x, z);
-      if (o >= 0) {
-        setspeed(left ? 0x80000 : -0x80000, 0, -0x80000);
-        const int32_t sx = (rand() >> 6) - 256, sy = (rand() >> 6) - 256, sz = (rand() >> 6) - 256;
-        setangular(sx, sy, sz);
-      }
-      if (++formationcount > 31) formationcount = 0;
-      fightertimer = 2250;
-      break;
-    }
-    case 22:
-      o = spawn(playermodel + 2, 0, 20000);
-      if (o >= 0) objaiflags[o] = rand() & 1;
-      fightertimer = 1000000000;  // one station a sheet
-      break;
-    default:
-      fightertimer = 1500;
-      break;
-  }
+  const formationfn spawnone = t >= 0 && t < 23 ? formations[t] : nullptr;
+  fightertimer = spawnone ? spawnone(t, formation) : 1500;
 }
 
 void setfighter() {

@@ -36,10 +36,6 @@ extern int32_t weaponpower;       // laser upgrade 0..4
 extern int32_t screenobject;      // the object showing the desktop picture in the intro
 constexpr int32_t sheettime = 8192;  // ticks of a sheet before the music may end it
 
-// Formation state of the spawner, reset at every sheet change.
-extern int32_t formationx, formationstep, formationcount, formationside;
-extern int32_t pairspacing, pairoffset, pairturn;
-
 // ---- Flow ----------------------------------------------------------------------------
 void setlevels();      // builds levelenemies (the same table on every run)
 void getnexttype();    // advances to the next sheet

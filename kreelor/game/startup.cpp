@@ -77,8 +77,6 @@ void startup() {
   for (int k = 1; k <= 4; ++k) addcamera(-1, 0, 0, 0, -3500, -5000);
   enginehooks.camera = camera;
   enginehooks.attract = attractstate;
-  enginehooks.control = control;
-  enginehooks.updateobjects = updateobjects;
   enginehooks.closing = closegame;
   loadmodels();
   freehelp(helptext);

@@ -13,7 +13,11 @@
 #include "kreelor/engine/input.h"
 #include "kreelor/engine/memory.h"
 #include "kreelor/engine/mouse.h"
+#include "kreelor/engine/objects.h"
+#include "kreelor/engine/particle.h"
 #include "kreelor/engine/print.h"
+#include "kreelor/engine/sound.h"
+#include "kreelor/game/camera.h"
 #include "kreelor/game/startup.h"
 #include "platform/host.h"
 
@@ -95,11 +99,28 @@ std::string gamefolder(const std::string& name) {
   return dir;
 }
 
-void startprogram() {
+void resetengine() {
   using namespace kreelor;
   resetboxes();
-  releasescreens();
   cleartasks();
+  initsqrt();
+  initobjects();
+  initparticles();
+  nocameras = 0;
+  playerobject = target = -1;
+  viewxp = viewyp = viewzp = cameraxpos = cameraypos = camerazpos = 0;
+  viewxxp = viewyyp = viewzzp = 16384;
+  viewxyp = viewxzp = viewyxp = viewyzp = viewzxp = viewzyp = 0;
+  deltatime = 1;
+  kreelor::time = 0;
+  ddfailmask = 0;
+  dsfailmask = 0;
+}
+
+void startprogram() {
+  using namespace kreelor;
+  resetengine();
+  releasescreens();
   desktopoverride[0] = 0;
   ddfailmask = 0;
   bActive = 1;

@@ -40,6 +40,13 @@ std::vector<uint8_t> testset(int n, int w, int h, int yo = 0, uint16_t pixel = 0
 // Loads sets as 0, 1, ... (fresh table).
 void loadsets(const std::vector<std::vector<uint8_t>>& sets);
 
+// The engine's state as at a program start, for every fixture to begin from:
+// no fatal box and no fatal error, no task, empty object, particle, camera and
+// light tables (and so no models), the view at the origin looking along z, the
+// clock's step and time at their start, no failure injected. Loaded character
+// sets, textures, sounds and the display are left as they are.
+void resetengine();
+
 // A copy of the program's data files in a temporary folder of its own, made once per
 // name, so that what a game saves does not touch the build's files.
 std::string gamefolder(const std::string& name);

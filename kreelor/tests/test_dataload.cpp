@@ -95,8 +95,8 @@ std::vector<uint8_t> soundlib(const std::vector<std::pair<uint32_t, std::vector<
 struct Loaders : ::testing::Test {
   void (*keepnormals)(int) = nullptr;
   void SetUp() override {
+    ktest::resetengine();
     ktest::format565();
-    ktest::resetboxes();
     freetextures();
     clearmodels();
     freesounds();

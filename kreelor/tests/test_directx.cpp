@@ -52,11 +52,10 @@ TEST(DisplayMode, RuleTable) {
 class Display : public ::testing::Test {
  protected:
   void SetUp() override {
+    ktest::resetengine();
     releasescreens();
-    ddfailmask = 0;
     bActive = 1;
     initwindows();
-    ktest::resetboxes();
   }
   void TearDown() override {
     releasescreens();
@@ -390,6 +389,7 @@ class Clock : public ::testing::Test {
   uint32_t (*keepget)() = nullptr;
   void (*keepwait)(uint32_t) = nullptr;
   void SetUp() override {
+    ktest::resetengine();
     keepget = gettickcount, keepwait = waitticks;
     gettickcount = fakeget;
     waitticks = fakewait;

@@ -20,10 +20,9 @@ namespace {
 class Windows : public ::testing::Test {
  protected:
   void SetUp() override {
+    ktest::resetengine();
     releasescreens();
-    ddfailmask = 0;
     initwindows();
-    ktest::resetboxes();
     desktopoverride[0] = 640, desktopoverride[1] = 480, desktopoverride[2] = 16;
     ASSERT_EQ(initprimary(1), 1) << ktest::onebox();
     std::memset(keybuffer, 0, sizeof keybuffer);

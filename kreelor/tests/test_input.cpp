@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "common.h"
 #include "kreelor/engine/directx.h"
 #include "kreelor/engine/input.h"
 #include "kreelor/engine/mouse.h"
@@ -23,6 +24,7 @@ struct Input : ::testing::Test {
   int (*keepaxis)(int, int) = nullptr;
   bool (*keepbutton)(int, int) = nullptr;
   void SetUp() override {
+    ktest::resetengine();
     keepcount = joystickcount, keepaxis = joystickaxis, keepbutton = joystickbutton;
     joystickcount = [] { return sticks; };
     joystickaxis = [](int, int a) { return axes[a & 1]; };

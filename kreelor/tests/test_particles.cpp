@@ -25,18 +25,9 @@ constexpr uint16_t WHITE = 0xFFFF;
 struct Particles : ::testing::Test {
   ktest::Target t{200, 160, 0};
   void SetUp() override {
+    ktest::resetengine();
     ktest::format565();
-    initsqrt();
-    initobjects();
-    initparticles();
-    nocameras = 0;
-    playerobject = target = -1;
-    viewxp = viewyp = viewzp = cameraxpos = cameraypos = camerazpos = 0;
-    viewxxp = viewyyp = viewzzp = 16384;
-    viewxyp = viewxzp = viewyxp = viewyzp = viewzxp = viewzyp = 0;
-    minview = 64, maxview = 60000;
     deltatime = 2;
-    kreelor::time = 0;
     // Set 5: 65 white 8 x 8 sprites (the cloud frames and the glow among them).
     std::vector<std::vector<uint8_t>> sets(5, ktest::testset(1, 4, 4));
     sets.push_back(ktest::testset(65, 8, 8, 0, WHITE));

@@ -27,13 +27,8 @@ struct Physics : ::testing::Test {
   static Physics* self;
   void (*keepreaction)(int32_t, int32_t) = nullptr;
   void SetUp() override {
+    ktest::resetengine();
     keepreaction = reaction;
-    initsqrt();
-    initobjects();
-    nocameras = 0;
-    noparts = screenparts = 0;
-    playerobject = target = -1;
-    viewxp = viewyp = viewzp = 0;
     deltatime = 16;
     self = this;
     reaction = [](int32_t a, int32_t b) { self->reactions.push_back({a, b}); };

@@ -16,8 +16,8 @@ constexpr uint16_t G(int i) { return (uint16_t)(0x1000 + i); }
 struct Printer : ::testing::Test {
   ktest::Target t{200, 40};
   void SetUp() override {
+    ktest::resetengine();
     ktest::format565();
-    ktest::resetboxes();
     // Set 0: 200 glyphs of 4 x 5; set 1 a copy; set 2 for its tight spacing.
     auto s = ktest::testset(200, 4, 5);
     ktest::loadsets({s, s, s});

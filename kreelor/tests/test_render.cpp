@@ -80,15 +80,8 @@ int loadcube(int a, uint16_t face = 2) {
 struct Scene : ::testing::Test {
   ktest::Target t{160, 160, 0x0841};
   void SetUp() override {
+    ktest::resetengine();
     ktest::format565();
-    initsqrt();
-    initobjects();
-    nocameras = 0;
-    noparts = screenparts = 0;
-    playerobject = target = -1;
-    viewxp = viewyp = viewzp = cameraxpos = cameraypos = camerazpos = 0;
-    viewxxp = viewyyp = viewzzp = 16384;
-    viewxyp = viewxzp = viewyxp = viewyzp = viewzxp = viewzyp = 0;
     t.use();
     window(128, 128);
   }

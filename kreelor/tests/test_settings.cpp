@@ -27,8 +27,7 @@ struct Settings : testing::Test {
     fs::remove_all(dir);
     fs::create_directories(dir);
     EXPECT_EQ(chdir(dir.c_str()), 0);
-    ktest::resetboxes();
-    fatalerror = 0;
+    ktest::resetengine();
     musicvolume = effectsvolume = controltype = highscore = 7;
   }
   void TearDown() override {

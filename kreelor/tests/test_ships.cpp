@@ -40,12 +40,9 @@ struct Ships : ::testing::Test {
     char buf[4096];
     olddir = getcwd(buf, sizeof buf) ? buf : "/";
     ASSERT_EQ(chdir(KREELOR_DATA), 0);
+    ktest::resetengine();
     ktest::format565();
-    initsqrt();
-    initobjects();
     initwindows();  // no dashboard: the values go nowhere
-    clearmodels();
-    noparts = screenparts = 0;
     loadtext("kreel.tlb");
     loadmodels();
     ASSERT_GT(nomodels, 30);

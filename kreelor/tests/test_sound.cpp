@@ -45,9 +45,7 @@ struct Sound : testing::Test {
     const std::string dir = ktest::tempdir() + "/sound";
     std::filesystem::create_directories(dir);
     EXPECT_EQ(chdir(dir.c_str()), 0);
-    ktest::resetboxes();
-    fatalerror = 0;
-    dsfailmask = 0;
+    ktest::resetengine();
     musicvolume = effectsvolume = 256;
     timerflag = 0;
   }

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "common.h"
 #include "kreelor/engine/directx.h"
 #include "kreelor/engine/task.h"
 
@@ -46,7 +47,7 @@ struct Tasks : ::testing::Test {
   uint32_t (*keepget)() = nullptr;
   void (*keepwait)(uint32_t) = nullptr;
   void SetUp() override {
-    cleartasks();
+    ktest::resetengine();
     log.clear();
     deltatime = 5;
     keepget = gettickcount, keepwait = waitticks;
