@@ -596,6 +596,7 @@ void TMainZubForm::DXTimerTimer(int LagCount) {
 
 bool TMainZubForm::FrameStep(int D) {
   AutoplayStep(SurfaceLeft, SurfaceTop);
+  KeyPaddleStep();
   GetMousePos();
   if (!DXDraw.CanDraw()) return false;
   if (PauseItem->checked) {
@@ -665,6 +666,22 @@ void TMainZubForm::GetMousePos() {
   } else {
     PaddleX += 32;
   }
+}
+
+void TMainZubForm::KeyPaddleStep() {
+  // Only where the pointer steers the mole: a stage played (not a replay playing back),
+  // not paused.
+  const bool steering = GameRec && GameState < gsEditorOpens && !PauseItem->checked &&
+                        (InputMode == imFree || InputMode == imRecording || InputMode == imReplayLoaded);
+  if (!steering) {
+    KeyPaddle.Reset();
+    return;
+  }
+  int fx = 0, fy = 0;
+  platform::pointer_position(fx, fy);
+  int to = 0;
+  if (KeyPaddle.Step(std::clamp(fx - SurfaceLeft, TKeyPaddle::kLeftmost, TKeyPaddle::kRightmost), to))
+    platform::cursor_warp(to + SurfaceLeft, 378 + SurfaceTop);
 }
 
 void TMainZubForm::WriteTrace() {
@@ -770,7 +787,8 @@ void TMainZubForm::PlaySound(const std::string& Name, int X, bool Wait) {
 
 bool TMainZubForm::ButtonPressed() {
   if (PauseItem->checked || GameState == gsBackToTitle) return false;
-  const bool left = (platform::mouse_buttons() & platform::MouseLeft) != 0 || AutoplayButtonDown();
+  const bool left = (platform::mouse_buttons() & platform::MouseLeft) != 0 || AutoplayButtonDown() ||
+                    TKeyPaddle::ServeHeld();
   switch (InputMode) {
     case imFree:
     case imReplayLoaded:

@@ -9,6 +9,7 @@
 
 #include "platform/events.h"
 #include "platform/forms/menu.h"
+#include "zubroll/shell/KeyPaddle.h"
 #include "zubroll/shell/Lkuptabl.h"
 #include "zubroll/shell/Operations.h"
 #include "zubroll/shell/Stringhl.h"
@@ -71,6 +72,8 @@ class TMainZubForm {
   // click is never lost between two frames.
   bool PressUnseen = false, ReleaseDeferred = false;
   bool CursorClipped = false;
+  // Left/Right and Space steer and serve as the mouse does while a stage is played.
+  TKeyPaddle KeyPaddle;
   // Score values kept when a replay is loaded, restored when it ends.
   int ReplaySavedScore = 0, ReplaySavedShownScore = -1, ReplaySavedNextExtraLife = 100000;
 
@@ -116,6 +119,7 @@ class TMainZubForm {
   void DXTimerTimer(int LagCount);
   bool FrameStep(int MoveCount);  // false when the display cannot be drawn on
   void GetMousePos();
+  void KeyPaddleStep();       // before GetMousePos: the keys move the pointer
   void WriteTrace();
 
   // Display.

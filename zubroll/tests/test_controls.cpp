@@ -1,0 +1,213 @@
+// The paddle from the keyboard, driven headless through the real main form: the
+// arrows move the pointer with acceleration while a stage is played, Space serves,
+// a stage cleared by keys alone is saved as a replay that plays back the same.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+#include <tuple>
+#include <vector>
+
+#include "fixtures.h"
+#include "headless_form.h"
+#include "platform/files.h"
+#include "platform/host.h"
+#include "platform/internal.h"
+#include "platform/msgbox.h"
+#include "zubroll/play/Autoplay.h"
+#include "zubroll/play/Devadiv.h"
+#include "zubroll/play/ZubZub.h"
+#include "zubroll/shell/KeyPaddle.h"
+#include "zubroll/shell/Main.h"
+#include "zubroll/shell/Replay.h"
+
+using namespace zubroll;
+using zubroll::test::TempFolder;
+
+namespace {
+
+// The input script written as the run goes: each line is delivered at the start of
+// the next frame, through the same path as a script read from a file.
+void ScriptNext(const std::string& line) {
+  std::vector<platform::ScriptEvent> ev;
+  std::string err;
+  const std::string text = std::to_string(platform::frame_number() + 1) + " " + line + "\n";
+  ASSERT_TRUE(platform::parse_script(text, "live", ev, err)) << err;
+  auto& st = platform::detail::state();
+  st.script.insert(st.script.end(), ev.begin(), ev.end());
+}
+
+int PointerX() { return platform::detail::state().input.x; }
+
+struct ControlsTest : ::testing::Test {
+  TempFolder tmp;
+  void SetUp() override { test::PrepareProgramFolder(tmp.path()); }
+  std::string dir() const { return tmp.path(); }
+};
+
+// What a frame of a stage looks like: pointer, mole, score, eggs left, lives, first ball.
+using Row = std::tuple<int, int, int, int, int, int, int>;
+Row Snapshot(const TMainZubForm& f) {
+  const TDevadivSprite* b = nullptr;
+  ForEachActor<TDevadivSprite>([&](TDevadivSprite* s) {
+    if (!b) b = s;
+  });
+  return {f.PaddleX, Mole ? int(Mole->X) : -1, Score, GameRec->EggsLeft, GameRec->Lives,
+          b ? int(b->X) : -1, b ? int(b->Y) : -1};
+}
+
+}  // namespace
+
+// Held arrows: 4 pixels the first frame, one more each frame up to 16, stopping at the
+// ends of the paddle's run; a turn starts slow again; letting go stops at once.
+TEST_F(ControlsTest, ArrowsMoveThePointerWithAcceleration) {
+  test::HeadlessForm r(dir(), "5 key F1\n");
+  ASSERT_GE(r.Until([] { return GameState == gsServe; }, 400), 0);
+  const int start = r.f().PaddleX;
+  ScriptNext("keydown Right");
+  std::vector<int> steps;
+  int last = start;
+  for (int i = 0; i < 40; ++i) {
+    r.Frames(1);
+    steps.push_back(r.f().PaddleX - last);
+    last = r.f().PaddleX;
+  }
+  // From the left end: 4, 5, ... 16, then 16 until the right end (372).
+  for (int i = 0; i < 13; ++i) EXPECT_EQ(steps[size_t(i)], 4 + i) << i;
+  EXPECT_EQ(last, 372);
+  EXPECT_EQ(steps.back(), 0);
+  // Both arrows held: no direction.
+  ScriptNext("keydown Left");
+  r.Frames(3);
+  EXPECT_EQ(r.f().PaddleX, 372);
+  ScriptNext("keyup Right");
+  r.Frames(3);
+  EXPECT_EQ(r.f().PaddleX, 372 - 4 - 5 - 6);
+  ScriptNext("keyup Left");
+  r.Frames(3);
+  EXPECT_EQ(r.f().PaddleX, 372 - 15);
+  // A turn: the speed starts again from 4.
+  ScriptNext("keydown Left");
+  r.Frames(5);
+  ScriptNext("keyup Left");
+  ScriptNext("keydown Right");
+  const int before = r.f().PaddleX;
+  r.Frames(1);
+  EXPECT_EQ(r.f().PaddleX - before, 4);
+  ScriptNext("keyup Right");
+  r.Frames(1);
+
+  // Paused, the arrows move nothing.
+  ScriptNext("key P");
+  r.Frames(1);
+  ASSERT_TRUE(r.f().PauseItem->checked);
+  const int px = PointerX();
+  ScriptNext("keydown Left");
+  r.Frames(5);
+  EXPECT_EQ(PointerX(), px);
+  ScriptNext("keyup Left");
+  ScriptNext("key P");
+  r.Frames(2);
+  EXPECT_FALSE(r.f().PauseItem->checked);
+
+  // Off a stage (the title after Esc) the arrows leave the pointer alone.
+  ScriptNext("key Escape");
+  ASSERT_GE(r.Until([] { return GameState == gsTitle; }, 300), 0);
+  const int tx = PointerX();
+  ScriptNext("keydown Right");
+  r.Frames(5);
+  EXPECT_EQ(PointerX(), tx);
+  ScriptNext("keyup Right");
+  r.Frames(1);
+}
+
+// Space during the countdown serves at once, as a click does, and the serve goes into
+// the replay as the button's slot.
+TEST_F(ControlsTest, SpaceServes) {
+  test::HeadlessForm r(dir(), "5 key F1\n");
+  ASSERT_GE(r.Until([] { return Mole && Mole->PaddleState == psCountdown; }, 600), 0);
+  r.Frames(10);
+  ASSERT_EQ(Mole->PaddleState, psCountdown);
+  ASSERT_GT(Mole->Countdown, 100);
+  EXPECT_EQ(GameState, gsServe);
+  ScriptNext("keydown Space");
+  r.Frames(1);
+  EXPECT_EQ(Mole->PaddleState, psPlaying);
+  EXPECT_EQ(GameState, gsPlaying);
+  EXPECT_EQ(ReplayRec->Slots[ReplayFrame - 1], kReplayButton);
+  ScriptNext("keyup Space");
+  r.Frames(1);
+}
+
+// A stage cleared with the arrows and Space alone (no pointer move, no click): the
+// player's wishes come from the demo player's choice of a pointer point, turned into
+// arrow presses as a person at the keyboard would. The replay saved when the mole
+// walks out plays the stage back frame for frame.
+TEST_F(ControlsTest, AStageClearedByKeysReplaysTheSame) {
+  test::HeadlessForm r(dir(), "5 key F1\n");
+  std::vector<Row> live;
+  bool started = false, space = false, left = false, right = false, served_by_key = false;
+  auto set = [](bool& held, bool want, const char* key) {
+    if (held == want) return;
+    held = want;
+    ScriptNext(std::string(want ? "keydown " : "keyup ") + key);
+  };
+  ASSERT_GE(r.Until(
+                [&] {
+                  if (InputMode == imRecording) {
+                    started = true;
+                    live.push_back(Snapshot(r.f()));
+                  }
+                  if (started && InputMode == imFree) return true;
+                  // The wish of the frame to come, from the field as this one left it.
+                  const TAutoplayMove m = AutoplayDecide();
+                  if (m.button) served_by_key = true;
+                  set(space, m.button, "Space");
+                  const int gap = m.steer ? m.x - PointerX() : 0;
+                  const int slack = std::max(4, r.f().KeyPaddle.CurrentSpeed());
+                  set(left, gap < -slack / 2, "Left");
+                  set(right, gap > slack / 2, "Right");
+                  return false;
+                },
+                20000),
+            0);
+  set(space, false, "Space");
+  set(left, false, "Left");
+  set(right, false, "Right");
+  EXPECT_TRUE(served_by_key);
+  // The stage was cleared (the next one has begun), not lost.
+  EXPECT_EQ(StageNo, 1);
+  ASSERT_GT(live.size(), 100u);
+  // The keys moved the pointer: more than one place, and none of it from the mouse.
+  std::vector<int> xs;
+  for (const Row& row : live) xs.push_back(std::get<0>(row));
+  EXPECT_GT(std::set<int>(xs.begin(), xs.end()).size(), 10u);
+  std::vector<uint8_t> b;
+  ASSERT_TRUE(platform::read_file(dir() + "ZRReplay/EASY01.RPY", b));
+  ASSERT_EQ(b.size(), 29448u);
+
+  ASSERT_GE(r.Until([] { return GameState == gsPlaying || GameState == gsServe || GameState == gsMissWait; }, 2000), 0);
+  r.f().QuitToTitle();
+  ASSERT_GE(r.Until([] { return GameState == gsTitle; }, 100), 0);
+  platform::push_answer("EASY01.RPY");
+  r.f().ReplayItem->on_click();
+  ASSERT_EQ(InputMode, imReplayLoaded);
+  std::vector<Row> played;
+  started = false;
+  ASSERT_GE(r.Until(
+                [&] {
+                  if (InputMode == imPlayback) {
+                    started = true;
+                    played.push_back(Snapshot(r.f()));
+                  }
+                  return started && InputMode == imFree;
+                },
+                20000),
+            0);
+  // Playback reads the end marker one frame after the live run saved. In the first
+  // frame the pointer was read before the recording began.
+  ASSERT_EQ(played.size(), live.size() + 1);
+  std::get<0>(played[0]) = std::get<0>(live[0]);
+  for (size_t i = 0; i < live.size(); ++i) ASSERT_EQ(played[i], live[i]) << "frame " << i;
+}
