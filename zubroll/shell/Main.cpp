@@ -89,6 +89,8 @@ void TMainZubForm::BuildMenu() {
   HardSelItem->on_click = [this] { StartStageSelect(2); };
   EditStage = &FileMenu->add("EditStage", "&Edit Stage", sc(Key::F8));
   on(EditStage, &TMainZubForm::EditStageClick);
+  PlaySetItem = &FileMenu->add("PlaySetItem", "P&lay Stage Set...");
+  on(PlaySetItem, &TMainZubForm::PlaySetItemClick);
   ReplayItem = &FileMenu->add("ReplayItem", "Open &Replay File...", sc(Key::F5));
   on(ReplayItem, &TMainZubForm::ReplayItemClick);
   FileMenu->add_separator();
@@ -809,7 +811,8 @@ bool TMainZubForm::ButtonPressed() {
 
 void TMainZubForm::UpdateMenus() {
   const bool running = GameState <= gsEditorOpens;
-  for (MenuItem* it : {GameStart, SelectStart, EditStage, ReplayItem, AboutZubroll}) it->enabled = !running;
+  for (MenuItem* it : {GameStart, SelectStart, EditStage, PlaySetItem, ReplayItem, AboutZubroll})
+    it->enabled = !running;
   PauseItem->enabled = GameState < gsEditorOpens;
   ContinuItem->enabled = GameRec && GameRec->ContinueAvailable;
 }
@@ -927,6 +930,30 @@ void TMainZubForm::ContinueGame() {
   GameRec->Difficulty = GameRec->ContinueDifficulty;
   GameRec->HighScoreToBeat = BestScoreOf(GameRec->Difficulty);
   BeginGame();
+  ResumeEditor(editing);
+}
+
+void TMainZubForm::PlaySetItemClick() {
+  std::string path;
+  if (!RunStageFileDialog(false, path)) return;
+  // Played as the edit set's test play plays it: the run reset, the set's own
+  // difficulty, from the first stage, recorded like any game of that set.
+  const bool editing = SuspendEditor();
+  const std::string was_path = GameRec->StageSetPath;
+  const int was_difficulty = GameRec->Difficulty, was_stage = StageNo, was_start = GameRec->StartStage;
+  GameRec->StageSetPath = path;
+  GameRec->Difficulty = 3;
+  StageNo = 0;
+  GameRec->StartStage = 0;
+  ResetRun();
+  BeginGame();
+  if (GameState != gsRunBegins) {
+    // The set did not load (the loader has said why): the title keeps what it showed.
+    GameRec->StageSetPath = was_path;
+    GameRec->Difficulty = was_difficulty;
+    StageNo = was_stage;
+    GameRec->StartStage = was_start;
+  }
   ResumeEditor(editing);
 }
 

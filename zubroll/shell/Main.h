@@ -81,7 +81,8 @@ class TMainZubForm {
   using MenuItem = platform::forms::MenuItem;
   MenuItem *FileMenu = nullptr, *GameStart = nullptr, *ContinuItem = nullptr, *EasyItem = nullptr,
            *NormalItem = nullptr, *HardItem = nullptr, *SelectStart = nullptr, *EasySelItem = nullptr,
-           *NormalSelItem = nullptr, *HardSelItem = nullptr, *EditStage = nullptr, *ReplayItem = nullptr,
+           *NormalSelItem = nullptr, *HardSelItem = nullptr, *EditStage = nullptr, *PlaySetItem = nullptr,
+           *ReplayItem = nullptr,
            *PauseItem = nullptr, *ExitItem = nullptr;
   MenuItem *OptionMenu = nullptr, *MaxScreenItem = nullptr, *SFXOptionItem = nullptr, *BGMOptionItem = nullptr,
            *SoundVolume = nullptr, *RecReplayItem = nullptr, *N6 = nullptr, *UseVRAMItem = nullptr,
@@ -176,6 +177,7 @@ class TMainZubForm {
   void BtitemClick();
   void EditStageClick();
   void ReplayItemClick();
+  void PlaySetItemClick();  // a chosen stage set played from its first stage
   void AboutZubrollClick();
   void DelHiItemClick(int difficulty);
   void ResumeFromPause();

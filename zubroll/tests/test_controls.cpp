@@ -211,3 +211,62 @@ TEST_F(ControlsTest, AStageClearedByKeysReplaysTheSame) {
   std::get<0>(played[0]) = std::get<0>(live[0]);
   for (size_t i = 0; i < live.size(); ++i) ASSERT_EQ(played[i], live[i]) << "frame " << i;
 }
+
+// "Play Stage Set...": the set chosen in the stage-file dialog is played from its
+// first stage as the edit set's test play is (difficulty 3, the run reset), and its
+// cleared stage is saved as a replay named after the set. Cancel changes nothing; a
+// file that is no stage set says so and leaves the title as it was.
+TEST_F(ControlsTest, PlayStageSetPlaysTheChosenSet) {
+  // A set of its own: the fixture's, with one more egg on its first stage.
+  const std::string mine = dir() + "ZRStage/MINE.EGG";
+  ASSERT_TRUE(test::WriteFixtureStageSet(mine));
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(platform::read_file(mine, bytes));
+  ASSERT_EQ(bytes.size(), sizeof(TStageSet));
+  TStageSet set;
+  std::memcpy(static_cast<void*>(&set), bytes.data(), sizeof set);
+  set.Cell(0, 3, 20) = 1;
+  std::memcpy(bytes.data(), static_cast<const void*>(&set), sizeof set);
+  ASSERT_TRUE(platform::write_file_atomic(mine, bytes));
+  ASSERT_TRUE(platform::write_file_atomic(dir() + "ZRStage/JUNK.EGG", std::vector<uint8_t>(100, 7)));
+
+  {
+    test::HeadlessForm r(dir(), "5 answer MINE.EGG\n6 menu PlaySetItem\n");
+    r.Frames(7);
+    EXPECT_EQ(GameRec->StageSetPath, mine);
+    EXPECT_EQ(GameRec->Difficulty, 3);
+    EXPECT_EQ(StageNo, 0);
+    EXPECT_EQ(GameRec->Lives, 3);
+    EXPECT_EQ(Score, 0);
+    ASSERT_NE(StageSet, nullptr);
+    EXPECT_EQ(StageSet->Cell(0, 3, 20), 1);
+    EXPECT_FALSE(r.f().PlaySetItem->enabled);  // not while a run is on
+    AutoplayEnabled = true;
+    ASSERT_GE(r.Until([] { return StageNo == 1 && InputMode == imFree; }, 20000), 0);
+    AutoplayEnabled = false;
+    std::vector<uint8_t> replay;
+    ASSERT_TRUE(platform::read_file(dir() + "ZRReplay/MINE01.RPY", replay));
+    EXPECT_EQ(replay.size(), 29448u);
+    EXPECT_EQ(std::string(replay.begin() + 257, replay.begin() + 265), "MINE.EGG");
+  }
+  struct Case {
+    const char* what;
+    const char* answer;
+    const char* said;  // a message the player sees, or "" for none
+  } cases[] = {
+      {"cancelled", "cancel", ""},
+      {"no stage set", "JUNK.EGG", "[message box] STAGE DATA ERROR"},
+      {"a missing file (the dialog refuses it)", "NONE.EGG", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::HeadlessForm r(dir(), std::string("5 answer ") + c.answer + "\n6 menu PlaySetItem\n");
+    testing::internal::CaptureStderr();
+    r.Frames(12);
+    const std::string said = testing::internal::GetCapturedStderr();
+    if (*c.said) EXPECT_NE(said.find(c.said), std::string::npos) << said;
+    EXPECT_EQ(GameState, gsTitle);
+    EXPECT_NE(GameRec->Difficulty, 3);
+    EXPECT_TRUE(r.f().PlaySetItem->enabled);
+  }
+}
