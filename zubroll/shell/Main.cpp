@@ -103,6 +103,12 @@ void TMainZubForm::BuildMenu() {
   OptionMenu = &MainMenu.add("OptionMenu", "&Option");
   MaxScreenItem = &OptionMenu->add("MaxScreenItem", "&Full Screen", sc(Key::F10));
   on(MaxScreenItem, &TMainZubForm::MaxScreenItemClick);
+  ScaleMenu = &OptionMenu->add("ScaleMenu", "Window S&cale");
+  ScaleItems[0] = &ScaleMenu->add("ScaleAutoItem", "&Largest That Fits");
+  ScaleMenu->add_separator();
+  for (int s = 1; s <= kMaxWindowScale; ++s)
+    ScaleItems[s] = &ScaleMenu->add("Scale" + std::to_string(s) + "Item", "&" + std::to_string(s) + " x");
+  for (int s = 0; s <= kMaxWindowScale; ++s) ScaleItems[s]->on_click = [this, s] { ScaleItemClick(s); };
   SFXOptionItem = &OptionMenu->add("SFXOptionItem", "&Sound Effects");
   on(SFXOptionItem, &TMainZubForm::SFXOptionItemClick);
   BGMOptionItem = &OptionMenu->add("BGMOptionItem", "BG&M");
@@ -152,6 +158,7 @@ TOptionChecks TMainZubForm::CurrentChecks() {
   c.UseVRAM = UseVRAMItem->checked;
   c.WaitVbl = WaitVblItem->checked;
   c.NoTimer = NoTimerItem->checked;
+  c.Scale = WindowScale;
   return c;
 }
 
@@ -163,6 +170,9 @@ void TMainZubForm::ApplyChecks(const TOptionChecks& c) {
   UseVRAMItem->checked = c.UseVRAM;
   WaitVblItem->checked = c.WaitVbl;
   NoTimerItem->checked = c.NoTimer;
+  WindowScale = c.Scale;
+  platform::display_set_scale(platform::options().scale > 0 ? platform::options().scale : WindowScale);
+  ShowScaleChecks();
   if (c.WaitVbl)
     DXDraw.Options |= doWaitVBlank;
   else
@@ -768,6 +778,18 @@ void TMainZubForm::ChangeScreenMode() {
   }
   DXDraw.Initialize();
   if (CursorClipped) ClipCursorToSurface();
+}
+
+void TMainZubForm::ScaleItemClick(int Scale) {
+  if (Scale < 0 || Scale > kMaxWindowScale) return;
+  WindowScale = Scale;
+  platform::display_set_scale(Scale);
+  ShowScaleChecks();
+}
+
+void TMainZubForm::ShowScaleChecks() {
+  const int in_force = platform::display_requested_scale();
+  for (int s = 0; s <= kMaxWindowScale; ++s) ScaleItems[s]->checked = s == in_force;
 }
 
 void TMainZubForm::MaxScreenItemClick() {

@@ -89,7 +89,11 @@ class TMainZubForm {
            *WaitVblItem = nullptr, *NoTimerItem = nullptr, *DispFrameItem = nullptr, *NoWaitItem = nullptr,
            *Btitem = nullptr, *DelHiItem = nullptr, *DelEasyHiItem = nullptr, *DelNormalHiItem = nullptr,
            *DelHardHiItem = nullptr;
+  MenuItem *ScaleMenu = nullptr, *ScaleItems[kMaxWindowScale + 1] = {};  // [0]: the largest that fits
   MenuItem *HelpMenu = nullptr, *AboutZubroll = nullptr;
+  // The window scale the player chose (kept in the settings); "--scale" overrides it
+  // for one run without changing it.
+  int WindowScale = 0;
 
   // The one place where shell and play meet: installs the form's named operations
   // (Ops) with its engine, image list and tables. The constructor calls it, the
@@ -131,6 +135,8 @@ class TMainZubForm {
   void DXSoundInitialize();
   void ChangeScreenMode();
   void MaxScreenItemClick();
+  void ScaleItemClick(int Scale);
+  void ShowScaleChecks();
 
   // Operations other units call.
   void PlaySound(const std::string& Name, int X, bool Wait);

@@ -11,6 +11,7 @@
 
 #include "fixtures.h"
 #include "headless_form.h"
+#include "platform/display.h"
 #include "platform/files.h"
 #include "platform/host.h"
 #include "platform/internal.h"
@@ -269,4 +270,65 @@ TEST_F(ControlsTest, PlayStageSetPlaysTheChosenSet) {
     EXPECT_NE(GameRec->Difficulty, 3);
     EXPECT_TRUE(r.f().PlaySetItem->enabled);
   }
+}
+
+// The window scale chosen from the menu applies at once, is kept in the settings
+// file's byte 5592 (the file stays 9748 bytes, every other byte as before) and is in
+// force at the next start; "--scale" overrides it for one run without changing it;
+// a value no menu item offers counts as the largest that fits.
+TEST_F(ControlsTest, WindowScaleIsChosenFromTheMenuAndKept) {
+  const std::string ini = dir() + "Zubroll.ini";
+  auto checked = [](TMainZubForm& f) {
+    int n = -1, count = 0;
+    for (int s = 0; s <= kMaxWindowScale; ++s)
+      if (f.ScaleItems[s]->checked) n = s, ++count;
+    return count == 1 ? n : -2;
+  };
+  std::vector<uint8_t> before, after;
+  {
+    test::HeadlessForm r(dir(), "");
+    EXPECT_EQ(checked(r.f()), 0);
+    r.Frames(2);
+    r.f().FormClose();
+  }
+  ASSERT_TRUE(platform::read_file(ini, before));
+  ASSERT_EQ(before.size(), 9748u);
+  EXPECT_EQ(before[5592], 0);
+  {
+    test::HeadlessForm r(dir(), "5 menu Scale3Item\n");
+    r.Frames(6);
+    EXPECT_EQ(platform::display_requested_scale(), 3);
+    EXPECT_EQ(checked(r.f()), 3);
+    r.f().FormClose();
+  }
+  ASSERT_TRUE(platform::read_file(ini, after));
+  ASSERT_EQ(after.size(), 9748u);
+  EXPECT_EQ(after[5592], 3);
+  for (size_t i = 0; i < after.size(); ++i)
+    if (i != 5592) ASSERT_EQ(after[i], before[i]) << "byte " << i;
+  {
+    test::HeadlessForm r(dir(), "");
+    EXPECT_EQ(platform::display_requested_scale(), 3);
+    EXPECT_EQ(checked(r.f()), 3);
+    r.f().FormClose();
+  }
+  {
+    test::HeadlessForm r(dir(), "", {"--scale", "2"});
+    EXPECT_EQ(platform::display_requested_scale(), 2);
+    EXPECT_EQ(checked(r.f()), 2);
+    r.f().FormClose();
+  }
+  ASSERT_TRUE(platform::read_file(ini, after));
+  EXPECT_EQ(after[5592], 3);
+  after[5592] = 77;
+  ASSERT_TRUE(platform::write_file_atomic(ini, after));
+  {
+    test::HeadlessForm r(dir(), "5 menu ScaleAutoItem\n");
+    EXPECT_EQ(platform::display_requested_scale(), 0);
+    EXPECT_EQ(checked(r.f()), 0);
+    r.Frames(6);
+    r.f().FormClose();
+  }
+  ASSERT_TRUE(platform::read_file(ini, after));
+  EXPECT_EQ(after[5592], 0);
 }
