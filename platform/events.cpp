@@ -15,6 +15,46 @@ namespace platform {
 namespace {
 
 std::vector<SDL_Joystick*> g_sticks;
+std::vector<SDL_GameController*> g_pads;
+
+const char* const kPadButtonNames[] = {"a",     "b",         "x",          "y",
+                                       "back",  "guide",     "start",      "leftstick",
+                                       "rightstick", "leftshoulder", "rightshoulder", "dpup",
+                                       "dpdown", "dpleft",   "dpright"};
+const char* const kPadAxisNames[] = {"leftx", "lefty", "rightx", "righty", "lefttrigger", "righttrigger"};
+static_assert(sizeof kPadButtonNames / sizeof *kPadButtonNames == size_t(PadButton::Count));
+static_assert(sizeof kPadAxisNames / sizeof *kPadAxisNames == size_t(PadAxis::Count));
+
+// SDL's controller buttons and axes, in the order of PadButton and PadAxis.
+const SDL_GameControllerButton kSdlButtons[] = {
+    SDL_CONTROLLER_BUTTON_A,          SDL_CONTROLLER_BUTTON_B,           SDL_CONTROLLER_BUTTON_X,
+    SDL_CONTROLLER_BUTTON_Y,          SDL_CONTROLLER_BUTTON_BACK,        SDL_CONTROLLER_BUTTON_GUIDE,
+    SDL_CONTROLLER_BUTTON_START,      SDL_CONTROLLER_BUTTON_LEFTSTICK,   SDL_CONTROLLER_BUTTON_RIGHTSTICK,
+    SDL_CONTROLLER_BUTTON_LEFTSHOULDER, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, SDL_CONTROLLER_BUTTON_DPAD_UP,
+    SDL_CONTROLLER_BUTTON_DPAD_DOWN,  SDL_CONTROLLER_BUTTON_DPAD_LEFT,   SDL_CONTROLLER_BUTTON_DPAD_RIGHT};
+const SDL_GameControllerAxis kSdlAxes[] = {
+    SDL_CONTROLLER_AXIS_LEFTX,       SDL_CONTROLLER_AXIS_LEFTY,        SDL_CONTROLLER_AXIS_RIGHTX,
+    SDL_CONTROLLER_AXIS_RIGHTY,      SDL_CONTROLLER_AXIS_TRIGGERLEFT,  SDL_CONTROLLER_AXIS_TRIGGERRIGHT};
+
+PadButton from_sdl_button(int b) {
+  for (size_t i = 0; i < size_t(PadButton::Count); ++i)
+    if (kSdlButtons[i] == b) return PadButton(i);
+  return PadButton::Count;
+}
+
+PadAxis from_sdl_axis(int a) {
+  for (size_t i = 0; i < size_t(PadAxis::Count); ++i)
+    if (kSdlAxes[i] == a) return PadAxis(i);
+  return PadAxis::Count;
+}
+
+int pad_index(SDL_JoystickID id) {
+  for (size_t i = 0; i < g_pads.size(); ++i)
+    if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(g_pads[i])) == id) return int(i);
+  return -1;
+}
+
+bool gamepads_available() { return SDL_WasInit(SDL_INIT_GAMECONTROLLER) != 0; }
 
 uint8_t sdl_button(uint8_t b) {
   switch (b) {
@@ -76,6 +116,8 @@ bool translate(const SDL_Event& s, Event& e) {
       e.dy = s.wheel.y;
       return true;
     case SDL_JOYDEVICEADDED: {
+      // A gamepad comes through the controller events below instead.
+      if (gamepads_available() && SDL_IsGameController(s.jdevice.which)) return false;
       SDL_Joystick* j = SDL_JoystickOpen(s.jdevice.which);
       if (!j) return false;
       if (stick_index(SDL_JoystickInstanceID(j)) >= 0) {
@@ -108,6 +150,43 @@ bool translate(const SDL_Event& s, Event& e) {
       e.joy = stick_index(s.jbutton.which);
       e.button = s.jbutton.button;
       return e.joy >= 0;
+    case SDL_CONTROLLERDEVICEADDED: {
+      SDL_GameController* c = SDL_GameControllerOpen(s.cdevice.which);
+      if (!c) return false;
+      if (pad_index(SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c))) >= 0) {
+        SDL_GameControllerClose(c);
+        return false;
+      }
+      g_pads.push_back(c);
+      e.type = EventType::PadAdded;
+      e.joy = int(g_pads.size()) - 1;
+      return true;
+    }
+    case SDL_CONTROLLERDEVICEREMOVED: {
+      int i = pad_index(s.cdevice.which);
+      if (i < 0) return false;
+      SDL_GameControllerClose(g_pads[size_t(i)]);
+      g_pads.erase(g_pads.begin() + i);
+      e.type = EventType::PadRemoved;
+      e.joy = i;
+      return true;
+    }
+    case SDL_CONTROLLERAXISMOTION: {
+      PadAxis a = from_sdl_axis(s.caxis.axis);
+      e.type = EventType::PadAxis;
+      e.joy = pad_index(s.caxis.which);
+      e.axis = int(a);
+      e.value = s.caxis.value;
+      return e.joy >= 0 && a != PadAxis::Count;
+    }
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+      PadButton b = from_sdl_button(s.cbutton.button);
+      e.type = s.type == SDL_CONTROLLERBUTTONDOWN ? EventType::PadButtonDown : EventType::PadButtonUp;
+      e.joy = pad_index(s.cbutton.which);
+      e.button = uint8_t(b);
+      return e.joy >= 0 && b != PadButton::Count;
+    }
     default:
       return false;
   }
@@ -149,15 +228,38 @@ void apply_to_input(const Event& e) {
     case EventType::JoyButtonUp:
       if (st.virtual_stick && e.button < 32) st.stick.buttons[e.button] = e.type == EventType::JoyButtonDown;
       break;
+    case EventType::PadAxis:
+      if (st.virtual_pad && e.axis >= 0 && e.axis < int(PadAxis::Count)) st.pad.axes[e.axis] = e.value;
+      break;
+    case EventType::PadButtonDown:
+    case EventType::PadButtonUp:
+      if (st.virtual_pad && e.button < uint8_t(PadButton::Count))
+        st.pad.buttons[e.button] = e.type == EventType::PadButtonDown;
+      break;
     default: break;
   }
 }
 
 void joysticks_open() {
   if (!SDL_WasInit(SDL_INIT_JOYSTICK)) return;
-  for (int i = 0; i < SDL_NumJoysticks(); ++i)
+  for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+    if (gamepads_available() && SDL_IsGameController(i)) continue;
     if (SDL_Joystick* j = SDL_JoystickOpen(i)) g_sticks.push_back(j);
+  }
   SDL_FlushEvent(SDL_JOYDEVICEADDED);
+}
+
+void gamepads_open() {
+  if (!gamepads_available()) return;
+  for (int i = 0; i < SDL_NumJoysticks(); ++i)
+    if (SDL_IsGameController(i))
+      if (SDL_GameController* c = SDL_GameControllerOpen(i)) g_pads.push_back(c);
+  SDL_FlushEvent(SDL_CONTROLLERDEVICEADDED);
+}
+
+void gamepads_close() {
+  for (SDL_GameController* c : g_pads) SDL_GameControllerClose(c);
+  g_pads.clear();
 }
 
 void joysticks_close() {
@@ -244,6 +346,49 @@ bool joystick_button(int index, int button) {
   if (st.virtual_stick) return index == 0 && button >= 0 && button < 32 && st.stick.buttons[button];
   if (index < 0 || size_t(index) >= g_sticks.size()) return false;
   return SDL_JoystickGetButton(g_sticks[size_t(index)], button) != 0;
+}
+
+PadButton pad_button_from_name(const std::string& name) {
+  for (size_t i = 0; i < size_t(PadButton::Count); ++i)
+    if (SDL_strcasecmp(name.c_str(), kPadButtonNames[i]) == 0) return PadButton(i);
+  return PadButton::Count;
+}
+
+PadAxis pad_axis_from_name(const std::string& name) {
+  for (size_t i = 0; i < size_t(PadAxis::Count); ++i)
+    if (SDL_strcasecmp(name.c_str(), kPadAxisNames[i]) == 0) return PadAxis(i);
+  return PadAxis::Count;
+}
+
+const char* pad_button_name(PadButton b) { return b < PadButton::Count ? kPadButtonNames[size_t(b)] : ""; }
+const char* pad_axis_name(PadAxis a) { return a < PadAxis::Count ? kPadAxisNames[size_t(a)] : ""; }
+
+int gamepad_count() {
+  if (detail::state().virtual_pad) return 1;
+  return int(g_pads.size());
+}
+
+std::string gamepad_name(int index) {
+  if (detail::state().virtual_pad) return index == 0 ? "Scripted gamepad" : "";
+  if (index < 0 || size_t(index) >= g_pads.size()) return {};
+  const char* n = SDL_GameControllerName(g_pads[size_t(index)]);
+  return n ? n : "Gamepad";
+}
+
+bool gamepad_button(int index, PadButton b) {
+  if (b >= PadButton::Count) return false;
+  const detail::State& st = detail::state();
+  if (st.virtual_pad) return index == 0 && st.pad.buttons[size_t(b)];
+  if (index < 0 || size_t(index) >= g_pads.size()) return false;
+  return SDL_GameControllerGetButton(g_pads[size_t(index)], kSdlButtons[size_t(b)]) != 0;
+}
+
+int gamepad_axis(int index, PadAxis a) {
+  if (a >= PadAxis::Count) return 0;
+  const detail::State& st = detail::state();
+  if (st.virtual_pad) return index == 0 ? st.pad.axes[size_t(a)] : 0;
+  if (index < 0 || size_t(index) >= g_pads.size()) return 0;
+  return SDL_GameControllerGetAxis(g_pads[size_t(index)], kSdlAxes[size_t(a)]);
 }
 
 void set_relative_mouse(bool on) {

@@ -26,7 +26,28 @@ enum class EventType : uint8_t {
   JoyButtonUp,
   JoyAdded,       // joy
   JoyRemoved,     // joy
+  PadButtonDown,  // joy (pad), button (PadButton)
+  PadButtonUp,
+  PadAxis,        // joy (pad), axis (PadAxis), value (-32768..32767; triggers 0..32767)
+  PadAdded,       // joy (pad)
+  PadRemoved,     // joy (pad)
 };
+
+// Gamepads (SDL game controllers: any pad SDL knows a mapping for), in the
+// common layout whatever the maker.
+enum class PadButton : uint8_t {
+  A, B, X, Y, Back, Guide, Start, LeftStick, RightStick, LeftShoulder, RightShoulder,
+  DpadUp, DpadDown, DpadLeft, DpadRight, Count
+};
+enum class PadAxis : uint8_t { LeftX, LeftY, RightX, RightY, LeftTrigger, RightTrigger, Count };
+
+// Script names: a, b, x, y, back, guide, start, leftstick, rightstick, leftshoulder,
+// rightshoulder, dpup, dpdown, dpleft, dpright; leftx, lefty, rightx, righty,
+// lefttrigger, righttrigger. Unknown names give Count.
+PadButton pad_button_from_name(const std::string& name);
+PadAxis pad_axis_from_name(const std::string& name);
+const char* pad_button_name(PadButton b);
+const char* pad_axis_name(PadAxis a);
 
 enum MouseButton : uint8_t { MouseLeft = 1, MouseRight = 2, MouseMiddle = 4 };
 
@@ -60,6 +81,13 @@ int joystick_count();
 std::string joystick_name(int index);
 int joystick_axis(int index, int axis);       // -32768..32767, 0 when absent
 bool joystick_button(int index, int button);  // 0-based
+
+// Gamepads (headless: a virtual pad exists once the script uses "pad" or
+// "padaxis"). A device that is a gamepad is not also listed as a joystick.
+int gamepad_count();
+std::string gamepad_name(int index);
+bool gamepad_button(int index, PadButton b);
+int gamepad_axis(int index, PadAxis a);       // -32768..32767 (triggers 0..32767), 0 when absent
 
 // Relative pointer mode (the space game reads motion deltas; pointer hidden).
 void set_relative_mouse(bool on);

@@ -125,6 +125,10 @@ bool init(const Options& opts, std::string& error) {
           (se.event.type == EventType::JoyAxis || se.event.type == EventType::JoyButtonDown ||
            se.event.type == EventType::JoyButtonUp))
         st.virtual_stick = true;
+      else if (se.kind == ScriptEvent::Event &&
+               (se.event.type == EventType::PadAxis || se.event.type == EventType::PadButtonDown ||
+                se.event.type == EventType::PadButtonUp))
+        st.virtual_pad = true;
   }
   if (opts.headless) {
     if (SDL_Init(SDL_INIT_TIMER) != 0) {
@@ -152,6 +156,8 @@ bool init(const Options& opts, std::string& error) {
       return false;
     }
     SDL_InitSubSystem(SDL_INIT_JOYSTICK);
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+    detail::gamepads_open();
     detail::joysticks_open();
   }
   g_sdl_started = true;
@@ -189,6 +195,7 @@ void shutdown() {
   if (!st.headless) audio_device_stop();
   display_close();
   detail::joysticks_close();
+  detail::gamepads_close();
   release_single_instance();
   if (g_sdl_started) SDL_Quit();
   g_sdl_started = false;

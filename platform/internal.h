@@ -24,6 +24,11 @@ struct VirtualStick {
   bool buttons[32] = {};
 };
 
+struct VirtualPad {
+  int axes[size_t(PadAxis::Count)] = {};
+  bool buttons[size_t(PadButton::Count)] = {};
+};
+
 struct State {
   bool started = false;
   bool headless = false;
@@ -35,6 +40,8 @@ struct State {
   Input input;
   bool virtual_stick = false;       // headless: a stick the script drives
   VirtualStick stick;
+  bool virtual_pad = false;         // headless: a gamepad the script drives
+  VirtualPad pad;
 };
 
 State& state();
@@ -48,5 +55,7 @@ void display_handle_window_event(int sdl_window_event);
 void apply_to_input(const Event& ev);
 void joysticks_open();
 void joysticks_close();
+void gamepads_open();
+void gamepads_close();
 
 }  // namespace platform::detail

@@ -165,6 +165,32 @@ bool parse_script(const std::string& text, const std::string& name, std::vector<
       else if (s == "up") e.type = EventType::JoyButtonUp;
       else return fail("joybutton: down or up expected");
       e.button = uint8_t(n);
+    } else if (ev == "pad") {
+      if (!need(2, "pad BUTTON down|up")) return false;
+      PadButton b = pad_button_from_name(args[0]);
+      if (b == PadButton::Count)
+        return fail("pad: unknown button \"" + args[0] +
+                    "\" (a, b, x, y, back, guide, start, leftstick, rightstick, leftshoulder, "
+                    "rightshoulder, dpup, dpdown, dpleft, dpright)");
+      std::string s = lower(args[1]);
+      if (s == "down") e.type = EventType::PadButtonDown;
+      else if (s == "up") e.type = EventType::PadButtonUp;
+      else return fail("pad: down or up expected");
+      e.button = uint8_t(b);
+    } else if (ev == "padaxis") {
+      if (!need(2, "padaxis AXIS VALUE")) return false;
+      PadAxis a = pad_axis_from_name(args[0]);
+      if (a == PadAxis::Count)
+        return fail("padaxis: unknown axis \"" + args[0] +
+                    "\" (leftx, lefty, rightx, righty, lefttrigger, righttrigger)");
+      long value;
+      bool trigger = a == PadAxis::LeftTrigger || a == PadAxis::RightTrigger;
+      if (!to_long(args[1], value) || value < (trigger ? 0 : -32768) || value > 32767)
+        return fail(trigger ? "padaxis: a trigger's value must be 0..32767"
+                            : "padaxis: value must be -32768..32767");
+      e.type = EventType::PadAxis;
+      e.axis = int(a);
+      e.value = int(value);
     } else if (ev == "quit") {
       if (!need(0, "quit")) return false;
       e.type = EventType::Quit;

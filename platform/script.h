@@ -8,6 +8,8 @@
 //   170 answer yes            reply of the next dialog (ok, cancel, yes, no, a text, a path)
 //   180 joy x -20000          joystick axis x|y|N, value -32768..32767
 //   181 joybutton 0 down|up
+//   182 pad a down|up         gamepad button (names: see events.h)
+//   183 padaxis leftx -20000  gamepad axis; triggers 0..32767
 //   190 wheel -1              N -32768..32767
 //   200 text hello            typed text
 //   900 quit

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -412,6 +414,160 @@ void savehiscore() {
   put32(b, highscore);
   std::string error;
   if (!platform::write_file_atomic(path, b, sizeof b, &error)) saveerror("Error Saving High Score", error);
+}
+
+// ---- The port's own files ------------------------------------------------------------------
+
+static bool readtextfile(const std::string& path, std::string& text, bool& exists) {
+  std::vector<uint8_t> bytes;
+  exists = platform::file_exists(path);
+  if (!exists) return false;
+  if (!platform::read_file(path, bytes, 1u << 16)) return false;
+  text.assign(bytes.begin(), bytes.end());
+  return true;
+}
+
+bool readportsettings(const std::string& text) {
+  bool full = false, seen = false;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
+    at = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+    if (line == "fullscreen=0" || line == "fullscreen=1") {
+      full = line.back() == '1';
+      seen = true;
+    } else if (line.find('=') == std::string::npos) {
+      fullscreenmode = false;
+      return false;  // not a line of this file
+    }
+    // Other "name=value" lines are settings of a later version: left alone.
+  }
+  if (!seen) return false;
+  fullscreenmode = fullscreenmode || full;  // --fullscreen wins for this run
+  return true;
+}
+
+void loadportsettings() {
+  const std::string path = platform::user_file("kreelor.ini");
+  std::string text;
+  bool exists = false;
+  const bool wasfull = fullscreenmode;
+  if (!readtextfile(path, text, exists)) {
+    if (!exists) return;  // none yet: the defaults
+  } else if (readportsettings(text)) {
+    return;
+  }
+  fullscreenmode = wasfull;
+  messagebox("Kreelor", "kreelor.ini was damaged: the default port settings are used and saved", MB_OK);
+  saveportsettings();
+}
+
+void saveportsettings() {
+  const std::string text = std::string("fullscreen=") + (fullscreenmode ? "1" : "0") + "\n";
+  std::string error;
+  if (!platform::write_file_atomic(platform::user_file("kreelor.ini"), text.data(), text.size(), &error))
+    saveerror("Error Saving Settings", error);
+}
+
+topentry_t topten[TOPTEN];
+int32_t toptencount = 0;
+static const char* const TOPTENHEADER = "kreelor top ten 1";
+
+bool readtopten(const std::string& text) {
+  toptencount = 0;
+  size_t at = 0;
+  int lineno = 0;
+  auto fail = [] {
+    toptencount = 0;
+    return false;
+  };
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
+    at = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (lineno++ == 0) {
+      if (line != TOPTENHEADER) return fail();
+      continue;
+    }
+    if (line.empty()) continue;
+    if (toptencount >= TOPTEN) return fail();
+    size_t sp = line.find(' ');
+    if (sp == std::string::npos || sp == 0 || sp > 10) return fail();
+    int64_t v = 0;
+    for (size_t i = 0; i < sp; ++i) {
+      if (line[i] < '0' || line[i] > '9') return fail();
+      v = v * 10 + (line[i] - '0');
+    }
+    const std::string name = line.substr(sp + 1);
+    if (v <= 0 || v > INT32_MAX || name.empty() || name.size() > (size_t)NAMELENGTH) return fail();
+    for (char c : name)
+      if (c < 32 || c > 126) return fail();
+    if (toptencount > 0 && v > topten[toptencount - 1].score) return fail();  // best first
+    topentry_t& e = topten[toptencount++];
+    e.score = (int32_t)v;
+    std::memset(e.name, 0, sizeof e.name);
+    std::memcpy(e.name, name.data(), name.size());
+  }
+  if (lineno == 0) return fail();
+  return true;
+}
+
+std::string writetopten() {
+  std::string text = std::string(TOPTENHEADER) + "\n";
+  for (int i = 0; i < toptencount; ++i) text += std::to_string(topten[i].score) + " " + topten[i].name + "\n";
+  return text;
+}
+
+void loadtopten() {
+  const std::string path = platform::user_file("topten.txt");
+  std::string text;
+  bool exists = false;
+  toptencount = 0;
+  if (!readtextfile(path, text, exists)) {
+    if (!exists) return;  // no table yet
+  } else if (readtopten(text)) {
+    return;
+  }
+  // The damaged file is kept for the player; the table starts empty.
+  std::vector<uint8_t> bytes;
+  platform::read_file(path, bytes, 1u << 20);
+  std::string error;
+  platform::write_file_atomic(path + ".damaged", bytes, &error);
+  messagebox("Kreelor", "topten.txt was damaged: the high score table starts empty (the file is kept as topten.txt.damaged)",
+             MB_OK);
+}
+
+void savetopten() {
+  const std::string text = writetopten();
+  std::string error;
+  if (!platform::write_file_atomic(platform::user_file("topten.txt"), text.data(), text.size(), &error))
+    saveerror("Error Saving High Score", error);
+}
+
+int toptenplace(int32_t score) {
+  if (score <= 0) return -1;
+  int place = 0;
+  while (place < toptencount && topten[place].score >= score) ++place;
+  return place < TOPTEN ? place : -1;
+}
+
+int toptenadd(int32_t score, const char* name) {
+  const int place = toptenplace(score);
+  if (place < 0) return -1;
+  if (toptencount < TOPTEN) ++toptencount;
+  for (int i = toptencount - 1; i > place; --i) topten[i] = topten[i - 1];
+  topentry_t& e = topten[place];
+  e.score = score;
+  std::memset(e.name, 0, sizeof e.name);
+  for (int i = 0; i < NAMELENGTH && name && name[i]; ++i) e.name[i] = (name[i] >= 32 && name[i] <= 126) ? name[i] : '?';
+  if (!e.name[0]) std::snprintf(e.name, sizeof e.name, "PLAYER");
+  return place;
 }
 
 }  // namespace kreelor

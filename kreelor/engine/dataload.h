@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <cstdio>
 
 namespace kreelor {
@@ -95,5 +96,33 @@ void savehiscore();
 // False (and the defaults set) when the image is not a settings record.
 bool readsettings(const uint8_t* data, size_t size);
 void readhiscore(const uint8_t* data, size_t size);
+
+// ---- The port's own files, beside kreel.cfg ----------------------------------------------
+// "kreelor.ini": the port's settings as text lines "name=value" (today
+// "fullscreen=0|1", kept by F10 and Alt+Enter). A missing file gives the
+// defaults silently; a damaged one gives them with a notice and is replaced.
+void loadportsettings();
+void saveportsettings();
+// False (and the defaults set) when the text is not a port settings file.
+bool readportsettings(const std::string& text);
+
+// "topten.txt": the named top ten, a first line "kreelor top ten 1", then one line
+// "SCORE NAME" per entry, best first. A damaged file gives an empty table with a
+// notice and is kept aside as "topten.txt.damaged"; hiscore.dat is not touched.
+constexpr int TOPTEN = 10, NAMELENGTH = 12;
+struct topentry_t {
+  int32_t score = 0;
+  char name[NAMELENGTH + 1] = {};
+};
+extern topentry_t topten[TOPTEN];
+extern int32_t toptencount;
+void loadtopten();
+void savetopten();
+bool readtopten(const std::string& text);  // false (and the table empty) when damaged
+std::string writetopten();
+// The place (0..9) a score would take, or -1 when it does not make the table
+// (a score of 0 never does; an equal score goes below the ones already there).
+int toptenplace(int32_t score);
+int toptenadd(int32_t score, const char* name);  // the place taken, or -1
 
 }  // namespace kreelor

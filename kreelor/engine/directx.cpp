@@ -72,6 +72,7 @@ enginehooks_t enginehooks;
 int32_t desktopoverride[3] = {0, 0, 0};
 bool rgb555mode = false, fullscreenmode = false;
 void (*tracegame)(platform::TraceLine&) = nullptr;
+void (*fullscreenchanged)() = nullptr;
 
 // ---- Message queue and timer ----------------------------------------------
 
@@ -109,6 +110,12 @@ static void pumpevents() {
       case platform::EventType::FocusLost: postmessage(WM_ACTIVATEAPP, 0); break;
       case platform::EventType::FocusGained: postmessage(WM_ACTIVATEAPP, 1); break;
       case platform::EventType::Raise: platform::display_raise(); break;
+      case platform::EventType::KeyDown:
+        if (!ev.repeat && (ev.key == platform::Key::F10 || (ev.key == platform::Key::Return && ev.alt))) {
+          togglefullscreen();
+          if (ev.key == platform::Key::Return) continue;  // not an Enter for the menus
+        }
+        break;
       default: break;
     }
     inputevent(ev);
@@ -692,6 +699,12 @@ intptr_t windowproc(int32_t window, uint32_t message, intptr_t wparam, intptr_t 
   }
 }
 
+void togglefullscreen() {
+  fullscreenmode = !fullscreenmode;
+  if (windowopen && lpDD) platform::display_set_mode(lpDD->width, lpDD->height, fullscreenmode);
+  if (fullscreenchanged) fullscreenchanged();
+}
+
 // ---- Presentation -------------------------------------------------------------
 
 void presentprimary() {
@@ -775,6 +788,7 @@ bool runframe() {
   readkeyboard();
   readmouse();
   readjoystick();
+  readgamepad();
   if (enginehooks.checkmouse) enginehooks.checkmouse();
   taskmanager();
   sendwindows();

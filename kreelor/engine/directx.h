@@ -198,6 +198,10 @@ uint32_t surfacepixel(const ddsurface_t* s, int x, int y);
 
 // 16-bit display modes use 5-5-5 (--rgb555); full screen (--fullscreen).
 extern bool rgb555mode, fullscreenmode;
+// F10 and Alt+Enter switch between window and full screen; the game is told
+// (it keeps the choice in its port settings).
+void togglefullscreen();
+extern void (*fullscreenchanged)();
 // Adds the game's own fields to the --trace line of each frame.
 extern void (*tracegame)(platform::TraceLine& line);
 

@@ -16,11 +16,20 @@ uint8_t keybuffer[256], releasebuffer[256], bouncebuffer[256];
 int32_t joyxpos1 = 0, joyypos1 = 0, joystickbuttons = 0, joystickbounce = 0, joystickrelease = 0,
         joystickreleased = 0;
 const char* inputfailat = nullptr;
+int32_t padxpos = 0, padbuttons = 0, padbounce = 0, padmenu = 0, anypress = 0;
+uint8_t padkeys[256];
+char typedtext[64];
 bool inputfocus = true;
 
 static int platformjoycount() { return platform::joystick_count(); }
 static int platformjoyaxis(int i, int a) { return platform::joystick_axis(i, a); }
 static bool platformjoybutton(int i, int b) { return platform::joystick_button(i, b); }
+static int platformpadcount() { return platform::gamepad_count(); }
+static bool platformpadbutton(int i, int b) { return platform::gamepad_button(i, platform::PadButton(b)); }
+static int platformpadaxis(int i, int a) { return platform::gamepad_axis(i, platform::PadAxis(a)); }
+int (*gamepadcount)() = platformpadcount;
+bool (*gamepadbutton)(int, int) = platformpadbutton;
+int (*gamepadaxis)(int, int) = platformpadaxis;
 int (*joystickcount)() = platformjoycount;
 int (*joystickaxis)(int, int) = platformjoyaxis;
 bool (*joystickbutton)(int, int) = platformjoybutton;
@@ -114,11 +123,11 @@ void readkeyboard() {
     if (ofs[i] >= 1 && ofs[i] <= 254) keybuffer[ofs[i]] = (data[i] & 0x80) ? 1 : 0;
 }
 
-int checkkey(int code) { return code >= 0 && code < 256 && keybuffer[code]; }
+int checkkey(int code) { return code >= 0 && code < 256 && keystate(code); }
 
 int releasekey(int code) {
   if (code < 0 || code > 255) return 0;
-  if (keybuffer[code]) {
+  if (keystate(code)) {
     if (releasebuffer[code]) return 0;
     releasebuffer[code] = 1;
     return 1;
@@ -130,7 +139,7 @@ int releasekey(int code) {
 
 int bouncekey(int code) {
   if (code < 0 || code > 255) return 0;
-  if (!keybuffer[code]) {
+  if (!keystate(code)) {
     bouncebuffer[code] = 0;
     return 0;
   }
@@ -176,6 +185,41 @@ int readjoystick() {
   return 1;
 }
 
+int readgamepad() {
+  using platform::PadAxis;
+  using platform::PadButton;
+  std::memset(padkeys, 0, sizeof padkeys);
+  const int32_t before = padbuttons;
+  padxpos = 0, padbuttons = 0, padbounce = 0;
+  if (!gamepadcount || gamepadcount() < 1 || !inputfocus) return 0;
+  static const struct {
+    PadButton b;
+    int32_t bit;
+  } map[] = {{PadButton::A, PADA},         {PadButton::B, PADB},         {PadButton::X, PADX},
+             {PadButton::Y, PADY},         {PadButton::Start, PADSTART}, {PadButton::Back, PADBACK},
+             {PadButton::DpadUp, PADUP},   {PadButton::DpadDown, PADDOWN}, {PadButton::DpadLeft, PADLEFT},
+             {PadButton::DpadRight, PADRIGHT}};
+  for (const auto& m : map)
+    if (gamepadbutton(0, (int)m.b)) padbuttons |= m.bit;
+  padbounce = padbuttons & ~before;
+  padxpos = joyrange(gamepadaxis(0, (int)PadAxis::LeftX));
+  if (padbuttons & PADLEFT) padxpos = -16384;
+  if (padbuttons & PADRIGHT) padxpos = 16384;
+  if (padmenu) {
+    padkeys[0xC8] = (padbuttons & PADUP) != 0;     // Up
+    padkeys[0xD0] = (padbuttons & PADDOWN) != 0;   // Down
+    padkeys[0xCB] = (padbuttons & PADLEFT) != 0;   // Left
+    padkeys[0xCD] = (padbuttons & PADRIGHT) != 0;  // Right
+    padkeys[0x1C] = (padbuttons & PADA) != 0;      // Return
+    padkeys[0x01] = (padbuttons & (PADB | PADSTART)) != 0;  // Escape
+  } else {
+    padkeys[0x1D] = (padbuttons & PADA) != 0;      // Left Ctrl
+    padkeys[0x39] = (padbuttons & PADB) != 0;      // Space
+    padkeys[0x01] = (padbuttons & PADSTART) != 0;  // Escape
+  }
+  return 1;
+}
+
 void releasedevices() {
   for (int i = 0; i < totaldevices; ++i) {
     delete founddevices[i];
@@ -193,7 +237,20 @@ void inputevent(const platform::Event& ev) {
   switch (ev.type) {
     case EventType::KeyDown:
       if (!ev.repeat) deviceevent(kb, (uint32_t)platform::dik_of(ev.key), 0x80);
+      if (!ev.repeat) anypress = 1;
+      if (ev.key == platform::Key::Backspace) {
+        const size_t n = std::strlen(typedtext);
+        if (n + 1 < sizeof typedtext) typedtext[n] = '\b', typedtext[n + 1] = 0;
+      }
       break;
+    case EventType::TextInput:
+      for (unsigned char c : ev.text) {
+        const size_t n = std::strlen(typedtext);
+        if (c >= 32 && c < 127 && n + 1 < sizeof typedtext) typedtext[n] = (char)c, typedtext[n + 1] = 0;
+      }
+      break;
+    case EventType::JoyButtonDown:
+    case EventType::PadButtonDown: anypress = 1; break;
     case EventType::KeyUp: deviceevent(kb, (uint32_t)platform::dik_of(ev.key), 0); break;
     case EventType::MouseMove: {
       int32_t dx = ev.dx, dy = ev.dy;
@@ -214,6 +271,7 @@ void inputevent(const platform::Event& ev) {
     case EventType::MouseWheel: deviceevent(g_pMouse, DIMOFS_Z, (uint32_t)(ev.dy * 120)); break;
     case EventType::MouseDown:
     case EventType::MouseUp: {
+      if (ev.type == EventType::MouseDown) anypress = 1;
       const uint32_t data = ev.type == EventType::MouseDown ? 0x80 : 0;
       if (ev.button == platform::MouseLeft) deviceevent(g_pMouse, DIMOFS_BUTTON0, data);
       if (ev.button == platform::MouseRight) deviceevent(g_pMouse, DIMOFS_BUTTON1, data);

@@ -791,7 +791,9 @@ void playercontrol(int32_t obj) {
     setflashoff(shieldwindow + 1);
   // Steering.
   int32_t s = 0;
-  if (controltype == 1) {
+  if (padxpos) {
+    s = -2 * padxpos;  // a gamepad's stick or d-pad, whichever controller is chosen
+  } else if (controltype == 1) {
     s = (int32_t)std::clamp<int64_t>(-1024LL * mousedx, INT32_MIN, INT32_MAX);
   } else if (controltype == 2) {
     s = -2 * joyxpos1;

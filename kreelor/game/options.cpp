@@ -2,6 +2,8 @@
 #include "kreelor/game/options.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 
 #include "kreelor/engine/dataload.h"
 #include "kreelor/engine/directx.h"
@@ -31,7 +33,7 @@ struct screen_t {
   bool hides = false;      // the screen below (the menu) is hidden while this one is open
 };
 
-screen_t menustate, controlstate, soundstate, helpstate, creditstate;
+screen_t menustate, controlstate, soundstate, helpstate, creditstate, topstate, namestate;
 char* helpblock = nullptr;
 
 // Output off on the windows of the screen below, or back on: a setup screen
@@ -102,12 +104,12 @@ int32_t levelclick(int32_t pointerx, int32_t sliderx) {
   return std::clamp(((pointerx - (sliderx + 192)) >> 1) + 128, 128, 256);
 }
 
-int keyselect(int first, int selection) {
-  const int last = nowindows - 1 - first;
+int keyselect(int first, int selection, int count) {
+  const int last = count > 0 ? std::min(count, nowindows - first) - 1 : nowindows - 1 - first;
   if (last < 0) return selection;
   // The window under the pointer is the one lit and the one Enter takes: the
   // arrows move on from it.
-  if (windowabove >= first && windowabove < nowindows) selection = windowabove - first;
+  if (windowabove >= first && windowabove <= first + last) selection = windowabove - first;
   int s = selection;
   if (bouncekey(KEYUP)) s = s > 0 ? s - 1 : last;
   if (bouncekey(KEYDOWN) || bouncekey(KEYTAB)) s = s < last ? s + 1 : 0;
@@ -138,6 +140,14 @@ void menu() {
     largetext(MENUTEXT, "INSTRUCTIONS", 249, CLICK);
     largetext(MENUTEXT, "CREDITS", 285, CLICK);
     largetext(MENUTEXT, "EXIT GAME", 321, CLICK);
+    // Below the seven and outside the arrows' round, so that their order stays.
+    addwindow(WINBUTTON | WINHOVERLIT | WINHOVER);
+    settext("HIGH SCORES (H)");
+    setsizetext(2);
+    settransparent();
+    setposition(320 - winxsize[currentwindow] / 2, 365);
+    setkey(CLICK);
+    setwindowon(currentwindow);
     // The pointer, and so the entry Enter takes, starts on "CONTINUE GAME"
     // during a game, so that Escape then Enter never throws a game away; with
     // no game to continue it starts on "START NEW GAME".
@@ -145,8 +155,9 @@ void menu() {
     setmouse(s.first + s.selection);
   }
   menuscreen = 1;
+  padmenu = 1;
   mouseon();
-  s.selection = keyselect(s.first, s.selection);
+  s.selection = keyselect(s.first, s.selection, 7);
   const int w = s.first;
   if (checkwindow(w) && resetgamehook) {
     closescreen(s);
@@ -165,6 +176,7 @@ void menu() {
   if (checkwindow(w + 3)) return taskcall(soundsetup);
   if (checkwindow(w + 4)) return taskcall(instructions);
   if (checkwindow(w + 5)) return taskcall(credits);
+  if (checkwindow(w + 7) || bouncekey(KEYH) || (padbounce & PADY)) return taskcall(toptenscreen);
   if (checkwindow(w + 6)) {
     savehiscore();
     taskset(exitgame);
@@ -185,6 +197,7 @@ void controlsetup() {
     boxwindow(MENUBUTTON, "Cancel", 320, 270, 160, 30, CLICKESCAPE);
   }
   menuscreen = 2;
+  padmenu = 1;
   const int w = s.first;
   s.selection = keyselect(w + 1, s.selection);
   for (int c = 0; c < 3; ++c)
@@ -219,6 +232,7 @@ void soundsetup() {
     boxwindow(MENUBUTTON, "Cancel", 320, 260, 232, 30, CLICKESCAPE);
   }
   menuscreen = 3;
+  padmenu = 1;
   const int w = s.first, music = w + 1, effects = w + 2;
   s.selection = keyselect(music, s.selection);
   const int dir = (bouncekey(KEYRIGHT) ? 1 : 0) - (bouncekey(KEYLEFT) ? 1 : 0);
@@ -277,6 +291,7 @@ void instructions() {
     setwindowon(s.first);
   }
   menuscreen = 4;
+  padmenu = 1;
   const int w = s.first;
   s.selection = keyselect(w + 2, s.selection);
   const int32_t before = helpoffset;
@@ -328,11 +343,161 @@ void credits() {
     unlockwindow(panel);
   }
   menuscreen = 5;
+  padmenu = 1;
   const int w = s.first;
   s.selection = keyselect(w + 2, s.selection);
   if (checkwindow(w + 2)) {
     closescreen(s);
     return taskreturn();
+  }
+}
+
+// ---- The top ten ---------------------------------------------------------------------------------
+
+static int newplace = -1;  // the entry just made, marked on the table
+
+static void drawtopten(int panel) {
+  setcurrent(panel);
+  lockwindow(panel);
+  if (screen1) {
+    setcharset(0);
+    if (toptencount == 0) {
+      const char* none = "No scores yet";
+      printshadow((580 - getxlen(none)) / 2, 110, none);
+    }
+    char line[48];
+    for (int i = 0; i < toptencount; ++i) {
+      const int32_t y = 12 + 25 * i;
+      std::snprintf(line, sizeof line, "%s%d.", i == newplace ? "> " : "", i + 1);
+      printshadow(110 - getxlen(line), y, line);
+      printshadow(130, y, topten[i].name);
+      std::snprintf(line, sizeof line, "%d", (int)topten[i].score);
+      printshadow(470 - getxlen(line), y, line);
+    }
+  }
+  unlockwindow(panel);
+}
+
+void toptenscreen() {
+  screen_t& s = topstate;
+  if (!s.built) {
+    openscreen(s, menustate.built);  // from the menu it takes the menu's place
+    boxwindow(WINPANEL, "", 30, 107, 580, 270, 0);
+    boxwindow(WINBUTTON, "High Scores", 30, 75, 580, 32, 0);
+    boxwindow(MENUBUTTON, "Return", 30, 377, 580, 32, CLICKESCAPE);
+    setwindowon(s.first);
+    drawtopten(s.first);
+  }
+  menuscreen = 6;
+  padmenu = 1;
+  const int w = s.first;
+  s.selection = keyselect(w + 2, s.selection);
+  if (checkwindow(w + 2)) {
+    closescreen(s);
+    newplace = -1;
+    return taskreturn();
+  }
+}
+
+// ---- Name entry ------------------------------------------------------------------------------------
+
+static char entryname[NAMELENGTH + 1];
+static int32_t entryscore = 0;
+
+static char shownname[NAMELENGTH + 2], scoreline[64];  // the windows keep the text's address
+
+static void showentry(int field) {
+  std::snprintf(shownname, sizeof shownname, "%s%s", entryname,
+                std::strlen(entryname) < (size_t)NAMELENGTH ? "_" : "");
+  setcurrent(field);
+  settext(shownname);
+  setwindowon(field);
+}
+
+// After the entry: the table with the new name marked, then play goes on.
+static void nameentrydone() {
+  static bool shown = false;
+  if (!shown) {
+    shown = true;
+    return taskcall(toptenscreen);
+  }
+  shown = false;
+  menuscreen = 0;
+  mouseoff();
+  endtask();
+}
+
+// The letters a gamepad's d-pad steps through, up and down.
+static const char PADLETTERS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 .-";
+
+// The entry stands over the attract view without stopping it (what is still in
+// flight when the game ends plays out). Escape opens the menu over it as ever;
+// a game started from there keeps the score under the name typed so far.
+static void commitname() {
+  size_t n = std::strlen(entryname);
+  while (n && entryname[n - 1] == ' ') entryname[--n] = 0;  // spaces at the ends are no part of a name
+  const char* name = entryname;
+  while (*name == ' ') ++name;
+  loadtopten();  // another copy of the game may have saved the table since
+  newplace = toptenadd(entryscore, name);
+  savetopten();
+}
+
+void nameentry() {
+  screen_t& s = namestate;
+  if (!s.built) {
+    openscreen(s);
+    entryscore = score;
+    std::memset(entryname, 0, sizeof entryname);
+    typedtext[0] = 0;
+    std::snprintf(scoreline, sizeof scoreline, "Score %d makes place %d of the top ten", (int)entryscore,
+                  toptenplace(entryscore) + 1);
+    boxwindow(WINBUTTON, "NEW HIGH SCORE", 120, 130, 400, 32, 0);
+    setlighton(currentwindow);
+    boxwindow(WINBUTTON, scoreline, 120, 162, 400, 30, 0);
+    boxwindow(WINBUTTON, "Type your name, then Enter", 120, 192, 400, 30, 0);
+    boxwindow(WINBUTTON, "", 120, 222, 400, 36, 0);
+    boxwindow(MENUBUTTON, "OK", 120, 258, 400, 30, CLICK);
+    showentry(s.first + 3);
+    mouseon();
+  }
+  menuscreen = 7;
+  padmenu = 0;  // the pad's buttons are read here as they are
+  const int w = s.first, field = w + 3;
+  if (gameover == 0) {  // a new game began from the menu
+    commitname();
+    closescreen(s);
+    menuscreen = 0;
+    return endtask();
+  }
+  bool changed = false;
+  size_t n = std::strlen(entryname);
+  for (const char* t = typedtext; *t; ++t) {
+    if (*t == '\b') {
+      if (n) entryname[--n] = 0, changed = true;
+    } else if (n < (size_t)NAMELENGTH) {
+      entryname[n++] = *t, entryname[n] = 0, changed = true;
+    }
+  }
+  typedtext[0] = 0;
+  // Gamepad: up and down step the last letter, right adds one, left or B takes one back.
+  if ((padbounce & (PADUP | PADDOWN)) && n == 0) {
+    entryname[n++] = 'A', entryname[n] = 0, changed = true;  // the first letter to step from
+  } else if (padbounce & (PADUP | PADDOWN)) {
+    const char* at = std::strchr(PADLETTERS, entryname[n - 1]);
+    const int count = (int)sizeof PADLETTERS - 1;
+    int k = at ? (int)(at - PADLETTERS) : 0;
+    k = (k + ((padbounce & PADDOWN) ? 1 : count - 1)) % count;
+    entryname[n - 1] = PADLETTERS[k];
+    changed = true;
+  }
+  if ((padbounce & PADRIGHT) && n < (size_t)NAMELENGTH) entryname[n++] = 'A', entryname[n] = 0, changed = true;
+  if ((padbounce & (PADLEFT | PADB)) && n) entryname[--n] = 0, changed = true;
+  if (changed) showentry(field);
+  if (bouncekey(KEYRETURN) || (padbounce & PADA) || checkwindow(w + 4)) {
+    commitname();
+    closescreen(s);
+    taskswitch(nameentrydone);
   }
 }
 

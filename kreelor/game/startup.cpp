@@ -22,6 +22,7 @@
 #include "kreelor/game/models.h"
 #include "kreelor/game/physics.h"
 #include "kreelor/game/setup.h"
+#include "platform/display.h"
 #include "platform/trace.h"
 
 namespace kreelor {
@@ -29,6 +30,8 @@ namespace kreelor {
 char* helptext = nullptr;
 int32_t bootstate = 0;
 int32_t introvariant = 0;
+int32_t paused = 0;
+static bool playing = false;  // a game ran in the last frame of the game task
 
 static void tracefields(platform::TraceLine& line) {
   line.add("bootstate", bootstate).add("nocharsets", nocharsets).add("mousexp", mousexp).add("mouseyp", mouseyp);
@@ -38,6 +41,7 @@ static void tracefields(platform::TraceLine& line) {
   line.add("fighternumber", fighternumber).add("levelflag", levelflag).add("enemycount", enemycount);
   line.add("playerdead", playerdead).add("gameover", gameover).add("dockflag", dockflag);
   line.add("weaponpower", weaponpower).add("energy", ship ? objenergy[playerobject] : 0);
+  line.add("shipx", ship ? objxps[playerobject] : 0).add("paused", paused).add("fullscreen", fullscreenmode ? 1 : 0).add("menuscreen", menuscreen);
 }
 
 // No game runs and no ship flies: the main loop keeps the attract camera going.
@@ -79,6 +83,10 @@ void startup() {
   freehelp(helptext);
   helptext = loadhelp("kreel.txt");
   loadsettings();
+  loadportsettings();
+  if (fullscreenmode && lpDD) platform::display_set_mode(lpDD->width, lpDD->height, true);
+  fullscreenchanged = saveportsettings;
+  loadtopten();
   resetgamehook = resetgame;
   tracegame = tracefields;
 }
@@ -102,6 +110,18 @@ static bool shattered = false;
 
 static void introdone();
 
+// Any key, click or gamepad button ends the intro at once: what it left in the
+// object table goes, and the hand-over runs as at its end.
+static bool introskipped() {
+  if (!anypress) return false;
+  anypress = 0;
+  while (noobjects > 0) deleteobject(noobjects - 1);
+  if (nocameras > 0) camobj[0] = camtrack[0] = -1;
+  mainbright = 0;
+  introdone();
+  return true;
+}
+
 // The view of the intro's panel, then the window drawn with it.
 static void showintro() {
   setcamwindow(fullwindow);
@@ -114,6 +134,7 @@ static void showintro() {
 // camera 0 riding on it; the title picture waits behind it.
 void setintro() {
   bootstate = 0;
+  anypress = 0;
   if (introvariant == NOINTRO) return introdone();
   if (!createdesktop()) return endtask();
   gamewindow = addwindow(WINSCALED);
@@ -153,6 +174,7 @@ void setintro() {
 
 // The panel shatters once; the shards tumble away.
 void gameintro1() {
+  if (introskipped()) return;
   if (!shattered && screenobject >= 0 && screenobject < noobjects) shatter(screenobject, 26000);
   shattered = true;
   showintro();
@@ -161,6 +183,7 @@ void gameintro1() {
 
 // The panel comes nearer while it starts to turn, then flies away spinning.
 void gameintro2() {
+  if (introskipped()) return;
   const int32_t o = screenobject;
   if (o >= 0 && o < noobjects) {
     if (tasktime < 256) addimpulse(o, 0, 0, 0, 0, 0, -0x4000);
@@ -189,6 +212,7 @@ static void introdone() {
 
 // The title picture behind the panel darkens to black.
 void fadebackground() {
+  if (introskipped()) return;
   mainbright = std::max(0, mainbright - FADESTEP * deltatime);
   setwindowon(gamewindow);
   showintro();
@@ -198,6 +222,7 @@ void fadebackground() {
 // Start-up left the desktop mode: the title picture fades in and out.
 void setfade() {
   bootstate = 1;
+  anypress = 0;
   if (introvariant == NOINTRO) return introdone();
   gamewindow = addwindow(WINSCALED);
   setgraphic(22);
@@ -207,12 +232,14 @@ void setfade() {
 }
 
 void fadeone() {
+  if (introskipped()) return;
   mainbright = std::min(65536, mainbright + FADESTEP * deltatime);
   setwindowon(gamewindow);
   if (mainbright == 65536) taskswitch(fadetwo);
 }
 
 void fadetwo() {
+  if (introskipped()) return;
   if (tasktime > 1024) mainbright = std::max(0, mainbright - FADESTEP * deltatime);
   setwindowon(gamewindow);
   if (mainbright == 0) introdone();
@@ -295,7 +322,24 @@ void gamemain() {
     setvalue(missilewindow + 1, 4);
     setflashoff(shieldwindow + 1);
   }
-  if (bouncekey(KEYESCAPE)) addtask(menu);  // the menu freezes this task while it is open
+  if (menuscreen != 7) padmenu = 0;
+  // A game that has just ended with a score for the top ten asks for a name
+  // (not the demo pilot's: its games are not the player's).
+  if (playing && gameover) {
+    playing = false;
+    if (!enginehooks.autoinput && toptenplace(score) >= 0) addtask(nameentry);
+  }
+  playing = gameover == 0;
+  if (menuscreen == 6) {
+    // The top ten after a name entry: its Return takes Escape.
+  } else if (bouncekey(KEYESCAPE)) {
+    addtask(menu);  // the menu freezes this task while it is open
+  } else if (menuscreen == 7) {
+    // The name entry takes the keys.
+  } else if (bouncekey(KEYP) || (padbounce & PADBACK) || (!inputfocus && gameover == 0)) {
+    paused = 1;
+    addtask(pausescreen);
+  }
   int32_t d = (score - showscore) >> 3;
   if (d < 1) d = 1;
   if (showscore + d <= score) showscore += d;
@@ -333,6 +377,41 @@ void gamemain() {
   }
   unlockwindow(MAINW);
   wintype[MAINW] |= WINSEND1 | WINSEND2;
+}
+
+// ---- Pause ---------------------------------------------------------------------------------
+
+// The view as it stands with "PAUSED" over it, drawn once: every other task is
+// frozen, and restoretasks keeps the paused time out of the next frame's step.
+void pausescreen() {
+  static bool drawn = false;
+  padmenu = 1;
+  if (!drawn) {
+    drawn = true;
+    suspendtasks();
+    const int MAINW = mainwindow;
+    if (MAINW >= 0 && MAINW < nowindows) {
+      setcamera(4);
+      setcamwindow(MAINW);
+      setwindowon(MAINW);
+      lockwindow(MAINW);
+      windowxs = winxsize[MAINW], windowys = winysize[MAINW];
+      if (screen1) {
+        setcharset(1);
+        printcentred("PAUSED", winxsize[MAINW] / 2, 60);
+        setcharset(2);
+        printcentred("Press P to play on", winxsize[MAINW] / 2, 110);
+      }
+      unlockwindow(MAINW);
+      wintype[MAINW] |= WINSEND1 | WINSEND2;
+    }
+    return;
+  }
+  if (bouncekey(KEYP) || bouncekey(KEYESCAPE) || (padbounce & PADBACK)) {
+    drawn = false;
+    paused = 0;
+    endtask();  // the modal task's end unfreezes the others
+  }
 }
 
 }  // namespace kreelor

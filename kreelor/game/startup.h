@@ -34,4 +34,9 @@ void gamemain();
 // and down); the hand-over from the intro to the game task sets it up.
 void attractview();
 
+// 1 while the game is paused (P, or the focus lost during a game).
+extern int32_t paused;
+// The pause task: play stops under a "PAUSED" line until P (or Escape) is pressed.
+void pausescreen();
+
 }  // namespace kreelor

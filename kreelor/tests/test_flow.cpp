@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "common.h"
+#include "kreelor/game/options.h"
+#include "platform/display.h"
+#include "platform/events.h"
+#include "platform/image_io.h"
 #include "kreelor/engine/dataload.h"
 #include "kreelor/engine/directx.h"
 #include "kreelor/engine/input.h"
@@ -548,4 +553,184 @@ TEST_F(Flow, SmartBombFlashIsSmoothAndItsKillsGetFireballs) {
     EXPECT_EQ(pieces, 9) << "frame " << k;
   }
   EXPECT_EQ(enemycount, 0);
+}
+
+// ---- The named top ten -----------------------------------------------------------------------
+
+namespace {
+
+std::string filetext(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+// The presented frame as a PNG in the folder $KREELOR_KEEP_FRAMES names, to be looked at.
+void keepframe(const std::string& name) {
+  const char* dir = std::getenv("KREELOR_KEEP_FRAMES");
+  int w = 0, h = 0;
+  const auto& px = platform::display_last_frame(w, h);
+  if (dir && !px.empty()) platform::write_png_rgb(std::string(dir) + "/" + name, w, h, px.data(), w);
+}
+
+}  // namespace
+
+// A game whose score makes the table asks for a name over the attract view (what
+// is in flight plays on); the name typed, Return puts it in its place in
+// topten.txt and shows the table; Escape leaves it. hiscore.dat keeps its 4 bytes.
+// A score below a full table asks nothing.
+TEST_F(Flow, AGameThatMakesTheTopTenAsksForAName) {
+  fs::remove("topten.txt");
+  {
+    std::ofstream f("topten.txt");
+    f << "kreelor top ten 1\n9000 Vega\n500 Rigel\n";
+  }
+  loadtopten();
+  ASSERT_EQ(toptencount, 2);
+  launched();
+  clearfield();
+  lives = 0;
+  score = 2500;
+  wasteobject(playerobject);
+  ASSERT_TRUE(until([] { return menuscreen == 7; }, 10));
+  EXPECT_EQ(gameover, 1);
+  // The dashboard still counts up to the final score: the game task runs on.
+  const int32_t before = showscore;
+  frames(3);
+  EXPECT_GT(showscore, before);
+  platform::Event ev;
+  ev.type = platform::EventType::TextInput;
+  ev.text = "Ace Pilotx";
+  inputevent(ev);
+  frames(1);
+  tap(platform::Key::Backspace);
+  frames(2);
+  keepframe("nameentry.png");
+  tap(platform::Key::Return);
+  ASSERT_TRUE(until([] { return menuscreen == 6; }, 5));
+  frames(2);
+  keepframe("topten.png");
+  EXPECT_EQ(filetext("topten.txt"), "kreelor top ten 1\n9000 Vega\n2500 Ace Pilot\n500 Rigel\n");
+  EXPECT_EQ(readhiscorefile("hiscore.dat"), highscore);
+  EXPECT_EQ(fs::file_size("hiscore.dat"), 4u);
+  tap(platform::Key::Escape);
+  frames(2);
+  EXPECT_EQ(menuscreen, 0);
+  EXPECT_EQ(gameover, 1);
+  // A full table with a better tenth score: nothing asked, nothing written.
+  {
+    std::ofstream f("topten.txt");
+    f << "kreelor top ten 1\n";
+    for (int i = 0; i < 10; ++i) f << 10000 - i * 100 << " P" << i << "\n";
+  }
+  loadtopten();
+  const std::string full = filetext("topten.txt");
+  newgame();
+  ASSERT_TRUE(until([] { return playerobject >= 0; }, 3000));
+  lives = 0;
+  score = 9100;  // equal to the tenth: below it
+  wasteobject(playerobject);
+  frames(10);
+  EXPECT_EQ(gameover, 1);
+  EXPECT_NE(menuscreen, 7);
+  EXPECT_EQ(filetext("topten.txt"), full);
+}
+
+// The name from a gamepad: up and down step the letter, right adds one, B takes
+// one back, A is done. A new game started from the menu over the entry keeps
+// the score under the name given so far.
+TEST_F(Flow, TheNameFromAGamepadOrKeptWhenANewGameBegins) {
+  fs::remove("topten.txt");
+  loadtopten();
+  launched();
+  clearfield();
+  lives = 0;
+  score = 700;
+  wasteobject(playerobject);
+  ASSERT_TRUE(until([] { return menuscreen == 7; }, 10));
+  // A pad of the test's own behind the frame loop's gamepad read.
+  static platform::PadButton held = platform::PadButton::Count;
+  const auto keepcount = gamepadcount;
+  const auto keepbutton = gamepadbutton;
+  const auto keepaxis = gamepadaxis;
+  gamepadcount = [] { return 1; };
+  gamepadbutton = [](int, int b) { return b == (int)held; };
+  gamepadaxis = [](int, int) { return 0; };
+  auto press = [](platform::PadButton b) {
+    held = b;
+    frames(2);
+    held = platform::PadButton::Count;
+    frames(2);
+  };
+  using platform::PadButton;
+  press(PadButton::DpadUp);     // A
+  press(PadButton::DpadDown);   // B
+  press(PadButton::DpadDown);   // C
+  press(PadButton::DpadRight);  // CA
+  press(PadButton::DpadUp);     // C- (up from A wraps to the last sign)
+  press(PadButton::B);          // C
+  press(PadButton::DpadRight);  // CA
+  press(PadButton::A);
+  gamepadcount = keepcount, gamepadbutton = keepbutton, gamepadaxis = keepaxis;
+  ASSERT_TRUE(until([] { return menuscreen == 6; }, 5));
+  EXPECT_EQ(filetext("topten.txt"), "kreelor top ten 1\n700 CA\n");
+  tap(platform::Key::Escape);
+  frames(2);
+  // Again, and a new game from the menu before the name is done.
+  newgame();
+  ASSERT_TRUE(until([] { return playerobject >= 0; }, 3000));
+  lives = 0;
+  score = 800;
+  wasteobject(playerobject);
+  ASSERT_TRUE(until([] { return menuscreen == 7; }, 10));
+  platform::Event ev;
+  ev.type = platform::EventType::TextInput;
+  ev.text = "Bo";
+  inputevent(ev);
+  frames(2);
+  newgame();
+  frames(3);
+  EXPECT_NE(menuscreen, 7);
+  EXPECT_EQ(gameover, 0);
+  EXPECT_EQ(filetext("topten.txt"), "kreelor top ten 1\n800 Bo\n700 CA\n");
+}
+
+// A damaged table (bad header, unsorted, a bad line, too many lines) starts
+// empty with a notice, keeps the damaged file aside, and does not stop the game.
+TEST(TopTen, DamagedTablesGiveAnEmptyOneAndAreKept) {
+  const char* damaged[] = {"", "kreelor top ten 2\n1 A\n", "kreelor top ten 1\n5 A\n9 B\n",
+                           "kreelor top ten 1\nx A\n", "kreelor top ten 1\n5 \n",
+                           "kreelor top ten 1\n1 A\n1 A\n1 A\n1 A\n1 A\n1 A\n1 A\n1 A\n1 A\n1 A\n1 A\n",
+                           "kreelor top ten 1\n99999999999 A\n", "kreelor top ten 1\n5 ABCDEFGHIJKLM\n"};
+  for (const char* text : damaged) EXPECT_FALSE(readtopten(text)) << text;
+  EXPECT_TRUE(readtopten("kreelor top ten 1\r\n10 A b\r\n10 C\r\n"));
+  EXPECT_EQ(toptencount, 2);
+  EXPECT_STREQ(topten[0].name, "A b");
+  // Places: ties go below, 0 never, the eleventh not at all.
+  EXPECT_EQ(toptenplace(10), 2);
+  EXPECT_EQ(toptenplace(11), 0);
+  EXPECT_EQ(toptenplace(0), -1);
+  for (int i = 0; i < 8; ++i) toptenadd(5, "");
+  EXPECT_EQ(toptencount, 10);
+  EXPECT_STREQ(topten[9].name, "PLAYER");
+  EXPECT_EQ(toptenplace(5), -1);
+  EXPECT_EQ(toptenadd(6, "Z"), 2);
+  EXPECT_EQ(toptencount, 10);
+  const std::string keep = fs::current_path().string();
+  fs::current_path(ktest::gamefolder("toptendamaged"));
+  {
+    std::ofstream f("topten.txt", std::ios::binary);
+    f << "garbage\x01\n";
+  }
+  std::string told;
+  auto was = messagebox;
+  static std::string* out = &told;
+  out = &told;
+  messagebox = [](const char*, const char* text, uint32_t) { *out += text; };
+  loadtopten();
+  messagebox = was;
+  EXPECT_EQ(toptencount, 0);
+  EXPECT_NE(told.find("topten.txt was damaged"), std::string::npos) << told;
+  EXPECT_EQ(filetext("topten.txt.damaged"), "garbage\x01\n");
+  EXPECT_EQ(filetext("topten.txt"), "garbage\x01\n");  // left until a new entry is saved
+  fs::current_path(keep);
 }

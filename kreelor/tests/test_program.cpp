@@ -540,3 +540,193 @@ TEST(Program, FailedSavesAreToldAndTheGameGoesOn) {
     EXPECT_EQ(bytes(dir + "/hiscore.dat"), score);
   }
 }
+
+// ---- Conveniences: pause, intro skip, full screen, gamepad ---------------------------------------
+
+namespace {
+
+// The value of `name=` on the trace line of frame f (-99999 when missing).
+int tracefield(const std::string& trace, int f, const std::string& name) {
+  const std::string head = "frame=" + std::to_string(f) + " ";
+  const size_t at = trace.find(head);
+  if (at == std::string::npos) return -99999;
+  const size_t end = trace.find('\n', at);
+  const std::string line = trace.substr(at, end - at);
+  const size_t k = line.find(" " + name + "=");
+  if (k == std::string::npos) return -99999;
+  return std::atoi(line.c_str() + k + name.size() + 2);
+}
+
+// The game's own fields of a trace line (no clock), to see whether play moved.
+std::string playfields(const std::string& trace, int f) {
+  std::string out;
+  for (const char* n : {"noobjects", "noparts", "score", "sheetnumber", "enemycount", "energy", "shipx"})
+    out += std::to_string(tracefield(trace, f, n)) + " ";
+  return out;
+}
+
+// From the attract state: Escape opens the menu on "START NEW GAME", Return takes it.
+const char* const NEWGAME = "20 keydown Escape\n22 keyup Escape\n30 keydown Return\n32 keyup Return\n";
+
+}  // namespace
+
+// Any key, click or gamepad button ends either intro at once and hands over to
+// the game screens with nothing of the intro left in the object table; the
+// intro otherwise runs for more than a hundred frames (see above).
+TEST(Program, AnyPressSkipsTheIntro) {
+  struct Case {
+    const char* args;
+    const char* script;
+  } cases[] = {{"--intro 1", "5 key Space\n"},
+               {"--intro 2", "5 move 100 100\n5 down left\n6 up left\n"},
+               {"--intro 1", "5 pad a down\n6 pad a up\n"},
+               {"--fade", "5 key A\n"}};
+  for (const Case& c : cases) {
+    const std::string dir = workfolder("skip");
+    std::ofstream(dir + "/input.txt") << c.script;
+    Outcome r = run(dir, std::string("--desktop 640x480x16 --frames 40 ") + c.args + " --input " + dir +
+                             "/input.txt --trace " + dir + "/trace.txt --screenshot 30:" + dir + "/after.png");
+    ASSERT_EQ(r.status, 0) << c.script << r.err;
+    const std::string trace = readtext(dir + "/trace.txt");
+    EXPECT_EQ(tracefield(trace, 4, "bootstate"), std::string(c.args) == "--fade" ? 1 : 0) << c.script;
+    EXPECT_EQ(tracefield(trace, 6, "bootstate"), 2) << c.args << " " << c.script;
+    EXPECT_EQ(tracefield(trace, 6, "noobjects"), 0) << c.script;
+    EXPECT_EQ(tracefield(trace, 30, "gameover"), 1) << c.script;
+    // The dashboard's score label sits at (30, 15): the game screens are up.
+    int w = 0, h = 0;
+    std::vector<uint32_t> px;
+    ASSERT_TRUE(platform::read_png_rgb(dir + "/after.png", w, h, px));
+    EXPECT_NE(px[(size_t)30 * w + 60] & 0xFFFFFF, 0u) << c.script;
+  }
+}
+
+// P stops play under a "PAUSED" line and P plays on; a focus lost during a game
+// pauses too, and the focus coming back does not resume by itself.
+TEST(Program, PausesOnPAndOnFocusLoss) {
+  const std::string dir = workfolder("pause");
+  std::ofstream(dir + "/input.txt") << NEWGAME << "500 keydown P\n502 keyup P\n560 keydown P\n561 keyup P\n"
+                                    << "620 focus lost\n640 focus gained\n670 keydown P\n671 keyup P\n";
+  Outcome r = run(dir, "--intro none --frames 700 --input " + dir + "/input.txt --trace " + dir +
+                           "/trace.txt --screenshot 499:" + dir + "/before.png --screenshot 530:" + dir +
+                           "/paused.png --screenshot 550:" + dir + "/paused2.png");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string trace = readtext(dir + "/trace.txt");
+  ASSERT_EQ(tracefield(trace, 490, "gameover"), 0);
+  ASSERT_GT(tracefield(trace, 499, "energy"), 0) << "no ship flies";
+  EXPECT_EQ(tracefield(trace, 499, "paused"), 0);
+  for (int f = 501; f < 560; ++f) {
+    ASSERT_EQ(tracefield(trace, f, "paused"), 1) << f;
+    ASSERT_EQ(playfields(trace, f), playfields(trace, 501)) << "play moved in frame " << f;
+  }
+  EXPECT_EQ(tracefield(trace, 561, "paused"), 0);
+  bool moved = false;
+  for (int f = 561; f < 620; ++f) moved = moved || playfields(trace, f) != playfields(trace, 561);
+  EXPECT_TRUE(moved) << "play did not go on after the second P";
+  EXPECT_EQ(tracefield(trace, 619, "paused"), 0);
+  for (int f = 621; f < 670; ++f) ASSERT_EQ(tracefield(trace, f, "paused"), 1) << f;
+  EXPECT_EQ(tracefield(trace, 671, "paused"), 0);
+  // The paused picture stands still and differs from play in the middle of the view.
+  std::vector<uint32_t> a, b, c;
+  int w = 0, h = 0;
+  ASSERT_TRUE(platform::read_png_rgb(dir + "/before.png", w, h, a));
+  ASSERT_TRUE(platform::read_png_rgb(dir + "/paused.png", w, h, b));
+  ASSERT_TRUE(platform::read_png_rgb(dir + "/paused2.png", w, h, c));
+  EXPECT_EQ(changed(b, c), 0.0);
+  EXPECT_GT(changed(a, b), 0.0);
+}
+
+// F10 and Alt+Enter switch between window and full screen; the choice is kept in
+// kreelor.ini and used by the next run; kreel.cfg stays as it was. Alt+Enter is
+// no Enter for the menus. A damaged kreelor.ini gives the window with a notice.
+TEST(Program, FullScreenToggleIsKeptBesideTheSettings) {
+  const std::string dir = workfolder("fullscreen");
+  const std::vector<uint8_t> cfg = bytes(dir + "/kreel.cfg");
+  fs::remove(dir + "/kreelor.ini");
+  std::ofstream(dir + "/input.txt") << "50 key F10\n";
+  Outcome r = run(dir, "--intro none --frames 60 --input " + dir + "/input.txt --trace " + dir + "/trace.txt");
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string trace = readtext(dir + "/trace.txt");
+  EXPECT_EQ(tracefield(trace, 49, "fullscreen"), 0);
+  EXPECT_EQ(tracefield(trace, 50, "fullscreen"), 1);
+  EXPECT_EQ(readtext(dir + "/kreelor.ini"), "fullscreen=1\n");
+  EXPECT_EQ(bytes(dir + "/kreel.cfg"), cfg);
+  // The next run starts in full screen; Escape opens the menu, Alt+Enter goes back
+  // to the window without taking the entry under the pointer.
+  std::ofstream(dir + "/input.txt") << "20 keydown Escape\n22 keyup Escape\n40 key Return alt\n";
+  r = run(dir, "--intro none --frames 60 --input " + dir + "/input.txt --trace " + dir + "/trace.txt");
+  ASSERT_EQ(r.status, 0) << r.err;
+  trace = readtext(dir + "/trace.txt");
+  EXPECT_EQ(tracefield(trace, 1, "fullscreen"), 1);
+  EXPECT_EQ(tracefield(trace, 40, "fullscreen"), 0);
+  EXPECT_EQ(tracefield(trace, 59, "menuscreen"), 1);
+  EXPECT_EQ(tracefield(trace, 59, "gameover"), 1);
+  EXPECT_EQ(readtext(dir + "/kreelor.ini"), "fullscreen=0\n");
+  EXPECT_EQ(bytes(dir + "/kreel.cfg"), cfg);
+  for (const char* damaged : {"", "\x01\x02\x03 garbage", "fullscreen=2\n"}) {
+    std::ofstream(dir + "/kreelor.ini", std::ios::binary | std::ios::trunc) << damaged;
+    r = run(dir, "--intro none --frames 10 --trace " + dir + "/trace.txt");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("kreelor.ini was damaged: the default port settings are used and saved"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(tracefield(readtext(dir + "/trace.txt"), 5, "fullscreen"), 0);
+    EXPECT_EQ(readtext(dir + "/kreelor.ini"), "fullscreen=0\n");
+  }
+}
+
+// A whole game from a gamepad: Start opens the menu, A takes "START NEW GAME";
+// the stick and the d-pad steer, B drops a smart bomb, A fires; Start opens the
+// menu during play, the d-pad moves in it and B continues the game.
+TEST(Program, PlaysFromAGamepad) {
+  const std::string dir = workfolder("gamepad");
+  std::ofstream(dir + "/input.txt") << "20 pad start down\n22 pad start up\n"
+                                       "30 pad a down\n32 pad a up\n"
+                                       "440 padaxis leftx 32767\n480 padaxis leftx 0\n"
+                                       "500 pad dpleft down\n540 pad dpleft up\n"
+                                       "550 pad b down\n552 pad b up\n"
+                                       "570 pad a down\n572 pad a up\n"
+                                       "600 pad start down\n602 pad start up\n"
+                                       "610 pad dpdown down\n612 pad dpdown up\n"
+                                       "630 pad b down\n632 pad b up\n";
+  Outcome r = run(dir, "--intro none --frames 660 --input " + dir + "/input.txt --trace " + dir + "/trace.txt");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string trace = readtext(dir + "/trace.txt");
+  EXPECT_EQ(tracefield(trace, 25, "menuscreen"), 1);
+  EXPECT_EQ(tracefield(trace, 40, "gameover"), 0);
+  EXPECT_EQ(tracefield(trace, 40, "menuscreen"), 0);
+  ASSERT_GT(tracefield(trace, 439, "energy"), 0) << "no ship flies";
+  const int x0 = tracefield(trace, 439, "shipx"), x1 = tracefield(trace, 480, "shipx"),
+            x2 = tracefield(trace, 540, "shipx");
+  EXPECT_GT(x1, x0 + 500) << "the stick to the right moves the ship right";
+  EXPECT_LT(x2, x1 - 500) << "the d-pad's left moves it back";
+  EXPECT_EQ(tracefield(trace, 549, "missiles"), 4);
+  EXPECT_EQ(tracefield(trace, 555, "missiles"), 3);
+  EXPECT_EQ(tracefield(trace, 605, "menuscreen"), 1);
+  EXPECT_EQ(tracefield(trace, 640, "menuscreen"), 0);
+  EXPECT_EQ(tracefield(trace, 640, "gameover"), 0);
+}
+
+// The menu shows the top ten by H, by a gamepad's Y and by a click on its line
+// below the seven entries, which keep their round of the arrows (Up from
+// "START NEW GAME" is still "EXIT GAME"); Escape goes back to the menu.
+TEST(Program, TheMenuShowsTheTopTen) {
+  const std::string dir = workfolder("toptenmenu");
+  std::ofstream(dir + "/topten.txt") << "kreelor top ten 1\n1200 Nova\n";
+  struct Case {
+    const char* open;
+  } cases[] = {{"40 keydown H\n42 keyup H\n"}, {"40 pad y down\n42 pad y up\n"},
+               {"38 move 320 372\n40 down left\n42 up left\n"}};
+  for (const Case& c : cases) {
+    std::ofstream(dir + "/input.txt") << "20 keydown Escape\n22 keyup Escape\n" << c.open
+                                      << "60 keydown Escape\n62 keyup Escape\n"
+                                         "80 keydown Up\n82 keyup Up\n84 keydown Return\n86 keyup Return\n";
+    Outcome r = run(dir, "--intro none --frames 120 --input " + dir + "/input.txt --trace " + dir + "/trace.txt");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string trace = readtext(dir + "/trace.txt");
+    EXPECT_EQ(tracefield(trace, 30, "menuscreen"), 1) << c.open;
+    EXPECT_EQ(tracefield(trace, 50, "menuscreen"), 6) << c.open;
+    EXPECT_EQ(tracefield(trace, 70, "menuscreen"), 1) << c.open;
+    EXPECT_EQ(trace.find("frame=110 "), std::string::npos) << c.open << ": Up and Return did not take EXIT GAME";
+    EXPECT_EQ(r.err, "") << c.open;
+  }
+  EXPECT_EQ(readtext(dir + "/topten.txt"), "kreelor top ten 1\n1200 Nova\n");
+}

@@ -70,6 +70,40 @@ TEST(Headless, ScriptEventsArriveInTheirFrame) {
   EXPECT_EQ(frame_number(), 4);
 }
 
+TEST(Headless, ScriptedGamepadEventsKeepThePadState) {
+  HeadlessRun run("2 pad a down\n2 padaxis leftx -20000\n3 pad a up\n3 pad dpleft down\n3 padaxis righttrigger 32767\n");
+  EXPECT_EQ(gamepad_count(), 1);
+  EXPECT_EQ(joystick_count(), 0);  // a pad is not also a plain joystick
+  EXPECT_TRUE(run.frame().empty());
+  auto f2 = run.frame();
+  ASSERT_EQ(f2.size(), 2u);
+  EXPECT_EQ(f2[0].type, EventType::PadButtonDown);
+  EXPECT_EQ(f2[0].joy, 0);
+  EXPECT_EQ(PadButton(f2[0].button), PadButton::A);
+  EXPECT_EQ(f2[1].type, EventType::PadAxis);
+  EXPECT_EQ(PadAxis(f2[1].axis), PadAxis::LeftX);
+  EXPECT_EQ(f2[1].value, -20000);
+  EXPECT_TRUE(gamepad_button(0, PadButton::A));
+  EXPECT_EQ(gamepad_axis(0, PadAxis::LeftX), -20000);
+  EXPECT_FALSE(gamepad_button(1, PadButton::A));
+  auto f3 = run.frame();
+  ASSERT_EQ(f3.size(), 3u);
+  EXPECT_EQ(f3[0].type, EventType::PadButtonUp);
+  EXPECT_FALSE(gamepad_button(0, PadButton::A));
+  EXPECT_TRUE(gamepad_button(0, PadButton::DpadLeft));
+  EXPECT_EQ(gamepad_axis(0, PadAxis::LeftX), -20000);  // held until moved
+  EXPECT_EQ(gamepad_axis(0, PadAxis::RightTrigger), 32767);
+  EXPECT_EQ(gamepad_name(0), "Scripted gamepad");
+}
+
+TEST(Headless, NoGamepadWithoutPadEventsInTheScript) {
+  HeadlessRun run("2 joy x 100\n");
+  EXPECT_EQ(gamepad_count(), 0);
+  EXPECT_EQ(joystick_count(), 1);
+  EXPECT_FALSE(gamepad_button(0, PadButton::A));
+  EXPECT_EQ(gamepad_axis(0, PadAxis::LeftX), 0);
+}
+
 TEST(Headless, VirtualClockMovesOnlyWhenWaiting) {
   HeadlessRun run("");
   uint32_t t0 = ticks();

@@ -53,6 +53,43 @@ TEST(Script, ParsesEveryEventKind) {
   EXPECT_EQ(ev[15].event.type, EventType::Quit);
 }
 
+TEST(Script, GamepadButtonsAndAxesByName) {
+  struct Case {
+    const char* line;
+    EventType type;
+    int button_or_axis;
+    int value;
+  } cases[] = {
+      {"5 pad a down", EventType::PadButtonDown, int(PadButton::A), 0},
+      {"5 pad B up", EventType::PadButtonUp, int(PadButton::B), 0},
+      {"5 pad start down", EventType::PadButtonDown, int(PadButton::Start), 0},
+      {"5 pad back down", EventType::PadButtonDown, int(PadButton::Back), 0},
+      {"5 pad leftshoulder down", EventType::PadButtonDown, int(PadButton::LeftShoulder), 0},
+      {"5 pad dpup down", EventType::PadButtonDown, int(PadButton::DpadUp), 0},
+      {"5 pad dpright up", EventType::PadButtonUp, int(PadButton::DpadRight), 0},
+      {"5 padaxis leftx -32768", EventType::PadAxis, int(PadAxis::LeftX), -32768},
+      {"5 padaxis righty 32767", EventType::PadAxis, int(PadAxis::RightY), 32767},
+      {"5 padaxis lefttrigger 0", EventType::PadAxis, int(PadAxis::LeftTrigger), 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<ScriptEvent> ev;
+    std::string err;
+    ASSERT_TRUE(parse_script(c.line, "s", ev, err)) << c.line << ": " << err;
+    ASSERT_EQ(ev.size(), 1u);
+    EXPECT_EQ(ev[0].event.type, c.type) << c.line;
+    if (c.type == EventType::PadAxis) {
+      EXPECT_EQ(ev[0].event.axis, c.button_or_axis) << c.line;
+      EXPECT_EQ(ev[0].event.value, c.value) << c.line;
+    } else {
+      EXPECT_EQ(ev[0].event.button, c.button_or_axis) << c.line;
+    }
+  }
+  for (size_t i = 0; i < size_t(PadButton::Count); ++i)
+    EXPECT_EQ(pad_button_from_name(pad_button_name(PadButton(i))), PadButton(i));
+  for (size_t i = 0; i < size_t(PadAxis::Count); ++i)
+    EXPECT_EQ(pad_axis_from_name(pad_axis_name(PadAxis(i))), PadAxis(i));
+}
+
 TEST(Script, EventsAreOrderedByFrameKeepingFileOrderWithinAFrame) {
   std::vector<ScriptEvent> ev;
   std::string err;
@@ -81,6 +118,13 @@ TEST(Script, BadLinesNameTheFileAndLine) {
       {"10 joy x 40000\n", "-32768..32767"},
       {"10 joybutton 1 sideways\n", "down or up"},
       {"10 answer\n", "value expected"},
+      {"10 pad z down\n", "pad: unknown button \"z\""},
+      {"10 pad a sideways\n", "pad: down or up expected"},
+      {"10 pad a\n", "usage: FRAME pad BUTTON down|up"},
+      {"10 padaxis leftz 5\n", "padaxis: unknown axis \"leftz\""},
+      {"10 padaxis leftx 32768\n", "padaxis: value must be -32768..32767"},
+      {"10 padaxis lefttrigger -1\n", "padaxis: a trigger's value must be 0..32767"},
+      {"10 padaxis lefty\n", "usage: FRAME padaxis AXIS VALUE"},
       {"10\n", "event expected"},
       {"1 move 1 2\n2 move x 2\n", "s:2: move: X and Y must be whole numbers"},
       // Numbers that fit a long but would overflow the games' int pointer and wheel arithmetic.
