@@ -8,14 +8,25 @@ namespace zubroll {
 
 using platform::Key;
 
+using platform::PadAxis;
+using platform::PadButton;
+
 int TKeyPaddle::HeldDirection() {
-  int d = 0;
-  if (platform::key_down(Key::Left)) --d;
-  if (platform::key_down(Key::Right)) ++d;
-  return d;
+  bool left = platform::key_down(Key::Left), right = platform::key_down(Key::Right);
+  for (int i = 0; i < platform::gamepad_count(); ++i) {
+    const int x = platform::gamepad_axis(i, PadAxis::LeftX);
+    left = left || platform::gamepad_button(i, PadButton::DpadLeft) || x < -kStickDeadZone;
+    right = right || platform::gamepad_button(i, PadButton::DpadRight) || x > kStickDeadZone;
+  }
+  return int(right) - int(left);
 }
 
-bool TKeyPaddle::ServeHeld() { return platform::key_down(Key::Space); }
+bool TKeyPaddle::ServeHeld() {
+  if (platform::key_down(Key::Space)) return true;
+  for (int i = 0; i < platform::gamepad_count(); ++i)
+    if (platform::gamepad_button(i, PadButton::A)) return true;
+  return false;
+}
 
 bool TKeyPaddle::Step(int x, int& to) {
   const int d = HeldDirection();

@@ -1,7 +1,8 @@
-// The paddle from the keyboard: Left and Right move the pointer the game reads
-// while a stage is played, faster the longer a direction is held; Space is the
-// serve button. The pointer is moved exactly as a mouse would move it, so the
-// replay records it as it records the mouse and plays it back the same.
+// The paddle from the keyboard and gamepads: Left and Right (a pad's d-pad or left
+// stick) move the pointer the game reads while a stage is played, faster the longer
+// a direction is held; Space (a pad's A) is the serve button. The pointer is moved
+// exactly as a mouse would move it, so the replay records it as it records the
+// mouse and plays it back the same.
 #pragma once
 
 namespace zubroll {
@@ -16,9 +17,13 @@ class TKeyPaddle {
   static constexpr int kLeftmost = 0;
   static constexpr int kRightmost = 404;
 
-  // The direction held now: -1 left, 1 right, 0 none (both or neither).
+  // A stick pushed further than this from its centre counts as a direction held.
+  static constexpr int kStickDeadZone = 12000;
+
+  // The direction held now on the keyboard or any pad: -1 left, 1 right, 0 none
+  // (both or neither).
   static int HeldDirection();
-  // The serve button held now (Space).
+  // The serve button held now (Space, or A on any pad).
   static bool ServeHeld();
 
   // One frame: with a direction held, the surface x `x` moved by the current speed

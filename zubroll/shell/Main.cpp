@@ -493,6 +493,10 @@ void TMainZubForm::ProcessMessages() {
         case platform::EventType::KeyDown:
           FormKeyDown(ev.key, ev.shift, ev.ctrl, ev.alt);
           break;
+        case platform::EventType::PadButtonDown:
+          // A pad's Start pauses and resumes as the P key does.
+          if (ev.button == uint8_t(platform::PadButton::Start)) FormKeyDown(Key::P, false, false, false);
+          break;
         case platform::EventType::MouseDown: {
           const int x = ev.x - SurfaceLeft, y = ev.y - SurfaceTop;
           if (x >= 0 && y >= 0 && x < DXDraw.Surface.Width && y < DXDraw.Surface.Height) {

@@ -141,76 +141,139 @@ TEST_F(ControlsTest, SpaceServes) {
   r.Frames(1);
 }
 
-// A stage cleared with the arrows and Space alone (no pointer move, no click): the
-// player's wishes come from the demo player's choice of a pointer point, turned into
-// arrow presses as a person at the keyboard would. The replay saved when the mole
-// walks out plays the stage back frame for frame.
-TEST_F(ControlsTest, AStageClearedByKeysReplaysTheSame) {
-  test::HeadlessForm r(dir(), "5 key F1\n");
-  std::vector<Row> live;
-  bool started = false, space = false, left = false, right = false, served_by_key = false;
-  auto set = [](bool& held, bool want, const char* key) {
-    if (held == want) return;
-    held = want;
-    ScriptNext(std::string(want ? "keydown " : "keyup ") + key);
+// A stage cleared with the arrows and Space alone (no pointer move, no click), and
+// the same with a pad's d-pad and A, and with its stick and A: the player's wishes
+// come from the demo player's choice of a pointer point, turned into presses as a
+// person would make them. The replay saved when the mole walks out plays the stage
+// back frame for frame.
+TEST_F(ControlsTest, AStageClearedByKeysOrPadReplaysTheSame) {
+  struct Controls {
+    const char* what;
+    const char *left_down, *left_up, *right_down, *right_up, *serve_down, *serve_up;
+  } table[] = {
+      {"keys", "keydown Left", "keyup Left", "keydown Right", "keyup Right", "keydown Space", "keyup Space"},
+      {"d-pad", "pad dpleft down", "pad dpleft up", "pad dpright down", "pad dpright up", "pad a down", "pad a up"},
+      {"stick", "padaxis leftx -32768", "padaxis leftx 0", "padaxis leftx 20000", "padaxis leftx 0",
+       "pad a down", "pad a up"},
   };
-  ASSERT_GE(r.Until(
-                [&] {
-                  if (InputMode == imRecording) {
-                    started = true;
-                    live.push_back(Snapshot(r.f()));
-                  }
-                  if (started && InputMode == imFree) return true;
-                  // The wish of the frame to come, from the field as this one left it.
-                  const TAutoplayMove m = AutoplayDecide();
-                  if (m.button) served_by_key = true;
-                  set(space, m.button, "Space");
-                  const int gap = m.steer ? m.x - PointerX() : 0;
-                  const int slack = std::max(4, r.f().KeyPaddle.CurrentSpeed());
-                  set(left, gap < -slack / 2, "Left");
-                  set(right, gap > slack / 2, "Right");
-                  return false;
-                },
-                20000),
-            0);
-  set(space, false, "Space");
-  set(left, false, "Left");
-  set(right, false, "Right");
-  EXPECT_TRUE(served_by_key);
-  // The stage was cleared (the next one has begun), not lost.
-  EXPECT_EQ(StageNo, 1);
-  ASSERT_GT(live.size(), 100u);
-  // The keys moved the pointer: more than one place, and none of it from the mouse.
-  std::vector<int> xs;
-  for (const Row& row : live) xs.push_back(std::get<0>(row));
-  EXPECT_GT(std::set<int>(xs.begin(), xs.end()).size(), 10u);
-  std::vector<uint8_t> b;
-  ASSERT_TRUE(platform::read_file(dir() + "ZRReplay/EASY01.RPY", b));
-  ASSERT_EQ(b.size(), 29448u);
+  for (const Controls& c : table) {
+    SCOPED_TRACE(c.what);
+    TempFolder t;
+    test::PrepareProgramFolder(t.path());
+    // A script that speaks of a pad has one (plugged in from the first frame).
+    test::HeadlessForm r(t.path(), std::string(c.left_down[0] == 'p' ? "1 padaxis leftx 0\n" : "") + "5 key F1\n");
+    std::vector<Row> live;
+    bool started = false, space = false, left = false, right = false, served = false;
+    auto set = [](bool& held, bool want, const char* down, const char* up) {
+      if (held == want) return;
+      held = want;
+      ScriptNext(want ? down : up);
+    };
+    ASSERT_GE(r.Until(
+                  [&] {
+                    if (InputMode == imRecording) {
+                      started = true;
+                      live.push_back(Snapshot(r.f()));
+                    }
+                    if (started && InputMode == imFree) return true;
+                    // The wish of the frame to come, from the field as this one left it.
+                    const TAutoplayMove m = AutoplayDecide();
+                    if (m.button) served = true;
+                    set(space, m.button, c.serve_down, c.serve_up);
+                    const int gap = m.steer ? m.x - PointerX() : 0;
+                    const int slack = std::max(4, r.f().KeyPaddle.CurrentSpeed());
+                    // One stick: a turn lets go of the other side first.
+                    if (gap < -slack / 2) set(right, false, c.right_down, c.right_up);
+                    if (gap > slack / 2) set(left, false, c.left_down, c.left_up);
+                    set(left, gap < -slack / 2, c.left_down, c.left_up);
+                    set(right, gap > slack / 2, c.right_down, c.right_up);
+                    return false;
+                  },
+                  20000),
+              0);
+    set(space, false, c.serve_down, c.serve_up);
+    set(left, false, c.left_down, c.left_up);
+    set(right, false, c.right_down, c.right_up);
+    EXPECT_TRUE(served);
+    // The stage was cleared (the next one has begun), not lost.
+    EXPECT_EQ(StageNo, 1);
+    ASSERT_GT(live.size(), 100u);
+    // The presses moved the pointer: many places, none of them from the mouse.
+    std::set<int> xs;
+    for (const Row& row : live) xs.insert(std::get<0>(row));
+    EXPECT_GT(xs.size(), 10u);
+    std::vector<uint8_t> b;
+    ASSERT_TRUE(platform::read_file(t.path() + "ZRReplay/EASY01.RPY", b));
+    ASSERT_EQ(b.size(), 29448u);
 
-  ASSERT_GE(r.Until([] { return GameState == gsPlaying || GameState == gsServe || GameState == gsMissWait; }, 2000), 0);
-  r.f().QuitToTitle();
-  ASSERT_GE(r.Until([] { return GameState == gsTitle; }, 100), 0);
-  platform::push_answer("EASY01.RPY");
-  r.f().ReplayItem->on_click();
-  ASSERT_EQ(InputMode, imReplayLoaded);
-  std::vector<Row> played;
-  started = false;
-  ASSERT_GE(r.Until(
-                [&] {
-                  if (InputMode == imPlayback) {
-                    started = true;
-                    played.push_back(Snapshot(r.f()));
-                  }
-                  return started && InputMode == imFree;
-                },
-                20000),
-            0);
-  // Playback reads the end marker one frame after the live run saved. In the first
-  // frame the pointer was read before the recording began.
-  ASSERT_EQ(played.size(), live.size() + 1);
-  std::get<0>(played[0]) = std::get<0>(live[0]);
-  for (size_t i = 0; i < live.size(); ++i) ASSERT_EQ(played[i], live[i]) << "frame " << i;
+    ASSERT_GE(r.Until([] { return GameState == gsPlaying || GameState == gsServe || GameState == gsMissWait; }, 2000),
+              0);
+    r.f().QuitToTitle();
+    ASSERT_GE(r.Until([] { return GameState == gsTitle; }, 100), 0);
+    platform::push_answer("EASY01.RPY");
+    r.f().ReplayItem->on_click();
+    ASSERT_EQ(InputMode, imReplayLoaded);
+    std::vector<Row> played;
+    started = false;
+    ASSERT_GE(r.Until(
+                  [&] {
+                    if (InputMode == imPlayback) {
+                      started = true;
+                      played.push_back(Snapshot(r.f()));
+                    }
+                    return started && InputMode == imFree;
+                  },
+                  20000),
+              0);
+    // Playback reads the end marker one frame after the live run saved. In the first
+    // frame the pointer was read before the recording began.
+    ASSERT_EQ(played.size(), live.size() + 1);
+    std::get<0>(played[0]) = std::get<0>(live[0]);
+    for (size_t i = 0; i < live.size(); ++i) ASSERT_EQ(played[i], live[i]) << "frame " << i;
+  }
+}
+
+// The pad: the d-pad and the stick beyond its dead zone steer as the arrows do, a
+// stick near its centre does nothing, A serves and Start pauses and resumes.
+TEST_F(ControlsTest, PadSteersServesAndPauses) {
+  test::HeadlessForm r(dir(), "1 padaxis leftx 0\n5 key F1\n");
+  ASSERT_GE(r.Until([] { return Mole && Mole->PaddleState == psCountdown; }, 600), 0);
+  const struct {
+    const char *down, *up;
+    int moved;  // after 3 frames
+  } steer[] = {
+      {"pad dpright down", "pad dpright up", 4 + 5 + 6},
+      {"pad dpleft down", "pad dpleft up", -(4 + 5 + 6)},
+      {"padaxis leftx 30000", "padaxis leftx 0", 4 + 5 + 6},
+      {"padaxis leftx -30000", "padaxis leftx 0", -(4 + 5 + 6)},
+      {"padaxis leftx 9000", "padaxis leftx 0", 0},
+      {"padaxis lefty 30000", "padaxis lefty 0", 0},
+  };
+  for (const auto& s : steer) {
+    SCOPED_TRACE(s.down);
+    const int before = r.f().PaddleX;
+    ScriptNext(s.down);
+    r.Frames(3);
+    EXPECT_EQ(r.f().PaddleX - before, s.moved);
+    ScriptNext(s.up);
+    r.Frames(1);
+  }
+  ASSERT_EQ(Mole->PaddleState, psCountdown);
+  ScriptNext("pad start down");
+  r.Frames(1);
+  EXPECT_TRUE(r.f().PauseItem->checked);
+  ScriptNext("pad start up");
+  r.Frames(1);
+  ScriptNext("pad start down");
+  r.Frames(1);
+  EXPECT_FALSE(r.f().PauseItem->checked);
+  ScriptNext("pad start up");
+  r.Frames(1);
+  ASSERT_EQ(Mole->PaddleState, psCountdown);
+  ScriptNext("pad a down");
+  r.Frames(1);
+  EXPECT_EQ(Mole->PaddleState, psPlaying);
+  EXPECT_EQ(ReplayRec->Slots[ReplayFrame - 1], kReplayButton);
 }
 
 // "Play Stage Set...": the set chosen in the stage-file dialog is played from its
