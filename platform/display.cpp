@@ -342,6 +342,16 @@ void display_set_mode(int width, int height, bool fullscreen) {
 
 bool display_fullscreen() { return g.fullscreen; }
 
+void display_set_scale(int scale) {
+  g.requested_scale = std::clamp(scale, 0, 8);
+  if (g.window && !g.fullscreen) {
+    size_window();
+    render();
+  }
+}
+
+int display_requested_scale() { return g.requested_scale; }
+
 void display_set_title(const std::string& title) {
   if (g.window) SDL_SetWindowTitle(g.window, title.c_str());
 }

@@ -31,6 +31,10 @@ bool display_is_open();
 // Changes frame size and window/full screen; the window keeps its scale.
 void display_set_mode(int width, int height, bool fullscreen);
 bool display_fullscreen();
+// The window's whole-number scale from now on (0: the largest that fits, as at the
+// start without one); a window resizes at once, full screen keeps it for the window.
+void display_set_scale(int scale);
+int display_requested_scale();
 void display_set_title(const std::string& title);
 void display_raise();      // restore if minimised and bring to the front
 void display_set_icon(const uint32_t* argb, int w, int h);

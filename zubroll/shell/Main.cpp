@@ -89,6 +89,8 @@ void TMainZubForm::BuildMenu() {
   HardSelItem->on_click = [this] { StartStageSelect(2); };
   EditStage = &FileMenu->add("EditStage", "&Edit Stage", sc(Key::F8));
   on(EditStage, &TMainZubForm::EditStageClick);
+  PlaySetItem = &FileMenu->add("PlaySetItem", "P&lay Stage Set...");
+  on(PlaySetItem, &TMainZubForm::PlaySetItemClick);
   ReplayItem = &FileMenu->add("ReplayItem", "Open &Replay File...", sc(Key::F5));
   on(ReplayItem, &TMainZubForm::ReplayItemClick);
   FileMenu->add_separator();
@@ -101,6 +103,12 @@ void TMainZubForm::BuildMenu() {
   OptionMenu = &MainMenu.add("OptionMenu", "&Option");
   MaxScreenItem = &OptionMenu->add("MaxScreenItem", "&Full Screen", sc(Key::F10));
   on(MaxScreenItem, &TMainZubForm::MaxScreenItemClick);
+  ScaleMenu = &OptionMenu->add("ScaleMenu", "Window S&cale");
+  ScaleItems[0] = &ScaleMenu->add("ScaleAutoItem", "&Largest That Fits");
+  ScaleMenu->add_separator();
+  for (int s = 1; s <= kMaxWindowScale; ++s)
+    ScaleItems[s] = &ScaleMenu->add("Scale" + std::to_string(s) + "Item", "&" + std::to_string(s) + " x");
+  for (int s = 0; s <= kMaxWindowScale; ++s) ScaleItems[s]->on_click = [this, s] { ScaleItemClick(s); };
   SFXOptionItem = &OptionMenu->add("SFXOptionItem", "&Sound Effects");
   on(SFXOptionItem, &TMainZubForm::SFXOptionItemClick);
   BGMOptionItem = &OptionMenu->add("BGMOptionItem", "BG&M");
@@ -150,6 +158,7 @@ TOptionChecks TMainZubForm::CurrentChecks() {
   c.UseVRAM = UseVRAMItem->checked;
   c.WaitVbl = WaitVblItem->checked;
   c.NoTimer = NoTimerItem->checked;
+  c.Scale = WindowScale;
   return c;
 }
 
@@ -161,6 +170,9 @@ void TMainZubForm::ApplyChecks(const TOptionChecks& c) {
   UseVRAMItem->checked = c.UseVRAM;
   WaitVblItem->checked = c.WaitVbl;
   NoTimerItem->checked = c.NoTimer;
+  WindowScale = c.Scale;
+  platform::display_set_scale(platform::options().scale > 0 ? platform::options().scale : WindowScale);
+  ShowScaleChecks();
   if (c.WaitVbl)
     DXDraw.Options |= doWaitVBlank;
   else
@@ -481,6 +493,10 @@ void TMainZubForm::ProcessMessages() {
         case platform::EventType::KeyDown:
           FormKeyDown(ev.key, ev.shift, ev.ctrl, ev.alt);
           break;
+        case platform::EventType::PadButtonDown:
+          // A pad's Start pauses and resumes as the P key does.
+          if (ev.button == uint8_t(platform::PadButton::Start)) FormKeyDown(Key::P, false, false, false);
+          break;
         case platform::EventType::MouseDown: {
           const int x = ev.x - SurfaceLeft, y = ev.y - SurfaceTop;
           if (x >= 0 && y >= 0 && x < DXDraw.Surface.Width && y < DXDraw.Surface.Height) {
@@ -596,6 +612,7 @@ void TMainZubForm::DXTimerTimer(int LagCount) {
 
 bool TMainZubForm::FrameStep(int D) {
   AutoplayStep(SurfaceLeft, SurfaceTop);
+  KeyPaddleStep();
   GetMousePos();
   if (!DXDraw.CanDraw()) return false;
   if (PauseItem->checked) {
@@ -665,6 +682,22 @@ void TMainZubForm::GetMousePos() {
   } else {
     PaddleX += 32;
   }
+}
+
+void TMainZubForm::KeyPaddleStep() {
+  // Only where the pointer steers the mole: a stage played (not a replay playing back),
+  // not paused.
+  const bool steering = GameRec && GameState < gsEditorOpens && !PauseItem->checked &&
+                        (InputMode == imFree || InputMode == imRecording || InputMode == imReplayLoaded);
+  if (!steering) {
+    KeyPaddle.Reset();
+    return;
+  }
+  int fx = 0, fy = 0;
+  platform::pointer_position(fx, fy);
+  int to = 0;
+  if (KeyPaddle.Step(std::clamp(fx - SurfaceLeft, TKeyPaddle::kLeftmost, TKeyPaddle::kRightmost), to))
+    platform::cursor_warp(to + SurfaceLeft, 378 + SurfaceTop);
 }
 
 void TMainZubForm::WriteTrace() {
@@ -751,6 +784,18 @@ void TMainZubForm::ChangeScreenMode() {
   if (CursorClipped) ClipCursorToSurface();
 }
 
+void TMainZubForm::ScaleItemClick(int Scale) {
+  if (Scale < 0 || Scale > kMaxWindowScale) return;
+  WindowScale = Scale;
+  platform::display_set_scale(Scale);
+  ShowScaleChecks();
+}
+
+void TMainZubForm::ShowScaleChecks() {
+  const int in_force = platform::display_requested_scale();
+  for (int s = 0; s <= kMaxWindowScale; ++s) ScaleItems[s]->checked = s == in_force;
+}
+
 void TMainZubForm::MaxScreenItemClick() {
   MaxScreenItem->checked = !MaxScreenItem->checked;
   ChangeScreenMode();
@@ -770,7 +815,8 @@ void TMainZubForm::PlaySound(const std::string& Name, int X, bool Wait) {
 
 bool TMainZubForm::ButtonPressed() {
   if (PauseItem->checked || GameState == gsBackToTitle) return false;
-  const bool left = (platform::mouse_buttons() & platform::MouseLeft) != 0 || AutoplayButtonDown();
+  const bool left = (platform::mouse_buttons() & platform::MouseLeft) != 0 || AutoplayButtonDown() ||
+                    TKeyPaddle::ServeHeld();
   switch (InputMode) {
     case imFree:
     case imReplayLoaded:
@@ -791,7 +837,8 @@ bool TMainZubForm::ButtonPressed() {
 
 void TMainZubForm::UpdateMenus() {
   const bool running = GameState <= gsEditorOpens;
-  for (MenuItem* it : {GameStart, SelectStart, EditStage, ReplayItem, AboutZubroll}) it->enabled = !running;
+  for (MenuItem* it : {GameStart, SelectStart, EditStage, PlaySetItem, ReplayItem, AboutZubroll})
+    it->enabled = !running;
   PauseItem->enabled = GameState < gsEditorOpens;
   ContinuItem->enabled = GameRec && GameRec->ContinueAvailable;
 }
@@ -909,6 +956,30 @@ void TMainZubForm::ContinueGame() {
   GameRec->Difficulty = GameRec->ContinueDifficulty;
   GameRec->HighScoreToBeat = BestScoreOf(GameRec->Difficulty);
   BeginGame();
+  ResumeEditor(editing);
+}
+
+void TMainZubForm::PlaySetItemClick() {
+  std::string path;
+  if (!RunStageFileDialog(false, path)) return;
+  // Played as the edit set's test play plays it: the run reset, the set's own
+  // difficulty, from the first stage, recorded like any game of that set.
+  const bool editing = SuspendEditor();
+  const std::string was_path = GameRec->StageSetPath;
+  const int was_difficulty = GameRec->Difficulty, was_stage = StageNo, was_start = GameRec->StartStage;
+  GameRec->StageSetPath = path;
+  GameRec->Difficulty = 3;
+  StageNo = 0;
+  GameRec->StartStage = 0;
+  ResetRun();
+  BeginGame();
+  if (GameState != gsRunBegins) {
+    // The set did not load (the loader has said why): the title keeps what it showed.
+    GameRec->StageSetPath = was_path;
+    GameRec->Difficulty = was_difficulty;
+    StageNo = was_stage;
+    GameRec->StartStage = was_start;
+  }
   ResumeEditor(editing);
 }
 

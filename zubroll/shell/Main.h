@@ -9,6 +9,7 @@
 
 #include "platform/events.h"
 #include "platform/forms/menu.h"
+#include "zubroll/shell/KeyPaddle.h"
 #include "zubroll/shell/Lkuptabl.h"
 #include "zubroll/shell/Operations.h"
 #include "zubroll/shell/Stringhl.h"
@@ -71,6 +72,8 @@ class TMainZubForm {
   // click is never lost between two frames.
   bool PressUnseen = false, ReleaseDeferred = false;
   bool CursorClipped = false;
+  // Left/Right and Space steer and serve as the mouse does while a stage is played.
+  TKeyPaddle KeyPaddle;
   // Score values kept when a replay is loaded, restored when it ends.
   int ReplaySavedScore = 0, ReplaySavedShownScore = -1, ReplaySavedNextExtraLife = 100000;
 
@@ -78,14 +81,19 @@ class TMainZubForm {
   using MenuItem = platform::forms::MenuItem;
   MenuItem *FileMenu = nullptr, *GameStart = nullptr, *ContinuItem = nullptr, *EasyItem = nullptr,
            *NormalItem = nullptr, *HardItem = nullptr, *SelectStart = nullptr, *EasySelItem = nullptr,
-           *NormalSelItem = nullptr, *HardSelItem = nullptr, *EditStage = nullptr, *ReplayItem = nullptr,
+           *NormalSelItem = nullptr, *HardSelItem = nullptr, *EditStage = nullptr, *PlaySetItem = nullptr,
+           *ReplayItem = nullptr,
            *PauseItem = nullptr, *ExitItem = nullptr;
   MenuItem *OptionMenu = nullptr, *MaxScreenItem = nullptr, *SFXOptionItem = nullptr, *BGMOptionItem = nullptr,
            *SoundVolume = nullptr, *RecReplayItem = nullptr, *N6 = nullptr, *UseVRAMItem = nullptr,
            *WaitVblItem = nullptr, *NoTimerItem = nullptr, *DispFrameItem = nullptr, *NoWaitItem = nullptr,
            *Btitem = nullptr, *DelHiItem = nullptr, *DelEasyHiItem = nullptr, *DelNormalHiItem = nullptr,
            *DelHardHiItem = nullptr;
+  MenuItem *ScaleMenu = nullptr, *ScaleItems[kMaxWindowScale + 1] = {};  // [0]: the largest that fits
   MenuItem *HelpMenu = nullptr, *AboutZubroll = nullptr;
+  // The window scale the player chose (kept in the settings); "--scale" overrides it
+  // for one run without changing it.
+  int WindowScale = 0;
 
   // The one place where shell and play meet: installs the form's named operations
   // (Ops) with its engine, image list and tables. The constructor calls it, the
@@ -116,6 +124,7 @@ class TMainZubForm {
   void DXTimerTimer(int LagCount);
   bool FrameStep(int MoveCount);  // false when the display cannot be drawn on
   void GetMousePos();
+  void KeyPaddleStep();       // before GetMousePos: the keys move the pointer
   void WriteTrace();
 
   // Display.
@@ -126,6 +135,8 @@ class TMainZubForm {
   void DXSoundInitialize();
   void ChangeScreenMode();
   void MaxScreenItemClick();
+  void ScaleItemClick(int Scale);
+  void ShowScaleChecks();
 
   // Operations other units call.
   void PlaySound(const std::string& Name, int X, bool Wait);
@@ -172,6 +183,7 @@ class TMainZubForm {
   void BtitemClick();
   void EditStageClick();
   void ReplayItemClick();
+  void PlaySetItemClick();  // a chosen stage set played from its first stage
   void AboutZubrollClick();
   void DelHiItemClick(int difficulty);
   void ResumeFromPause();

@@ -48,7 +48,8 @@ struct TSettingsRec {
   uint8_t Reserved2[4456];      // 1064
   int32_t Reserved17[17];       // 5520, written as 0 at every save
   int32_t FrameDriver;          // 5588: 1 = the timer drives, 0 = the idle loop drives
-  uint8_t Reserved3[60];        // 5592
+  uint8_t WindowScale;          // 5592: the window scale chosen from the menu, 0 = the largest that fits
+  uint8_t Reserved3[59];        // 5593
   ShortString EditFileName;     // 5652
   uint8_t Reserved4[3840];      // 5908
 };
@@ -58,6 +59,8 @@ static_assert(offsetof(TSettingsRec, FullScreen) == 1036);
 static_assert(offsetof(TSettingsRec, BestStage) == 1044);
 static_assert(offsetof(TSettingsRec, Reserved17) == 5520);
 static_assert(offsetof(TSettingsRec, FrameDriver) == 5588);
+static_assert(offsetof(TSettingsRec, WindowScale) == 5592);
+static_assert(offsetof(TSettingsRec, EditFileName) == 5652);
 static_assert(offsetof(TSettingsRec, EditFileName) == 5652);
 
 // "Zrstage.tmp": progress saved at every stage change.

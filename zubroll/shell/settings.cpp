@@ -91,6 +91,8 @@ bool LoadSettings(TOptionChecks& checks) {
   checks.UseVRAM = r.UseVideoMemory == 1;
   checks.NoTimer = r.FrameDriver == 0;
   checks.WaitVbl = r.WaitVBlank == 1;
+  // Files written before the scale was kept hold 0 there: the largest that fits.
+  checks.Scale = r.WindowScale <= kMaxWindowScale ? r.WindowScale : 0;
   if (r.Version < 102) {
     r.Reserved17[0] = 0;
     r.EditFileName.set("EDIT.EGG");
@@ -127,6 +129,7 @@ bool SaveSettings(const TOptionChecks& checks, std::string* error) {
   r.UseVideoMemory = checks.UseVRAM ? 1 : 0;
   r.WaitVBlank = checks.WaitVbl ? 1 : 0;
   r.FrameDriver = checks.NoTimer ? 0 : 1;
+  r.WindowScale = uint8_t(std::clamp(checks.Scale, 0, kMaxWindowScale));
   for (int d = 0; d < 5; ++d) r.BestStage[d] = CheckpointFor(d, GameRec->BestStage[d], r.BestStage[d]);
   {
     const std::string& p = GameRec->EditSetPath;

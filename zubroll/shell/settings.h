@@ -23,7 +23,9 @@ struct TOptionChecks {
   bool UseVRAM = true;     // UseVRAMItem (unchecked: doSystemMemory)
   bool WaitVbl = true;     // WaitVblItem (doWaitVBlank)
   bool NoTimer = true;     // NoTimerItem: the idle loop drives
+  int Scale = 0;           // the window scale item checked: 1..kMaxWindowScale, 0 the largest that fits
 };
+constexpr int kMaxWindowScale = 4;
 
 // Program folder of the game (with trailing '/'), from the game record's ExePath.
 std::string ProgramFolder();
