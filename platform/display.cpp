@@ -26,6 +26,8 @@ struct Display {
   SDL_Texture* texture = nullptr;
   int tex_w = 0, tex_h = 0;
   Uint32 tex_format = 0;
+  bool tex_stale = false;  // frames went straight to the window surface since the last upload
+  bool software = false;   // SDL's software renderer: its target is the window surface
   int width = 640, height = 480;  // frame size
   int scale = 1;
   int requested_scale = 0;
@@ -166,6 +168,7 @@ void upload() {
   else
     detail::copy_frame16(g.last, static_cast<uint8_t*>(px), pitch, g.width, g.height);
   SDL_UnlockTexture(g.texture);
+  g.tex_stale = false;
 }
 
 // A texture of the frame's size and the wanted format; true when it had to be made anew.
@@ -205,10 +208,42 @@ void draw() {
   SDL_RenderPresent(g.renderer);
 }
 
+// With SDL's software renderer the renderer draws into the window surface, so a frame
+// shown at one window pixel per frame pixel is converted straight into that surface
+// (black only outside the frame) and the texture and the copy out of it are skipped.
+// The overlay still draws over it through the renderer, and SDL_RenderPresent shows
+// the surface. False when the surface cannot take the frame that way.
+bool draw_direct() {
+  if (!g.software) return false;
+  const SDL_Rect& f = g.frame_rect;
+  if (f.w != g.width || f.h != g.height || f.x < 0 || f.y < 0) return false;
+  SDL_Surface* surf = SDL_GetWindowSurface(g.window);
+  if (!surf || !surf->pixels || SDL_MUSTLOCK(surf) || surf->format->format != SDL_PIXELFORMAT_RGB888 ||
+      surf->pitch % 4 != 0 || f.x + f.w > surf->w || f.y + f.h > surf->h)
+    return false;
+  const SDL_Rect bars[4] = {{0, 0, surf->w, f.y},
+                            {0, f.y + f.h, surf->w, surf->h - (f.y + f.h)},
+                            {0, f.y, f.x, f.h},
+                            {f.x + f.w, f.y, surf->w - (f.x + f.w), f.h}};
+  SDL_Rect fill[4];
+  int n = 0;
+  for (const SDL_Rect& b : bars)
+    if (b.w > 0 && b.h > 0) fill[n++] = b;
+  if (n) SDL_FillRects(surf, fill, n, 0);
+  const int pitch = surf->pitch / 4;
+  uint32_t* dst = static_cast<uint32_t*>(surf->pixels) + size_t(f.y) * pitch + f.x;
+  detail::convert_frame(g.last, dst, pitch, g.width, g.height);
+  g.tex_stale = true;
+  if (g.overlay) g.overlay->render(g.renderer);
+  SDL_RenderPresent(g.renderer);
+  return true;
+}
+
 void render() {
   if (!g.renderer) return;
   layout();
-  if (ensure_texture()) upload();
+  if (draw_direct()) return;
+  if (ensure_texture() || g.tex_stale) upload();
   draw();
 }
 
@@ -250,6 +285,7 @@ void present(const detail::FrameSource& s) {
   keep(s);
   g.frame_stale = true;
   layout();
+  if (draw_direct()) return;
   ensure_texture();
   upload();
   draw();
@@ -310,6 +346,8 @@ bool display_open(const DisplayConfig& cfg, std::string& error) {
     display_close();
     return false;
   }
+  SDL_RendererInfo info;
+  g.software = SDL_GetRendererInfo(g.renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
   g.open = true;
   size_window();
   render();
@@ -323,6 +361,8 @@ void display_close() {
   if (g.window) SDL_DestroyWindow(g.window);
   g.texture = nullptr;
   g.tex_format = 0;
+  g.tex_stale = false;
+  g.software = false;
   g.renderer = nullptr;
   g.window = nullptr;
   g.open = false;
