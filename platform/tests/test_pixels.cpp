@@ -165,53 +165,74 @@ TEST(Pixels, OtherMasksWidenEachChannelToEightBits) {
 
 // A window on SDL's dummy driver: what its renderer shows is what display_last_frame
 // (the screenshots' and the dialogs' copy) holds, for each kind of frame, placed off
-// the origin, and after the caller has drawn over its own buffer.
+// the origin, and after the caller has drawn over its own buffer; at scale 1 (the frame
+// written straight into the window) and 2 (through the texture), and again after the
+// scale changes and the window redraws the kept frame the other way.
 TEST(Window, ShowsWhatTheCaptureHolds) {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   Options o;
   std::string err;
   ASSERT_TRUE(init(o, err)) << err;
-  ASSERT_TRUE(display_open({"t", 40, 30, false, 1, false}, err)) << err;
-  std::vector<uint8_t> ind(32 * 20);
-  std::vector<uint16_t> w16(32 * 20);
-  std::vector<uint32_t> w32(32 * 20);
-  uint32_t pal[256];
-  for (int i = 0; i < 256; ++i) pal[i] = uint32_t(i) * 0x00050301u;
-  for (size_t i = 0; i < ind.size(); ++i) {
-    ind[i] = uint8_t(i * 7);
-    w16[i] = uint16_t(i * 2741);
-    w32[i] = uint32_t(i * 0x01F3A5);
-  }
-  for (int kind = 0; kind < 4; ++kind) {
-    display_present_indexed(nullptr, 0, 0, 0, pal);  // an empty frame: black, nothing read
-    if (kind == 0) display_present_indexed(ind.data(), 32, 20, 32, pal, 3, 5);
-    if (kind == 1) display_present_rgb16(w16.data(), 32, 20, 64, PixelFormat::RGB565, -4, 2);
-    if (kind == 2) display_present_rgb16(w16.data(), 32, 20, 64, PixelFormat::RGB555, 10, 15);
-    if (kind == 3) display_present_rgb32(w32.data(), 32, 20, 128, 0xFF0000, 0xFF00, 0xFF, 0, 0);
-    SDL_Renderer* r = display_sdl_renderer();
-    ASSERT_NE(r, nullptr);
-    std::vector<uint32_t> shown(40 * 30);
-    SDL_Rect fr = display_frame_rect();
-    // The renderer's target after the present is the frame just shown.
-    ASSERT_EQ(SDL_RenderReadPixels(r, &fr, SDL_PIXELFORMAT_RGB888, shown.data(), 40 * 4), 0) << SDL_GetError();
-    std::vector<uint8_t> ind_before = ind;
-    std::fill(ind.begin(), ind.end(), 0xFF);
-    std::fill(w16.begin(), w16.end(), 0xFFFF);
-    std::fill(w32.begin(), w32.end(), 0xFFFFFFu);
-    int w, h;
-    const std::vector<uint32_t>& cap = display_last_frame(w, h);
-    ASSERT_EQ(w, 40);
-    ASSERT_EQ(h, 30);
-    for (size_t i = 0; i < shown.size(); ++i) ASSERT_EQ(shown[i] & 0xFFFFFF, cap[i]) << "kind " << kind << " pixel " << i;
-    // Not all black: the frame is really there.
-    size_t lit = 0;
-    for (uint32_t p : cap) lit += p != 0;
-    EXPECT_GT(lit, 300u) << "kind " << kind;
-    ind = ind_before;
+  for (int scale = 1; scale <= 2; ++scale) {
+    SCOPED_TRACE(scale);
+    ASSERT_TRUE(display_open({"t", 40, 30, false, scale, false}, err)) << err;
+    std::vector<uint8_t> ind(32 * 20);
+    std::vector<uint16_t> w16(32 * 20);
+    std::vector<uint32_t> w32(32 * 20);
+    uint32_t pal[256];
+    for (int i = 0; i < 256; ++i) pal[i] = uint32_t(i) * 0x00050301u;
     for (size_t i = 0; i < ind.size(); ++i) {
+      ind[i] = uint8_t(i * 7);
       w16[i] = uint16_t(i * 2741);
       w32[i] = uint32_t(i * 0x01F3A5);
+    }
+    for (int kind = 0; kind < 4; ++kind) {
+      display_present_indexed(nullptr, 0, 0, 0, pal);  // an empty frame: black, nothing read
+      if (kind == 0) display_present_indexed(ind.data(), 32, 20, 32, pal, 3, 5);
+      if (kind == 1) display_present_rgb16(w16.data(), 32, 20, 64, PixelFormat::RGB565, -4, 2);
+      if (kind == 2) display_present_rgb16(w16.data(), 32, 20, 64, PixelFormat::RGB555, 10, 15);
+      if (kind == 3) display_present_rgb32(w32.data(), 32, 20, 128, 0xFF0000, 0xFF00, 0xFF, 0, 0);
+      SDL_Renderer* r = display_sdl_renderer();
+      ASSERT_NE(r, nullptr);
+      // The renderer's target after the present is the frame just shown: one frame pixel
+      // of every s x s block, now and after a redraw at the other scale.
+      auto read = [&](std::vector<uint32_t>& shown) {
+        SDL_Rect fr = display_frame_rect();
+        const int s = display_scale();
+        ASSERT_EQ(fr.w, 40 * s);
+        ASSERT_EQ(fr.h, 30 * s);
+        std::vector<uint32_t> px(size_t(fr.w) * fr.h);
+        ASSERT_EQ(SDL_RenderReadPixels(r, &fr, SDL_PIXELFORMAT_RGB888, px.data(), fr.w * 4), 0) << SDL_GetError();
+        shown.resize(40 * 30);
+        for (int y = 0; y < 30; ++y)
+          for (int x = 0; x < 40; ++x) shown[y * 40 + x] = px[size_t(y * s) * fr.w + x * s];
+      };
+      std::vector<uint32_t> shown, redrawn;
+      read(shown);
+      display_set_scale(3 - scale);
+      read(redrawn);
+      display_set_scale(scale);
+      std::vector<uint8_t> ind_before = ind;
+      std::fill(ind.begin(), ind.end(), 0xFF);
+      std::fill(w16.begin(), w16.end(), 0xFFFF);
+      std::fill(w32.begin(), w32.end(), 0xFFFFFFu);
+      int w, h;
+      const std::vector<uint32_t>& cap = display_last_frame(w, h);
+      ASSERT_EQ(w, 40);
+      ASSERT_EQ(h, 30);
+      for (size_t i = 0; i < shown.size(); ++i) ASSERT_EQ(shown[i] & 0xFFFFFF, cap[i]) << "kind " << kind << " pixel " << i;
+      for (size_t i = 0; i < redrawn.size(); ++i)
+        ASSERT_EQ(redrawn[i] & 0xFFFFFF, cap[i]) << "kind " << kind << " redrawn pixel " << i;
+      // Not all black: the frame is really there.
+      size_t lit = 0;
+      for (uint32_t p : cap) lit += p != 0;
+      EXPECT_GT(lit, 300u) << "kind " << kind;
+      ind = ind_before;
+      for (size_t i = 0; i < ind.size(); ++i) {
+        w16[i] = uint16_t(i * 2741);
+        w32[i] = uint32_t(i * 0x01F3A5);
+      }
     }
   }
   shutdown();
