@@ -1,8 +1,8 @@
 // The display's converter: a finished frame (8-bit palettised, 16-bit 5-6-5 or 5-5-5,
 // or 32-bit) to 0x00RRGGBB pixels, row by row. Where the image sits, what is clipped
 // and which row loop runs are decided once per frame; the row loops have no
-// per-pixel branches. The window's texture and the headless capture both come
-// out of convert_frame, so what a screenshot holds is what the window shows.
+// per-pixel branches. The window's texture (or its surface) and the headless capture
+// both come out of convert_frame, so what a screenshot holds is what the window shows.
 #pragma once
 #include <cstdint>
 
