@@ -78,10 +78,10 @@ std::string user_data_folder(const std::string& game) {
   return with_slash(base) + game + "/";
 }
 
-GameFolders choose_game_folders(const GameFolderSpec& spec, std::string* error) {
+GameFolders choose_game_folders(const GameFolderLayout& layout, std::string* error) {
   GameFolders f;
-  f.program = with_slash(spec.program);
-  const bool holds_data = spec.mark.empty() || file_exists(f.program + spec.mark);
+  f.program = with_slash(layout.program);
+  const bool holds_data = layout.mark.empty() || file_exists(f.program + layout.mark);
   if (holds_data && ::access(f.program.c_str(), W_OK) == 0) {
     f.data = f.user = f.program;
     g_folders = f;
@@ -91,8 +91,8 @@ GameFolders choose_game_folders(const GameFolderSpec& spec, std::string* error) 
     f.data = f.program;
   } else {
     // Installed: <prefix>/bin/<program> (or games/) and <prefix>/share/<game>/.
-    const std::string shared = tidy(f.program + "../share/" + spec.game);
-    if (!file_exists(shared + spec.mark)) {
+    const std::string shared = tidy(f.program + "../share/" + layout.game);
+    if (!file_exists(shared + layout.mark)) {
       // No data anywhere: everything stays beside the program, whose start then
       // reports the missing files as it always has.
       f.data = f.user = f.program;
@@ -101,7 +101,7 @@ GameFolders choose_game_folders(const GameFolderSpec& spec, std::string* error) 
     }
     f.data = shared;
   }
-  f.user = user_data_folder(spec.game);
+  f.user = user_data_folder(layout.game);
   if (f.user.empty()) {
     // No home to write into: the program folder, as before.
     if (error) *error = "no home folder: the player's files stay beside the program";
@@ -116,7 +116,7 @@ GameFolders choose_game_folders(const GameFolderSpec& spec, std::string* error) 
     // read, and its saves fail with their own messages.
     if (holds_data) f.user = f.program;
   } else {
-    for (const std::string& name : spec.seeds) {
+    for (const std::string& name : layout.seeds) {
       const std::string to = f.user + name;
       if (file_exists(to) || !file_exists(f.data + name)) continue;
       const size_t slash = to.find_last_of('/');

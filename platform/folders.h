@@ -19,7 +19,7 @@ struct GameFolders {
   bool separate() const { return data != user; }
 };
 
-struct GameFolderSpec {
+struct GameFolderLayout {
   std::string game;                // folder name under share/ and the user's data folder
   std::string program;             // program folder, with trailing '/'
   std::string mark;                // a shipped file whose presence shows where the data is
@@ -30,7 +30,7 @@ struct GameFolderSpec {
 // game_folders(). When the user folder cannot be created, a program folder that
 // holds the data stays the user folder, and an install's user folder is still
 // returned (the game's own save errors then tell the player); `error` says why.
-GameFolders choose_game_folders(const GameFolderSpec& spec, std::string* error = nullptr);
+GameFolders choose_game_folders(const GameFolderLayout& layout, std::string* error = nullptr);
 
 // The last choice made; all empty before any.
 const GameFolders& game_folders();

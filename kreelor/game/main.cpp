@@ -129,13 +129,13 @@ int main(int argc, char** argv) {
   absolute(opts.audio_out);
   // The working folder is the shipped data's: the program's own, or the install's
   // share/kreelor/. The settings and high score go to the user folder when that differs.
-  platform::GameFolderSpec spec;
-  spec.game = "kreelor";
-  spec.program = platform::program_folder();
-  spec.mark = "kreel.tlb";
-  spec.seeds = {"kreel.cfg", "hiscore.dat"};
+  platform::GameFolderLayout layout;
+  layout.game = "kreelor";
+  layout.program = platform::program_folder();
+  layout.mark = "kreel.tlb";
+  layout.seeds = {"kreel.cfg", "hiscore.dat"};
   std::string folders_error;
-  const std::string folder = platform::choose_game_folders(spec, &folders_error).data;
+  const std::string folder = platform::choose_game_folders(layout, &folders_error).data;
   if (!folders_error.empty()) std::fprintf(stderr, "kreelor: %s\n", folders_error.c_str());
   if (!folder.empty() && chdir(folder.c_str()) != 0) {
     std::fprintf(stderr, "kreelor: cannot enter %s\n", folder.c_str());

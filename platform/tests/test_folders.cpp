@@ -77,7 +77,7 @@ std::string make_install(const std::string& prefix, const std::string& bindir = 
   return prefix + bindir + "/";
 }
 
-GameFolderSpec spec_for(const std::string& program) {
+GameFolderLayout layout_for(const std::string& program) {
   return {"game", program, "data.bin", {"game.cfg", "Stages/EDIT.SET", "notshipped.dat"}};
 }
 
@@ -89,7 +89,7 @@ TEST(Folders, ProgramFolderHoldingTheDataServesForBoth) {
   put(prog + "data.bin", "data");
   EnvVar home("HOME", (d.path + "home").c_str());
   EnvVar xdg("XDG_DATA_HOME", nullptr);
-  const GameFolders f = choose_game_folders(spec_for(prog));
+  const GameFolders f = choose_game_folders(layout_for(prog));
   EXPECT_EQ(f.program, prog);
   EXPECT_EQ(f.data, prog);
   EXPECT_EQ(f.user, prog);
@@ -123,7 +123,7 @@ TEST(Folders, InstalledGameReadsShareAndWritesTheUserFolder) {
     EnvVar home("HOME", (d.path + "home").c_str());
     EnvVar xdg("XDG_DATA_HOME", c.xdg ? xdg_value.c_str() : nullptr);
     std::string error;
-    const GameFolders f = choose_game_folders(spec_for(prog), &error);
+    const GameFolders f = choose_game_folders(layout_for(prog), &error);
     EXPECT_EQ(error, "");
     EXPECT_EQ(f.data, d.path + "prefix/share/game/");
     EXPECT_EQ(f.user, d.path + c.user_rel);
@@ -144,13 +144,13 @@ TEST(Folders, SeedingNeverReplacesThePlayersFiles) {
   EnvVar xdg("XDG_DATA_HOME", nullptr);
   const std::string user = d.path + "home/.local/share/game/";
   put(user + "game.cfg", "mine");
-  const GameFolders f = choose_game_folders(spec_for(prog));
+  const GameFolders f = choose_game_folders(layout_for(prog));
   EXPECT_EQ(f.user, user);
   EXPECT_EQ(slurp(user + "game.cfg"), "mine");
   EXPECT_EQ(slurp(user + "Stages/EDIT.SET"), "shipped set");  // missing ones still come
   // A later start after the player deleted a file brings the default back.
   fs::remove(user + "Stages/EDIT.SET");
-  choose_game_folders(spec_for(prog));
+  choose_game_folders(layout_for(prog));
   EXPECT_EQ(slurp(user + "Stages/EDIT.SET"), "shipped set");
 }
 
@@ -160,7 +160,7 @@ TEST(Folders, LookUpPrefersThePlayersCopyThenTheShippedOne) {
   put(d.path + "prefix/share/game/Stages/HARD.SET", "shipped hard");
   EnvVar home("HOME", (d.path + "home").c_str());
   EnvVar xdg("XDG_DATA_HOME", nullptr);
-  const GameFolders f = choose_game_folders(spec_for(prog));
+  const GameFolders f = choose_game_folders(layout_for(prog));
   EXPECT_EQ(look_up(f, "Stages/HARD.SET"), f.data + "Stages/HARD.SET");
   put(f.user + "Stages/HARD.SET", "my hard");
   EXPECT_EQ(look_up(f, "Stages/HARD.SET"), f.user + "Stages/HARD.SET");
@@ -174,7 +174,7 @@ TEST(Folders, NoDataAnywhereKeepsEverythingBesideTheProgram) {
   const std::string prog = d.path + "empty/";
   fs::create_directories(prog);
   EnvVar home("HOME", (d.path + "home").c_str());
-  const GameFolders f = choose_game_folders(spec_for(prog));
+  const GameFolders f = choose_game_folders(layout_for(prog));
   EXPECT_EQ(f.data, prog);
   EXPECT_EQ(f.user, prog);
   EXPECT_FALSE(fs::exists(d.path + "home"));
@@ -187,7 +187,7 @@ TEST(Folders, UserFolderThatCannotBeMadeIsReported) {
   EnvVar home("HOME", (d.path + "home").c_str());
   EnvVar xdg("XDG_DATA_HOME", nullptr);
   std::string error;
-  const GameFolders f = choose_game_folders(spec_for(prog), &error);
+  const GameFolders f = choose_game_folders(layout_for(prog), &error);
   EXPECT_EQ(f.data, d.path + "prefix/share/game/");
   EXPECT_EQ(f.user, d.path + "home/.local/share/game/");
   EXPECT_NE(error.find("cannot create"), std::string::npos) << error;
@@ -203,7 +203,7 @@ TEST(Folders, ReadOnlyPortableCopyWritesTheUserFolder) {
                   fs::perm_options::remove);
   EnvVar home("HOME", (d.path + "home").c_str());
   EnvVar xdg("XDG_DATA_HOME", nullptr);
-  const GameFolders f = choose_game_folders(spec_for(prog));
+  const GameFolders f = choose_game_folders(layout_for(prog));
   EXPECT_EQ(f.data, prog);
   EXPECT_EQ(f.user, d.path + "home/.local/share/game/");
   EXPECT_EQ(slurp(f.user + "game.cfg"), "shipped cfg");

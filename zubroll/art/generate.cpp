@@ -20,9 +20,9 @@ const int kDesktopIconSizes[7] = {16, 24, 32, 48, 64, 128, 256};
 
 bool write_desktop_icons(const std::string& folder, std::string& error) {
   for (int size : kDesktopIconSizes) {
-    ImageSpec spec = kIconSpec;
-    spec.width = spec.height = size;
-    Art a(spec);
+    ImageSpec icon = kIconSpec;
+    icon.width = icon.height = size;
+    Art a(icon);
     // The icon is drawn on a 32-unit square; larger sizes get the same shapes, sharper.
     cairo_scale(a.cr, size / 32.0, size / 32.0);
     if (!draw_picture(a)) {

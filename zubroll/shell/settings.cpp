@@ -30,13 +30,13 @@ const platform::GameFolders* Chosen() {
 }  // namespace
 
 void ChooseFolders() {
-  platform::GameFolderSpec spec;
-  spec.game = "zubroll";
-  spec.program = ProgramFolder();
-  spec.mark = "ZRData/PalDIB.bmp";
-  spec.seeds = {std::string(kStageFolderName) + "/EDIT.EGG", std::string(kStageFolderName) + "/CLASSIC.EGG"};
+  platform::GameFolderLayout layout;
+  layout.game = "zubroll";
+  layout.program = ProgramFolder();
+  layout.mark = "ZRData/PalDIB.bmp";
+  layout.seeds = {std::string(kStageFolderName) + "/EDIT.EGG", std::string(kStageFolderName) + "/CLASSIC.EGG"};
   std::string error;
-  platform::choose_game_folders(spec, &error);
+  platform::choose_game_folders(layout, &error);
   if (!error.empty()) std::fprintf(stderr, "zubroll: %s\n", error.c_str());
 }
 

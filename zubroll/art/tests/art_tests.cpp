@@ -436,15 +436,15 @@ TEST(ContactSheet, WritesOnePngPerPictureAndAnIndex) {
 // (0 .. 13) has the pig's rose body and none of a monster's green.
 TEST(Ending, ThePairIsTheMoleAndThePig) {
   IndexedImage img = load_bmp("Futari");
-  const std::vector<ImageSpec> specs = all_specs();
-  const ImageSpec* spec = nullptr;
-  for (const ImageSpec& s : specs)
-    if (std::string(s.name) == "Futari") spec = &s;
-  ASSERT_NE(spec, nullptr);
+  const std::vector<ImageSpec> images = all_specs();
+  const ImageSpec* futari = nullptr;
+  for (const ImageSpec& s : images)
+    if (std::string(s.name) == "Futari") futari = &s;
+  ASSERT_NE(futari, nullptr);
   auto in_ramp = [](uint8_t v, Ramp r) { return v >= ramp_index(r, 0) && v <= ramp_index(r, kRampShades - 1); };
   for (int i = 0; i <= 13; ++i) {
     int rose = 0, green = 0;
-    for (uint8_t v : pattern(img, *spec, i)) {
+    for (uint8_t v : pattern(img, *futari, i)) {
       rose += in_ramp(v, kRose);
       green += in_ramp(v, kGreen) || in_ramp(v, kLime);
     }
