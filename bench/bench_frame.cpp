@@ -6,6 +6,8 @@
 // frame (budget: 33 ms).
 #include <benchmark/benchmark.h>
 
+#include "baseline.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -84,16 +86,7 @@ BENCHMARK(BM_FrameBusyStage)->Unit(benchmark::kMicrosecond)->Repetitions(7)->Rep
 
 // Baseline in the same run: memset of the egg game's 512 x 400 8-bit frame (204800 bytes); the figures above are
 // quoted as ratios to it.
-void BM_MemsetFrame(benchmark::State& state) {
-  std::vector<uint8_t> buf(512 * 400, 1);
-  int v = 0;
-  for (auto _ : state) {
-    std::memset(buf.data(), v++ & 0xFF, buf.size());
-    benchmark::DoNotOptimize(buf.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(buf.size()));
-}
+void BM_MemsetFrame(benchmark::State& state) { memset_bytes(state, 512 * 400); }
 BENCHMARK(BM_MemsetFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -6,6 +6,8 @@
 // outside the timing as enemies fly past or are shot.
 #include <benchmark/benchmark.h>
 
+#include "baseline.h"
+
 #include <unistd.h>
 
 #include <cstdint>
@@ -117,16 +119,7 @@ BENCHMARK(BM_GameFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAg
 
 // Baseline in the same run: memset of the space game's 640 x 480 16-bit frame (614400 bytes); the figures above are
 // quoted as ratios to it.
-void BM_MemsetFrame(benchmark::State& state) {
-  std::vector<uint8_t> buf(640 * 480 * 2, 1);
-  int v = 0;
-  for (auto _ : state) {
-    std::memset(buf.data(), v++ & 0xFF, buf.size());
-    benchmark::DoNotOptimize(buf.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(buf.size()));
-}
+void BM_MemsetFrame(benchmark::State& state) { memset_bytes(state, 640 * 480 * 2); }
 BENCHMARK(BM_MemsetFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

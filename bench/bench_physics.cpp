@@ -4,6 +4,8 @@
 // partner alone, by sort and sweep and by trying every pair.
 #include <benchmark/benchmark.h>
 
+#include "baseline.h"
+
 #include <unistd.h>
 
 #include <cstdint>
@@ -115,16 +117,7 @@ BENCHMARK(BM_PartnerSearchEveryPair)->Unit(benchmark::kMicrosecond);
 
 // Baseline in the same run: memset of a 640 x 480 16-bit frame (614400 bytes); the figures above are
 // quoted as ratios to it.
-void BM_MemsetFrame(benchmark::State& state) {
-  std::vector<uint8_t> buf(640 * 480 * 2, 1);
-  int v = 0;
-  for (auto _ : state) {
-    std::memset(buf.data(), v++ & 0xFF, buf.size());
-    benchmark::DoNotOptimize(buf.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(buf.size()));
-}
+void BM_MemsetFrame(benchmark::State& state) { memset_bytes(state, 640 * 480 * 2); }
 BENCHMARK(BM_MemsetFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -9,6 +9,8 @@
 //   BM_PresentRGB32     640 x 480 32-bit, the space game's frame in a 32-bit desktop
 #include <benchmark/benchmark.h>
 
+#include "baseline.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -102,16 +104,6 @@ void BM_PresentRGB32(benchmark::State& state) { present_rgb32(state, false); }
 void BM_PresentRGB32Headless(benchmark::State& state) { present_rgb32(state, true); }
 
 // The baselines: memset of the bytes of each source frame.
-void memset_bytes(benchmark::State& state, size_t n) {
-  std::vector<uint8_t> buf(n, 1);
-  int v = 0;
-  for (auto _ : state) {
-    std::memset(buf.data(), v++ & 0xFF, n);
-    benchmark::DoNotOptimize(buf.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(n));
-}
 void BM_MemsetIndexed(benchmark::State& state) { memset_bytes(state, 512 * 400); }
 void BM_MemsetRGB16(benchmark::State& state) { memset_bytes(state, 640 * 480 * 2); }
 void BM_MemsetRGB32(benchmark::State& state) { memset_bytes(state, 640 * 480 * 4); }
