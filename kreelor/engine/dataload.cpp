@@ -427,15 +427,22 @@ static bool readtextfile(const std::string& path, std::string& text, bool& exist
   return true;
 }
 
+// The next line of `text` from `at` (its "\r\n" or "\n" taken off); false at the end.
+static bool nextline(const std::string& text, size_t& at, std::string& line) {
+  if (at >= text.size()) return false;
+  size_t end = text.find('\n', at);
+  if (end == std::string::npos) end = text.size();
+  line = text.substr(at, end - at);
+  at = end + 1;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
 bool readportsettings(const std::string& text) {
   bool full = false, seen = false;
   size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(at, end - at);
-    at = end + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  std::string line;
+  while (nextline(text, at, line)) {
     if (line.empty() || line[0] == '#') continue;
     if (line == "fullscreen=0" || line == "fullscreen=1") {
       full = line.back() == '1';
@@ -485,12 +492,8 @@ bool readtopten(const std::string& text) {
     toptencount = 0;
     return false;
   };
-  while (at < text.size()) {
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(at, end - at);
-    at = end + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  std::string line;
+  while (nextline(text, at, line)) {
     if (lineno++ == 0) {
       if (line != TOPTENHEADER) return fail();
       continue;
