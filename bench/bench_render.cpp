@@ -57,6 +57,11 @@ double memsetrate() {
   return rate = 4.0 * frame.size() * 2 / best;  // measured once per run, before the fillers
 }
 
+std::vector<uint8_t> tex(TEXTURESIZE);
+
+// What the fillers draw from; set up by wholewindow.
+spancontext ctx{};
+
 // The polygon covering the whole window (corners just outside it).
 void wholewindow() {
   static const uint16_t def[4] = {0, 1, 2, 3};
@@ -70,10 +75,12 @@ void wholewindow() {
   notextvectors = 4;
   polydef[1] = def, polypnts[1] = 4, polyoff[1] = 0, textdef[1] = 0, textpairs[1] = 4, facetype[1] = 0x83;
   drawpoly = 1;
-  getextent();
+  drawcontext(ctx);
+  ctx.texturemap = tex.data();
+  ctx.solidcolor = 0x1234;
+  ctx.solidlight = 20000;
+  getextent(ctx);
 }
-
-std::vector<uint8_t> tex(TEXTURESIZE);
 
 void setup() {
   setpixelformat(16, 0xF800, 0x07E0, 0x001F);
@@ -81,9 +88,6 @@ void setup() {
   initobjects();
   usewindow(W, H);
   for (size_t i = 0; i < TEXTURESIZE; ++i) tex[i] = (uint8_t)(i * 2654435761u >> 24);
-  texturemap = tex.data();
-  solidcolor = 0x1234;
-  solidlight = 20000;
 }
 
 // Bytes per second of `fill` over the whole window, best of a few runs, as a
@@ -121,9 +125,9 @@ BENCHMARK(BM_Memset);
 void BM_SolidPoly(benchmark::State& state) {
   setup();
   wholewindow();
-  const double ratio = ofmemset(solidpoly, (double)W * H);
+  const double ratio = ofmemset([] { solidpoly(ctx); }, (double)W * H);
   for (auto _ : state) {
-    solidpoly();
+    solidpoly(ctx);
     benchmark::ClobberMemory();
   }
   report(state, (double)W * H, ratio);
@@ -133,9 +137,9 @@ BENCHMARK(BM_SolidPoly);
 void BM_TextureWrapped(benchmark::State& state) {
   setup();
   wholewindow();
-  const double ratio = ofmemset(texturewrapped, (double)W * (H - 1));  // the lowest row stays empty
+  const double ratio = ofmemset([] { texturewrapped(ctx); }, (double)W * (H - 1));  // the lowest row stays empty
   for (auto _ : state) {
-    texturewrapped();
+    texturewrapped(ctx);
     benchmark::ClobberMemory();
   }
   report(state, (double)W * (H - 1), ratio);
@@ -147,9 +151,9 @@ void BM_TextureWrappedPlain(benchmark::State& state) {
   setup();
   wholewindow();
   const bool was = vectorspans(false);
-  const double ratio = ofmemset(texturewrapped, (double)W * (H - 1));
+  const double ratio = ofmemset([] { texturewrapped(ctx); }, (double)W * (H - 1));
   for (auto _ : state) {
-    texturewrapped();
+    texturewrapped(ctx);
     benchmark::ClobberMemory();
   }
   vectorspans(was);
@@ -164,9 +168,9 @@ void BM_TextureWrappedVector(benchmark::State& state) {
   setup();
   wholewindow();
   const bool was = vectorspans(true);
-  const double ratio = ofmemset(texturewrapped, (double)W * (H - 1));
+  const double ratio = ofmemset([] { texturewrapped(ctx); }, (double)W * (H - 1));
   for (auto _ : state) {
-    texturewrapped();
+    texturewrapped(ctx);
     benchmark::ClobberMemory();
   }
   vectorspans(was);

@@ -730,7 +730,7 @@ void sortitems() {
 
 // ---- Lighting ------------------------------------------------------------------------------
 
-void getlight(int32_t p) {
+int32_t getlight(int32_t p) {
   const int mp = polypos[p];
   const int n = polypnts[p];
   const bool flip = (facetype[p] & FACEDOUBLE) && getdir(p) > 0;
@@ -762,60 +762,63 @@ void getlight(int32_t p) {
     polyl[idx] = (int16_t)(light >> 1);
     mean += light >> 1;
   }
-  solidlight = (int32_t)std::min<int64_t>(mean / std::max(n, 1), 32767);
+  return (int32_t)std::min<int64_t>(mean / std::max(n, 1), 32767);
 }
 
 // ---- Painting ------------------------------------------------------------------------------
 
-int getextent() {
+int getextent(spancontext& c) {
   const int32_t p = drawpoly;
   const int n = std::min(polypnts[p], MAXCORNERS);
-  nocorners = n;
+  c.nocorners = n;
   int32_t lo = 1 << 30, hi = -(1 << 30);
   for (int k = 0; k < n; ++k) {
     const int idx = polyoff[p] + polydef[p][k];
-    cornerx[k] = polyscrx[idx];
-    cornery[k] = polyscry[idx];
-    cornerl[k] = polyl[idx];
+    c.cornerx[k] = polyscrx[idx];
+    c.cornery[k] = polyscry[idx];
+    c.cornerl[k] = polyl[idx];
     const int32_t t = textdef[p] >= 0 && k < textpairs[p] ? textdef[p] + k : -1;
-    corneru[k] = t >= 0 ? textvectors[t * 2] : 0;
-    cornerv[k] = t >= 0 ? textvectors[t * 2 + 1] : 0;
-    lo = std::min(lo, cornery[k]);
-    hi = std::max(hi, cornery[k]);
+    c.corneru[k] = t >= 0 ? textvectors[t * 2] : 0;
+    c.cornerv[k] = t >= 0 ? textvectors[t * 2 + 1] : 0;
+    lo = std::min(lo, c.cornery[k]);
+    hi = std::max(hi, c.cornery[k]);
   }
-  if (hi < 0 || lo > windowys) return 0;
-  miny = std::max(lo, 0);
-  maxy = std::min(hi, std::min(windowys, MAXROWS - 1) - 1);
-  return maxy >= miny;
+  if (hi < 0 || lo > c.windowys) return 0;
+  c.miny = std::max(lo, 0);
+  c.maxy = std::min(hi, std::min(c.windowys, MAXROWS - 1) - 1);
+  return c.maxy >= c.miny;
 }
 
 void fillpolys() {
-  getlight(drawpoly);
+  static spancontext c;  // its row tables are large: one set serves every polygon
+  const int32_t light = getlight(drawpoly);
   if (visable[drawpoly] & 8) {
-    const int32_t c = clip();
-    if (c == 0) return;
-    drawpoly = c;
+    const int32_t clipped = clip();
+    if (clipped == 0) return;
+    drawpoly = clipped;
   }
-  if (!getextent()) return;
+  drawcontext(c);
+  if (!getextent(c)) return;
   const int mp = polypos[drawpoly];
-  texturemap = texture[mp];
-  reflectmap = reflect[mp];
-  solidcolor = polycol[drawpoly];
+  c.texturemap = texture[mp];
+  c.reflectmap = reflect[mp];
+  c.solidcolor = polycol[drawpoly];
+  c.solidlight = light;
   switch (facetype[drawpoly] & FACEMETHOD) {
-    case 0: texturescreen(); break;
-    case 1: texturewrappedsolid(); break;
-    case 2: solidpoly(); break;
+    case 0: texturescreen(c); break;
+    case 1: texturewrappedsolid(c); break;
+    case 2: solidpoly(c); break;
     case 3:
-    case 5: texturewrapped(); break;
-    case 6: reflectmapped(); break;
-    case 7: coloraddition(rmask, rmult, rshift); break;
-    case 8: coloraddition(gmask, gmult, gshift); break;
-    case 9: coloraddition(bmask, bmult, bshift); break;
+    case 5: texturewrapped(c); break;
+    case 6: reflectmapped(c); break;
+    case 7: coloraddition(c, rmask, rmult, rshift); break;
+    case 8: coloraddition(c, gmask, gmult, gshift); break;
+    case 9: coloraddition(c, bmask, bmult, bshift); break;
     case 10:
-    case 11: electricspark(); break;
-    case 12: solidaddition(rmask); break;
-    case 13: solidaddition(gmask); break;
-    case 14: solidaddition(bmask); break;
+    case 11: electricspark(c); break;
+    case 12: solidaddition(c, rmask); break;
+    case 13: solidaddition(c, gmask); break;
+    case 14: solidaddition(c, bmask); break;
     default: break;  // 4 and 15 are sorted but never painted
   }
 }

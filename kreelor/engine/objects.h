@@ -218,6 +218,8 @@ extern int32_t drawpoly, sparkflag;
 // Face type bits.
 enum : int32_t { FACEMETHOD = 0xF, FACEHALF = 0x20, FACEMODEL = 0x80, FACEDOUBLE = 0x100 };
 
+struct spancontext;  // what a filler works from (outline.h)
+
 void render(int32_t window);
 void rotateobject(int32_t i);
 void rotatechild(int32_t i);
@@ -226,12 +228,12 @@ void setpolys(int32_t window);
 void polyonscreen(int32_t p);
 void sortitems();
 void fillpolys();
-void getlight(int32_t p);
+int32_t getlight(int32_t p);  // the polygon's mean light (solidlight)
 int32_t getdir(int32_t p);
 void setlinear(int32_t p, int32_t s);
 void setscreen(int32_t p);
 void setreflect(int32_t p);
-int getextent();
+int getextent(spancontext& c);
 // Screen coordinate of view coordinate c at depth z (held within 16 bits).
 int16_t project(int32_t c, int32_t z, int32_t centre);
 

@@ -5,53 +5,52 @@
 #include <algorithm>
 
 #include "kreelor/engine/directx.h"
+#include "kreelor/engine/draw.h"
 #include "kreelor/engine/objects.h"
 
 namespace kreelor {
 
-int16_t xmin[MAXROWS], xmax[MAXROWS];
-int32_t lmin[MAXROWS], lmax[MAXROWS];
-int32_t nxmin[MAXROWS], nymin[MAXROWS], nxmax[MAXROWS], nymax[MAXROWS];
-int32_t xtextdx = 0, xtextdy = 0, lightdx = 0;
-int32_t miny = 0, maxy = 0;
-int32_t nocorners = 0;
-int32_t cornerx[MAXCORNERS], cornery[MAXCORNERS], cornerl[MAXCORNERS];
-int32_t corneru[MAXCORNERS], cornerv[MAXCORNERS];
-const uint8_t* texturemap = nullptr;
-const uint8_t* reflectmap = nullptr;
-uint32_t solidcolor = 0;
-int32_t solidlight = 0;
 uint16_t* sparkbuffer = nullptr;
 int32_t sparkypos = 0;
 
+void drawcontext(spancontext& c) {
+  c.screen1 = screen1;
+  c.screenpitch = screenpitch;
+  c.windowxs = windowxs;
+  c.windowys = windowys;
+  c.sparkbuffer = sparkbuffer;
+  c.sparkmask = sparkmask;
+  c.sparkypos = sparkypos;
+}
+
 // Rows the walkers touch: miny..maxy plus the one below (the last row of the
 // lit walkers), within the tables.
-static void clearrows() {
-  const int32_t top = std::clamp(miny, 0, MAXROWS - 1), bottom = std::clamp(maxy + 1, 0, MAXROWS - 1);
-  for (int32_t y = top; y <= bottom; ++y) xmin[y] = 10000, xmax[y] = -10000;
+static void clearrows(spancontext& c) {
+  const int32_t top = std::clamp(c.miny, 0, MAXROWS - 1), bottom = std::clamp(c.maxy + 1, 0, MAXROWS - 1);
+  for (int32_t y = top; y <= bottom; ++y) c.xmin[y] = 10000, c.xmax[y] = -10000;
 }
 
 // One edge. `values` interpolated quantities (0: ends only, 1: light,
 // 3: light and u, v); `flat` picks the ends-only rules.
 template <int values, bool flat>
-static void walkedge(int a, int b) {
-  if (cornery[a] > cornery[b]) std::swap(a, b);
-  const int32_t y0 = cornery[a], y1 = cornery[b];
-  const int32_t x0 = cornerx[a], x1 = cornerx[b];
-  const int32_t v0[3] = {cornerl[a], corneru[a] * 16, cornerv[a] * 16};
-  const int32_t v1[3] = {cornerl[b], corneru[b] * 16, cornerv[b] * 16};
-  const int32_t lastrow = std::min<int32_t>(flat ? windowys - 1 : windowys, MAXROWS - 1);
+static void walkedge(spancontext& c, int a, int b) {
+  if (c.cornery[a] > c.cornery[b]) std::swap(a, b);
+  const int32_t y0 = c.cornery[a], y1 = c.cornery[b];
+  const int32_t x0 = c.cornerx[a], x1 = c.cornerx[b];
+  const int32_t v0[3] = {c.cornerl[a], c.corneru[a] * 16, c.cornerv[a] * 16};
+  const int32_t v1[3] = {c.cornerl[b], c.corneru[b] * 16, c.cornerv[b] * 16};
+  const int32_t lastrow = std::min<int32_t>(flat ? c.windowys - 1 : c.windowys, MAXROWS - 1);
   if (y0 == y1) {
     if (y0 < 0 || y0 > lastrow) return;
-    if (x0 < xmin[y0]) {
-      xmin[y0] = (int16_t)x0;
-      if (values >= 1) lmin[y0] = v0[0];
-      if (values >= 3) nxmin[y0] = v0[1], nymin[y0] = v0[2];
+    if (x0 < c.xmin[y0]) {
+      c.xmin[y0] = (int16_t)x0;
+      if (values >= 1) c.lmin[y0] = v0[0];
+      if (values >= 3) c.nxmin[y0] = v0[1], c.nymin[y0] = v0[2];
     }
-    if (x1 > xmax[y0]) {
-      xmax[y0] = (int16_t)x1;
-      if (values >= 1) lmax[y0] = v1[0];
-      if (values >= 3) nxmax[y0] = v1[1], nymax[y0] = v1[2];
+    if (x1 > c.xmax[y0]) {
+      c.xmax[y0] = (int16_t)x1;
+      if (values >= 1) c.lmax[y0] = v1[0];
+      if (values >= 3) c.nxmax[y0] = v1[1], c.nymax[y0] = v1[2];
     }
     return;
   }
@@ -80,15 +79,15 @@ static void walkedge(int a, int b) {
     int32_t px = (int32_t)(x >> 14);
     if (!flat && (x & 0x3FFF) < 0x2000) px -= 1;  // floor(x - 0.5)
     px = std::clamp(px, -30000, 30000);
-    if (px < xmin[y]) {
-      xmin[y] = (int16_t)px;
-      if (values >= 1) lmin[y] = (int32_t)(val[0] >> 14);
-      if (values >= 3) nxmin[y] = (int32_t)(val[1] >> 14), nymin[y] = (int32_t)(val[2] >> 14);
+    if (px < c.xmin[y]) {
+      c.xmin[y] = (int16_t)px;
+      if (values >= 1) c.lmin[y] = (int32_t)(val[0] >> 14);
+      if (values >= 3) c.nxmin[y] = (int32_t)(val[1] >> 14), c.nymin[y] = (int32_t)(val[2] >> 14);
     }
-    if (px > xmax[y]) {
-      xmax[y] = (int16_t)px;
-      if (values >= 1) lmax[y] = (int32_t)(val[0] >> 14);
-      if (values >= 3) nxmax[y] = (int32_t)(val[1] >> 14), nymax[y] = (int32_t)(val[2] >> 14);
+    if (px > c.xmax[y]) {
+      c.xmax[y] = (int16_t)px;
+      if (values >= 1) c.lmax[y] = (int32_t)(val[0] >> 14);
+      if (values >= 3) c.nxmax[y] = (int32_t)(val[1] >> 14), c.nymax[y] = (int32_t)(val[2] >> 14);
     }
     x += xstep;
     for (int k = 0; k < values && k < 3; ++k) val[k] += step[k];
@@ -96,33 +95,33 @@ static void walkedge(int a, int b) {
 }
 
 template <int values, bool flat>
-static void walkall() {
-  clearrows();
-  for (int k = 0; k < nocorners; ++k) walkedge<values, flat>(k, k + 1 < nocorners ? k + 1 : 0);
+static void walkall(spancontext& c) {
+  clearrows(c);
+  for (int k = 0; k < c.nocorners; ++k) walkedge<values, flat>(c, k, k + 1 < c.nocorners ? k + 1 : 0);
 }
 
-void minmaxyflat() { walkall<0, true>(); }
-void minmaxy() { walkall<1, false>(); }
+void minmaxyflat(spancontext& c) { walkall<0, true>(c); }
+void minmaxy(spancontext& c) { walkall<1, false>(c); }
 
-void gradients(int a, int b, int c) {
-  const int64_t ya = cornery[a] - cornery[c], yb = cornery[b] - cornery[c];
-  const int64_t xa = cornerx[a] - cornerx[c], xb = cornerx[b] - cornerx[c];
+void gradients(spancontext& ctx, int a, int b, int c) {
+  const int64_t ya = ctx.cornery[a] - ctx.cornery[c], yb = ctx.cornery[b] - ctx.cornery[c];
+  const int64_t xa = ctx.cornerx[a] - ctx.cornerx[c], xb = ctx.cornerx[b] - ctx.cornerx[c];
   int64_t d = ya * xb - yb * xa;
   if (d == 0) d = 1;
-  const int64_t ua = corneru[a] - corneru[c], ub = corneru[b] - corneru[c];
-  const int64_t va = cornerv[a] - cornerv[c], vb = cornerv[b] - cornerv[c];
-  const int64_t la = cornerl[a] - cornerl[c], lb = cornerl[b] - cornerl[c];
-  xtextdx = (int32_t)(((ub * ya - ua * yb) << 4) / d);
-  xtextdy = (int32_t)(((vb * ya - va * yb) << 4) / d);
-  lightdx = (int32_t)((lb * ya - la * yb) / d);
+  const int64_t ua = ctx.corneru[a] - ctx.corneru[c], ub = ctx.corneru[b] - ctx.corneru[c];
+  const int64_t va = ctx.cornerv[a] - ctx.cornerv[c], vb = ctx.cornerv[b] - ctx.cornerv[c];
+  const int64_t la = ctx.cornerl[a] - ctx.cornerl[c], lb = ctx.cornerl[b] - ctx.cornerl[c];
+  ctx.xtextdx = (int32_t)(((ub * ya - ua * yb) << 4) / d);
+  ctx.xtextdy = (int32_t)(((vb * ya - va * yb) << 4) / d);
+  ctx.lightdx = (int32_t)((lb * ya - la * yb) / d);
 }
 
-void minmaxywrap() {
-  if (nocorners == 4)
-    gradients(0, 1, 3);
+void minmaxywrap(spancontext& c) {
+  if (c.nocorners == 4)
+    gradients(c, 0, 1, 3);
   else
-    gradients(0, 1, 2);
-  walkall<3, false>();
+    gradients(c, 0, 1, 2);
+  walkall<3, false>(c);
 }
 
 }  // namespace kreelor

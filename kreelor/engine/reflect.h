@@ -1,8 +1,10 @@
 // The reflection-map filler: texels of the reflection record, palette row 96.
 #pragma once
 
+#include "kreelor/engine/outline.h"
+
 namespace kreelor {
 
-void reflectmapped();
+void reflectmapped(spancontext& c);
 
 }  // namespace kreelor

@@ -69,41 +69,42 @@ void remapsizegraphic(int window, int32_t level) {
 namespace kreelor {
 
 template <int bytes>
-static void texturescreenbytes() {
-  if (!screen1 || !desktop || !shadetab || desktopxs <= 0 || desktopys <= 0) return;
-  minmaxywrap();
-  for (int32_t y = miny; y < maxy; ++y) {
-    const int32_t len = xmax[y] - xmin[y];
+static void texturescreenbytes(spancontext& c) {
+  if (!c.screen1 || !desktop || !shadetab || desktopxs <= 0 || desktopys <= 0) return;
+  minmaxywrap(c);
+  const int64_t du = c.xtextdx, dv = c.xtextdy;
+  for (int32_t y = c.miny; y < c.maxy; ++y) {
+    const int32_t len = c.xmax[y] - c.xmin[y];
     if (len <= 0) continue;
-    int32_t x0 = xmin[y];
-    const int32_t x1 = std::min<int32_t>(xmax[y], windowxs);
-    int64_t u = nxmin[y], v = nymin[y], l = (int64_t)lmin[y] << 8;
-    const int64_t lstep = ((int64_t)(lmax[y] - lmin[y]) << 8) / len;
-    if (x0 < 0) u += (int64_t)xtextdx * -x0, v += (int64_t)xtextdy * -x0, l += lstep * -x0, x0 = 0;
-    uint8_t* p = screen1 + (int64_t)y * screenpitch + (int64_t)x0 * bytes;
-    for (int32_t x = x0; x < x1; ++x, p += bytes, u += xtextdx, v += xtextdy, l += lstep) {
+    int32_t x0 = c.xmin[y];
+    const int32_t x1 = std::min<int32_t>(c.xmax[y], c.windowxs);
+    int64_t u = c.nxmin[y], v = c.nymin[y], l = (int64_t)c.lmin[y] << 8;
+    const int64_t lstep = ((int64_t)(c.lmax[y] - c.lmin[y]) << 8) / len;
+    if (x0 < 0) u += du * -x0, v += dv * -x0, l += lstep * -x0, x0 = 0;
+    uint8_t* p = c.screen1 + (int64_t)y * c.screenpitch + (int64_t)x0 * bytes;
+    for (int32_t x = x0; x < x1; ++x, p += bytes, u += du, v += dv, l += lstep) {
       // Coordinates outside the picture are held at its edges.
       const int64_t sx = std::clamp<int64_t>(u >> 10, 0, desktopxs - 1), sy = std::clamp<int64_t>(v >> 10, 0, desktopys - 1);
-      const uint8_t* c = desktop + (sy * desktopxs + sx) * 4;
+      const uint8_t* px = desktop + (sy * desktopxs + sx) * 4;
       const uint32_t* shade = shadetab + (((l >> 16) & 127) << 8);
-      const uint32_t out = ((shade[c[0]] >> bsize) << bshift) | ((shade[c[1]] >> gsize) << gshift) |
-                           ((shade[c[2]] >> rsize) << rshift);
+      const uint32_t out = ((shade[px[0]] >> bsize) << bshift) | ((shade[px[1]] >> gsize) << gshift) |
+                           ((shade[px[2]] >> rsize) << rshift);
       for (int k = 0; k < bytes; ++k) p[k] = (uint8_t)(out >> (8 * k));
     }
   }
 }
 
-void texturescreen16() { texturescreenbytes<2>(); }
-void texturescreen24() { texturescreenbytes<3>(); }
-void texturescreen32() { texturescreenbytes<4>(); }
+void texturescreen16(spancontext& c) { texturescreenbytes<2>(c); }
+void texturescreen24(spancontext& c) { texturescreenbytes<3>(c); }
+void texturescreen32(spancontext& c) { texturescreenbytes<4>(c); }
 
-void texturescreen() {
+void texturescreen(spancontext& c) {
   if (cbits == 24)
-    texturescreen24();
+    texturescreen24(c);
   else if (cbits == 32)
-    texturescreen32();
+    texturescreen32(c);
   else
-    texturescreen16();
+    texturescreen16(c);
 }
 
 }  // namespace kreelor

@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "kreelor/engine/outline.h"
+
 namespace kreelor {
 
 // Horizontal scale value of the current window (the text width limit of getline).
@@ -18,9 +20,9 @@ namespace kreelor {
 
 // The desktop-picture filler: pixels of `desktop` shaded through shadetab by
 // the interpolated light, written as 2, 3 or 4 bytes by cbits.
-void texturescreen();
-void texturescreen16();
-void texturescreen24();
-void texturescreen32();
+void texturescreen(spancontext& c);
+void texturescreen16(spancontext& c);
+void texturescreen24(spancontext& c);
+void texturescreen32(spancontext& c);
 
 }  // namespace kreelor

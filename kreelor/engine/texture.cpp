@@ -11,24 +11,23 @@
 #endif
 
 #include "kreelor/engine/dataload.h"
-#include "kreelor/engine/directx.h"
-#include "kreelor/engine/draw.h"
-#include "kreelor/engine/outline.h"
 
 namespace kreelor {
 
 namespace {
 
-inline uint16_t* rowat(int32_t y) { return reinterpret_cast<uint16_t*>(screen1 + (int64_t)y * screenpitch); }
+inline uint16_t* rowat(const spancontext& c, int32_t y) {
+  return reinterpret_cast<uint16_t*>(c.screen1 + (int64_t)y * c.screenpitch);
+}
 
 // One row's span, clipped: first x, end x, and how many pixels the clip skipped.
 struct span_t {
   int32_t x0, x1, skip, len;
 };
-inline bool rowspan(int32_t y, span_t& s) {
-  s.len = xmax[y] - xmin[y];
-  s.x1 = std::min<int32_t>(xmax[y], windowxs);
-  s.x0 = xmin[y];
+inline bool rowspan(const spancontext& c, int32_t y, span_t& s) {
+  s.len = c.xmax[y] - c.xmin[y];
+  s.x1 = std::min<int32_t>(c.xmax[y], c.windowxs);
+  s.x0 = c.xmin[y];
   s.skip = s.x0 < 0 ? -s.x0 : 0;
   s.x0 += s.skip;
   return s.x1 > s.x0;
@@ -162,49 +161,50 @@ bool vectorspans(bool on) {
 
 bool vectorspansavailable() { return avx2spans; }
 
-void texturewrapped() {
-  if (!screen1 || !texturemap) return;
-  minmaxywrap();
-  const auto* pal = reinterpret_cast<const uint16_t*>(texturemap);
-  const uint8_t* map = texturemap + TEXELOFFSET;
-  const uint32_t step = ((uint32_t)(xtextdx / 4) << 16) + (uint32_t)(xtextdy / 4);
-  for (int32_t y = miny; y < maxy; ++y) {
+void texturewrapped(spancontext& c) {
+  if (!c.screen1 || !c.texturemap) return;
+  minmaxywrap(c);
+  const auto* pal = reinterpret_cast<const uint16_t*>(c.texturemap);
+  const uint8_t* map = c.texturemap + TEXELOFFSET;
+  const uint32_t step = ((uint32_t)(c.xtextdx / 4) << 16) + (uint32_t)(c.xtextdy / 4);
+  for (int32_t y = c.miny; y < c.maxy; ++y) {
     span_t s;
-    if (!rowspan(y, s)) continue;
-    const uint32_t w = ((uint32_t)(nxmin[y] / 4) << 16) + (uint32_t)(nymin[y] / 4) + step * (uint32_t)s.skip;
-    const int32_t lstep = 2 * (lmax[y] - lmin[y]) / s.len;
-    const int32_t l = lmin[y] + (int32_t)((int64_t)lstep * (s.skip >> 1));
-    litspan(rowat(y) + s.x0, s.x1 - s.x0, w, step, l, lstep, pal, map);
+    if (!rowspan(c, y, s)) continue;
+    const uint32_t w = ((uint32_t)(c.nxmin[y] / 4) << 16) + (uint32_t)(c.nymin[y] / 4) + step * (uint32_t)s.skip;
+    const int32_t lstep = 2 * (c.lmax[y] - c.lmin[y]) / s.len;
+    const int32_t l = c.lmin[y] + (int32_t)((int64_t)lstep * (s.skip >> 1));
+    litspan(rowat(c, y) + s.x0, s.x1 - s.x0, w, step, l, lstep, pal, map);
   }
 }
 
 // One palette row for the whole polygon: the lit span with a light that stays.
-void texturewrappedsolid() {
-  if (!screen1 || !texturemap) return;
-  minmaxywrap();
-  const auto* pal = reinterpret_cast<const uint16_t*>(texturemap);
-  const uint8_t* map = texturemap + TEXELOFFSET;
-  const uint32_t step = ((uint32_t)xtextdx << 16) + (uint32_t)xtextdy;
-  for (int32_t y = miny; y < maxy; ++y) {
+void texturewrappedsolid(spancontext& c) {
+  if (!c.screen1 || !c.texturemap) return;
+  minmaxywrap(c);
+  const auto* pal = reinterpret_cast<const uint16_t*>(c.texturemap);
+  const uint8_t* map = c.texturemap + TEXELOFFSET;
+  const uint32_t step = ((uint32_t)c.xtextdx << 16) + (uint32_t)c.xtextdy;
+  for (int32_t y = c.miny; y < c.maxy; ++y) {
     span_t s;
-    if (!rowspan(y, s)) continue;
-    const uint32_t w = ((uint32_t)nxmin[y] << 16) + (uint32_t)nymin[y] + step * (uint32_t)s.skip;
-    litspan(rowat(y) + s.x0, s.x1 - s.x0, w, step, solidlight, 0, pal, map);
+    if (!rowspan(c, y, s)) continue;
+    const uint32_t w = ((uint32_t)c.nxmin[y] << 16) + (uint32_t)c.nymin[y] + step * (uint32_t)s.skip;
+    litspan(rowat(c, y) + s.x0, s.x1 - s.x0, w, step, c.solidlight, 0, pal, map);
   }
 }
 
-void electricspark() {
-  if (!screen1 || !sparkbuffer) return;
-  minmaxywrap();
-  const uint32_t mask = sparkmask;
-  const uint32_t step = ((uint32_t)(xtextdy / 8) << 16) + (uint32_t)(xtextdx / 8);
-  for (int32_t y = miny; y < maxy; ++y) {
+void electricspark(spancontext& c) {
+  if (!c.screen1 || !c.sparkbuffer) return;
+  minmaxywrap(c);
+  const uint16_t* spark = c.sparkbuffer;
+  const uint32_t mask = c.sparkmask;
+  const uint32_t step = ((uint32_t)(c.xtextdy / 8) << 16) + (uint32_t)(c.xtextdx / 8);
+  for (int32_t y = c.miny; y < c.maxy; ++y) {
     span_t s;
-    if (!rowspan(y, s)) continue;
-    uint32_t w = ((uint32_t)(nymin[y] / 8) << 16) + (uint32_t)(nxmin[y] / 8 + sparkypos) + step * (uint32_t)s.skip;
-    uint16_t* p = rowat(y) + s.x0;
+    if (!rowspan(c, y, s)) continue;
+    uint32_t w = ((uint32_t)(c.nymin[y] / 8) << 16) + (uint32_t)(c.nxmin[y] / 8 + c.sparkypos) + step * (uint32_t)s.skip;
+    uint16_t* p = rowat(c, y) + s.x0;
     for (int32_t n = s.x1 - s.x0; n > 0; --n, ++p, w += step) {
-      const uint32_t add = sparkbuffer[((w >> 7) & 127) * 128 + ((w >> 25) & 127)] & mask;
+      const uint32_t add = spark[((w >> 7) & 127) * 128 + ((w >> 25) & 127)] & mask;
       if (!add) continue;
       const uint32_t ch = std::min<uint32_t>(mask, (*p & mask) + add);
       *p = (uint16_t)((*p & ~mask) | ch);

@@ -554,40 +554,47 @@ std::vector<uint8_t> testtexture() {
 struct Fill : Scene {
   std::vector<uint8_t> tex = testtexture();
   std::vector<uint16_t> spark = std::vector<uint16_t>(128 * 128, 0x0010);
+  spancontext c{};
   void SetUp() override {
     Scene::SetUp();
     window(64, 48);
-    texturemap = reflectmap = tex.data();
     sparkbuffer = spark.data();
-    solidcolor = 0x1234;
-    solidlight = 20000;
+    drawcontext(c);
+    c.texturemap = c.reflectmap = tex.data();
+    c.solidcolor = 0x1234;
+    c.solidlight = 20000;
   }
   void TearDown() override { sparkbuffer = nullptr; }
+  void window(int w, int h) {
+    Scene::window(w, h);
+    drawcontext(c);
+  }
+  bool getextent() { return kreelor::getextent(c) != 0; }
   // Polygon 1 from corners (x, y), with light and texture pairs per corner.
-  bool corners(std::vector<std::array<int, 2>> c) {
+  bool corners(std::vector<std::array<int, 2>> pts) {
     static uint16_t def[16];
     nopoints = 0;
     notextvectors = 0;
-    for (size_t k = 0; k < c.size(); ++k) {
+    for (size_t k = 0; k < pts.size(); ++k) {
       def[k] = (uint16_t)k;
-      polyscrx[k] = (int16_t)c[k][0], polyscry[k] = (int16_t)c[k][1], polyl[k] = (int16_t)(8000 + 4000 * k);
-      textvectors[k * 2] = c[k][0] * 64, textvectors[k * 2 + 1] = c[k][1] * 64;
+      polyscrx[k] = (int16_t)pts[k][0], polyscry[k] = (int16_t)pts[k][1], polyl[k] = (int16_t)(8000 + 4000 * k);
+      textvectors[k * 2] = pts[k][0] * 64, textvectors[k * 2 + 1] = pts[k][1] * 64;
     }
-    nopoints = (int)c.size();
-    polydef[1] = def, polypnts[1] = (int)c.size(), polyoff[1] = 0, textdef[1] = 0, textpairs[1] = (int)c.size();
+    nopoints = (int)pts.size();
+    polydef[1] = def, polypnts[1] = (int)pts.size(), polyoff[1] = 0, textdef[1] = 0, textpairs[1] = (int)pts.size();
     facetype[1] = 0x82;
     drawpoly = 1;
-    return getextent() != 0;
+    return getextent();
   }
 };
 
-using filler = void (*)();
+using filler = void (*)(spancontext&);
 struct Named {
   const char* name;
   filler f;
 };
-void fred() { solidaddition(rmask); }
-void fgreen() { coloraddition(gmask, gmult, gshift); }
+void fred(spancontext& c) { solidaddition(c, rmask); }
+void fgreen(spancontext& c) { coloraddition(c, gmask, gmult, gshift); }
 const Named fillers[] = {{"solidpoly", solidpoly},           {"solidaddition", fred},
                          {"coloraddition", fgreen},          {"texturewrapped", texturewrapped},
                          {"texturewrappedsolid", texturewrappedsolid}, {"electricspark", electricspark},
@@ -614,7 +621,7 @@ TEST_F(Fill, EveryFillerStaysInsideTheWindowInBothFormats) {
     for (const Named& f : fillers)
       for (size_t s = 0; s < shapes.size(); ++s) {
         t.px.assign(t.px.size(), 0x0841);
-        if (corners(shapes[s])) f.f();
+        if (corners(shapes[s])) f.f(c);
         SCOPED_TRACE(std::string(f.name) + " shape " + std::to_string(s) + (format ? " 555" : " 565"));
         untouchedoutside();
       }
@@ -624,10 +631,44 @@ TEST_F(Fill, EveryFillerStaysInsideTheWindowInBothFormats) {
   shadetab = nullptr;
 }
 
+// A filler draws from its context alone: with the display's target and the
+// window layer's spark image gone after the context was made, every filler
+// draws the same pixels as with them in place.
+TEST_F(Fill, EveryFillerDrawsFromItsContextAlone) {
+  desktopxs = desktopys = 64;
+  std::vector<uint8_t> desk(65 * 65 * 4, 200);
+  for (size_t i = 0; i < desk.size(); ++i) desk[i] = (uint8_t)(i * 37);
+  desktop = desk.data();
+  makeshadetables();
+  for (const Named& f : fillers) {
+    SCOPED_TRACE(f.name);
+    std::vector<uint16_t> drawn[2];
+    for (int away = 0; away < 2; ++away) {
+      sparkbuffer = spark.data();
+      sparkmask = bmask;
+      t.use();
+      window(64, 48);
+      t.px.assign(t.px.size(), 0x0841);
+      ASSERT_TRUE(corners({{-6, 3}, {50, -4}, {70, 30}, {12, 52}}));
+      if (away) screen1 = nullptr, screenpitch = 0, windowxs = windowys = 0, sparkbuffer = nullptr, sparkmask = 0;
+      f.f(c);
+      drawn[away] = t.px;
+    }
+    EXPECT_EQ(drawn[1], drawn[0]);
+    int changed = 0;
+    for (uint16_t px : drawn[0]) changed += px != 0x0841;
+    EXPECT_GT(changed, 1000);
+  }
+  sparkmask = 0x001F;
+  desktop = nullptr;
+  freememory(shadetab);
+  shadetab = nullptr;
+}
+
 TEST_F(Fill, FlatCoversFloorLeftToFloorRightAndItsLastRow) {
   // Right edge at x = 20.5 on row 10 (between corners (20, 0) and (21, 20)).
   ASSERT_TRUE(corners({{4, 0}, {20, 0}, {21, 20}, {5, 20}}));
-  solidpoly();
+  solidpoly(c);
   EXPECT_EQ(t.at(4, 0), 0x1234);
   EXPECT_EQ(t.at(19, 0), 0x1234);
   EXPECT_EQ(t.at(20, 0), 0x0841);
@@ -638,7 +679,7 @@ TEST_F(Fill, FlatCoversFloorLeftToFloorRightAndItsLastRow) {
 
 TEST_F(Fill, TexturedCoversHalfPixelLeftAndLeavesItsLastRow) {
   ASSERT_TRUE(corners({{4, 0}, {20, 0}, {20, 20}, {4, 20}}));
-  texturewrapped();
+  texturewrapped(c);
   // floor(x - 0.5) on both edges: columns 3..18.
   EXPECT_NE(t.at(3, 5), 0x0841);
   EXPECT_NE(t.at(18, 5), 0x0841);
@@ -650,7 +691,7 @@ TEST_F(Fill, TexturedCoversHalfPixelLeftAndLeavesItsLastRow) {
 
 TEST_F(Fill, TriangleWithAHorizontalTopGetsBothEnds) {
   ASSERT_TRUE(corners({{10, 5}, {30, 5}, {20, 25}}));
-  solidpoly();
+  solidpoly(c);
   EXPECT_EQ(t.at(10, 5), 0x1234);
   EXPECT_EQ(t.at(29, 5), 0x1234);
   EXPECT_EQ(t.at(30, 5), 0x0841);
@@ -664,7 +705,7 @@ TEST_F(Fill, TextureRepeatsBeyondTheMapAndWrapsNegativeCoordinates) {
     // u only: v's carry into u (accepted by the packed stepping) would move a few texels.
     for (int k = 0; k < 4; ++k) textvectors[k * 2] += shift;
     getextent();
-    texturewrapped();
+    texturewrapped(c);
     return t.px;
   };
   const auto base = picture(0);
@@ -684,14 +725,14 @@ TEST_F(Fill, VectorSpansDrawTheSamePixelsAsThePlainLoop) {
   for (int n = 0; n < 3000; ++n) {
     // Corners anywhere around the window, from slivers to wider than it.
     const int count = any(3, 4), reach = n % 3 == 0 ? 400 : 120;
-    std::vector<std::array<int, 2>> c;
-    for (int k = 0; k < count; ++k) c.push_back({any(-reach / 2, 150 + reach / 2), any(-reach / 2, 150 + reach / 2)});
-    if (!corners(c)) continue;
+    std::vector<std::array<int, 2>> pts;
+    for (int k = 0; k < count; ++k) pts.push_back({any(-reach / 2, 150 + reach / 2), any(-reach / 2, 150 + reach / 2)});
+    if (!corners(pts)) continue;
     for (int k = 0; k < count; ++k) {
       polyl[k] = (int16_t)any(0, 32767);
       textvectors[k * 2] = any(-200000, 200000), textvectors[k * 2 + 1] = any(-200000, 200000);
     }
-    solidlight = any(0, 32767);
+    c.solidlight = any(0, 32767);
     const uint16_t fill = (uint16_t)any(0, 65535);
     for (filler f : lit) {
       std::vector<uint16_t> plain;
@@ -699,7 +740,7 @@ TEST_F(Fill, VectorSpansDrawTheSamePixelsAsThePlainLoop) {
         t.px.assign(t.px.size(), fill);
         if (!getextent()) break;
         vectorspans(vector);
-        f();
+        f(c);
         if (!vector) plain = t.px;
       }
       vectorspans(true);
@@ -717,14 +758,14 @@ TEST_F(Fill, AdditiveFillersKeepTheOtherChannelsAndSaturate) {
     const uint16_t start = format ? 0x4210 : 0x8410;
     t.px.assign(t.px.size(), start);
     ASSERT_TRUE(corners({{0, 0}, {30, 0}, {30, 10}, {0, 10}}));
-    solidaddition(rmask);
+    solidaddition(c, rmask);
     EXPECT_EQ(t.at(5, 5), (uint16_t)((start & ~rmask) | rmask));
     // Light near full on a channel already near full: saturates at its maximum.
     t.px.assign(t.px.size(), (uint16_t)(gmask - (1u << gshift)));
     ASSERT_TRUE(corners({{0, 0}, {30, 0}, {30, 10}, {0, 10}}));
     for (int k = 0; k < 4; ++k) polyl[k] = 32000;
     getextent();
-    coloraddition(gmask, gmult, gshift);
+    coloraddition(c, gmask, gmult, gshift);
     EXPECT_EQ(t.at(5, 5), (uint16_t)gmask);
     EXPECT_EQ(t.at(5, 5) & ~gmask, 0);
   }
@@ -732,15 +773,15 @@ TEST_F(Fill, AdditiveFillersKeepTheOtherChannelsAndSaturate) {
 
 TEST_F(Fill, ReflectionUsesRowNinetySixWithoutLight) {
   ASSERT_TRUE(corners({{0, 0}, {30, 0}, {30, 10}, {0, 10}}));
-  reflectmapped();
+  reflectmapped(c);
   EXPECT_EQ(t.at(5, 5) >> 8, 0x80 | 96);
 }
 
 TEST_F(Fill, ElectricSparkAddsIntoTheSparkChannel) {
   ktest::format565();
-  sparkmask = bmask;
+  c.sparkmask = bmask;
   t.px.assign(t.px.size(), 0xF81E);
   ASSERT_TRUE(corners({{0, 0}, {30, 0}, {30, 10}, {0, 10}}));
-  electricspark();
+  electricspark(c);
   EXPECT_EQ(t.at(5, 5), 0xF81F);  // blue 30 + 16 saturates at 31; red kept
 }
