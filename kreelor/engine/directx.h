@@ -122,6 +122,9 @@ struct enginehooks_t {
   bool (*attract)() = nullptr;  // gameover set and no player object
   void (*autoinput)() = nullptr;  // a pilot's key presses, after the platform's events
   void (*closing)() = nullptr;    // the window is closing, not for a fatal error
+  // deleteobject has removed object i and moved the last object into number i
+  // (i itself when it was the last): the game repairs its own references.
+  void (*objectdeleted)(int32_t i, int32_t last) = nullptr;
 };
 extern enginehooks_t enginehooks;
 

@@ -18,7 +18,6 @@
 #include "kreelor/engine/screen.h"
 #include "kreelor/engine/solid.h"
 #include "kreelor/engine/texture.h"
-#include "kreelor/game/camera.h"
 
 namespace kreelor {
 
@@ -392,11 +391,7 @@ void deleteobject(int32_t i) {
       if (parent[o] == last) parent[o] = i;
     }
   }
-  for (int c = 0; c < nocameras; ++c) {
-    if (camtrack[c] == i) camtrack[c] = -1;
-    if (camobj[c] == last) camobj[c] = i;
-    if (camtrack[c] == last) camtrack[c] = i;
-  }
+  if (enginehooks.objectdeleted) enginehooks.objectdeleted(i, last);  // the cameras' references
   noobjects -= 1;
 }
 

@@ -23,6 +23,14 @@ void addcamera(int32_t obj, int32_t track, int32_t delay, int32_t x, int32_t y, 
   camxpos[c] = x, camypos[c] = y, camzpos[c] = z;
 }
 
+void repaircameras(int32_t i, int32_t last) {
+  for (int c = 0; c < nocameras; ++c) {
+    if (camtrack[c] == i) camtrack[c] = -1;
+    if (camobj[c] == last) camobj[c] = i;
+    if (camtrack[c] == last) camtrack[c] = i;
+  }
+}
+
 void setcamera(int32_t n) {
   if (n >= 0 && n < nocameras) cam = n;
 }

@@ -22,6 +22,9 @@ extern int32_t rviewxp, rviewyp, rviewzp;
 // Appends a camera riding on obj and looking at track, placed (x, y, z) from the view point.
 void addcamera(int32_t obj, int32_t track, int32_t delay, int32_t x, int32_t y, int32_t z);
 void setcamera(int32_t n);
+// After deleteobject(i) moved the last object into number i: a camera looking
+// at i looks at nothing, and references to last become i (one riding on i keeps it).
+void repaircameras(int32_t i, int32_t last);
 void setcamwindow(int32_t window);
 // Computes the view of the selected camera for camerawindow.
 void camera();

@@ -76,6 +76,7 @@ void startup() {
   addcamera(-1, -1, 0, 0, 0, 0);
   for (int k = 1; k <= 4; ++k) addcamera(-1, 0, 0, 0, -3500, -5000);
   enginehooks.camera = camera;
+  enginehooks.objectdeleted = repaircameras;
   enginehooks.attract = attractstate;
   enginehooks.closing = closegame;
   loadmodels();

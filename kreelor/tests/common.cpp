@@ -107,6 +107,7 @@ void resetengine() {
   initobjects();
   initparticles();
   nocameras = 0;
+  enginehooks.objectdeleted = repaircameras;  // as startup sets it
   playerobject = target = -1;
   viewxp = viewyp = viewzp = cameraxpos = cameraypos = camerazpos = 0;
   viewxxp = viewyyp = viewzzp = 16384;
