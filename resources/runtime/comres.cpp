@@ -5,6 +5,7 @@
 #include <new>
 
 #include "comreg.h"
+#include "unknown.h"
 
 namespace comres {
 
@@ -15,7 +16,7 @@ LONG g_locks;
 namespace {
 
 // One instance of `test`: IDispatch as `_test`, which has no members.
-class Test final : public IDispatch {
+class Test final : public comreg::Unknown<Test, IDispatch> {
  public:
   Test() { InterlockedIncrement(&g_objects); }
   ~Test() {
@@ -24,20 +25,7 @@ class Test final : public IDispatch {
   }
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-    if (!out) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == kTestInterface) {
-      *out = static_cast<IDispatch*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs_); }
-  ULONG STDMETHODCALLTYPE Release() override {
-    ULONG n = InterlockedDecrement(&refs_);
-    if (n == 0) delete this;
-    return n;
+    return query(riid, out, {&IID_IDispatch, &kTestInterface});
   }
 
   HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* n) override {
@@ -74,7 +62,6 @@ class Test final : public IDispatch {
     return comreg::load_typeinfo(g_module, kTestInterface, &info_);
   }
 
-  LONG refs_ = 1;
   ITypeInfo* info_ = nullptr;
 };
 
