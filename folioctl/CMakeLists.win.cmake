@@ -10,11 +10,10 @@ add_library(folioctl SHARED
   ${FOLIO_SRC}/FO_HtmlImpl1.cpp
   ${FOLIO_SRC}/frameviewer.cpp
   ${FOLIO_SRC}/html.cpp
-  ${FOLIO_SRC}/folioctl.rc
-  ${REPO_DIR}/resources/runtime/exports.def)
+  ${FOLIO_SRC}/folioctl.rc)
 add_dependencies(folioctl folioctl_tlb)
 target_include_directories(folioctl PRIVATE ${FOLIO_SRC} ${FOLIO_OUT} ${GEN_DIR}/folioctl)
-target_link_libraries(folioctl PRIVATE comreg gdi32 user32 msimg32 windowscodecs)
+target_link_libraries(folioctl PRIVATE comrt gdi32 user32 msimg32 windowscodecs)
 set_target_properties(folioctl PROPERTIES PREFIX "" OUTPUT_NAME folioctl SUFFIX ".ocx")
 set_source_files_properties(${FOLIO_SRC}/folioctl.rc PROPERTIES
   OBJECT_DEPENDS "${FOLIO_OUT}/folioctl.tlb;${GEN_DIR}/folioctl/bitmaps.rc")

@@ -1,19 +1,10 @@
-// The shared in-process server of the bitmap libraries: the creatable class
-// `test` with its member-less dispatch interface `_test`, its class factory,
-// registration and the four standard exports. Each library defines `g_library`.
+// The class every bitmap library serves: `test`, with its member-less
+// dispatch interface `_test`. The COM runtime (comrt) creates and registers
+// it; each library's identity (library.cpp) names its GUIDs and ProgID.
 #pragma once
 #include <windows.h>
 
 namespace comres {
-
-struct Library {
-  const wchar_t* name;  // "glyphset": the ProgID is "<name>.test"
-  GUID clsid;           // class `test`
-  GUID iid;             // dispatch interface `_test`
-  const GUID* classes;     // the `test` classes of all the libraries sharing the type library
-  const GUID* interfaces;  // and their `_test` interfaces, in the same order
-  size_t class_count;
-};
 
 // The type library every bitmap library carries: identity, version 4.0, locale 1033.
 constexpr GUID kLibId = {0xB5DB0829, 0xDBC0, 0x11D2, {0xBC, 0x5F, 0xF6, 0xAD, 0x5E, 0xFC, 0x64, 0x5F}};
@@ -23,6 +14,15 @@ constexpr LCID kLibLcid = 1033;
 // library: it describes the classes of all six.
 constexpr wchar_t kSharedTypeLib[] = L"\\2";
 
-}  // namespace comres
+// This library's `_test` interface (library.cpp).
+extern const GUID kTestInterface;
 
-extern const comres::Library g_library;
+// A new `test` object, asked for `riid`.
+HRESULT create_test(REFIID riid, void** out);
+
+// The module's handle and counts the runtime keeps.
+extern HINSTANCE g_module;
+extern LONG g_objects;  // live objects and factories
+extern LONG g_locks;    // IClassFactory::LockServer
+
+}  // namespace comres

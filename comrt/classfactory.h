@@ -7,9 +7,11 @@
 
 #include <new>
 
+#include "unknown.h"
+
 namespace comreg {
 
-class ClassFactory final : public IClassFactory {
+class ClassFactory final : public Unknown<ClassFactory, IClassFactory> {
  public:
   using Create = HRESULT (*)(REFIID riid, void** out);
   ClassFactory(Create create, LONG* objects, LONG* locks) : create_(create), objects_(objects), locks_(locks) {
@@ -18,20 +20,7 @@ class ClassFactory final : public IClassFactory {
   ~ClassFactory() { InterlockedDecrement(objects_); }
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-    if (!out) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IClassFactory) {
-      *out = static_cast<IClassFactory*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs_); }
-  ULONG STDMETHODCALLTYPE Release() override {
-    ULONG n = InterlockedDecrement(&refs_);
-    if (n == 0) delete this;
-    return n;
+    return query(riid, out, {&IID_IClassFactory});
   }
   HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID riid, void** out) override {
     if (!out) return E_POINTER;
@@ -64,7 +53,6 @@ class ClassFactory final : public IClassFactory {
   Create create_;
   LONG* objects_;
   LONG* locks_;
-  LONG refs_ = 1;
 };
 
 }  // namespace comreg

@@ -9,6 +9,8 @@ namespace comreg {
 
 std::wstring guid_string(REFGUID g);          // "{XXXXXXXX-...}"
 std::wstring module_path(HINSTANCE module);   // full path of the DLL
+// The description of `guid` in the module's type library (resource TYPELIB 1).
+HRESULT load_typeinfo(HINSTANCE module, REFGUID guid, ITypeInfo** out);
 
 // Registry views: a 64-bit Windows keeps classes and interfaces of 32-bit and
 // 64-bit servers apart. kOwnView is the view of this build, kOtherView the other.

@@ -25,6 +25,15 @@ std::wstring module_path(HINSTANCE module) {
   }
 }
 
+HRESULT load_typeinfo(HINSTANCE module, REFGUID guid, ITypeInfo** out) {
+  ITypeLib* tl = nullptr;
+  HRESULT hr = LoadTypeLibEx(module_path(module).c_str(), REGKIND_NONE, &tl);
+  if (FAILED(hr)) return hr;
+  hr = tl->GetTypeInfoOfGuid(guid, out);
+  tl->Release();
+  return hr;
+}
+
 bool set_string(const std::wstring& key, const wchar_t* name, const std::wstring& value, REGSAM view) {
   HKEY h;
   if (RegCreateKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_WRITE | view, nullptr, &h,
