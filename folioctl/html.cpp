@@ -1,4 +1,5 @@
 #include "html.h"
+#include "forms.h"
 
 #include <algorithm>
 #include <cctype>
@@ -784,6 +785,7 @@ struct Frag {
   int h = 0;
   int border = 0;
   int shift = 0;  // baseline offset
+  std::shared_ptr<forms::Control> control{};  // a form control of width w
   std::u16string_view text() const { return own.empty() ? str : std::u16string_view(own); }
   // Appends t; `stable` text lives as long as the document.
   void append(std::u16string_view t, bool stable) {
@@ -988,6 +990,14 @@ class Flow {
       image(n, st);
       return;
     }
+    if (id == kTag_other && forms::is_control(n)) {
+      control(n, st);
+      return;
+    }
+    if (id == kTag_other && forms::is_image_input(n)) {
+      image(n, st);
+      return;
+    }
     Style inner = st;
     if (id == kTag_b || id == kTag_strong) inner.font.bold = true;
     if (id == kTag_i || id == kTag_em || id == kTag_cite || id == kTag_var || id == kTag_dfn) inner.font.italic = true;
@@ -1143,7 +1153,7 @@ class Flow {
   bool same_style(const Style& st) {
     if (line_.empty()) return false;
     const Frag& b = line_.back();
-    return b.image < 0 && *b.font == st.font && b.color == st.color && b.link == st.link && b.shift == st.shift;
+    return b.image < 0 && !b.control && *b.font == st.font && b.color == st.color && b.link == st.link && b.shift == st.shift;
   }
 
   // An <img>: a box of the given or natural size in the line, or, when neither
@@ -1191,6 +1201,27 @@ class Flow {
     has_font_ = true;
   }
 
+  // A form control: an inline box on the line, its text on the line's baseline.
+  void control(const Node& n, const Style& st) {
+    auto c = std::make_shared<forms::Control>(forms::layout_control(n, m_, s_));
+    if (c->w <= 0 || c->h <= 0) return;
+    const bool gap = space_ && !line_.empty();
+    space_ = false;
+    const int spw = gap ? space_advance(st.font) : 0;
+    if (!line_.empty() && line_x_ + spw + c->w > right_ - left_) {
+      flush_line(false);
+    } else {
+      line_x_ += spw;
+    }
+    Frag f{line_x_, c->w, intern(st.font), {}, {}, st.color, st.link};
+    f.shift = st.shift;
+    f.control = std::move(c);
+    line_x_ += f.w;
+    line_.push_back(std::move(f));
+    line_font_ = st.font;
+    has_font_ = true;
+  }
+
   void place_at(std::u16string_view word, int w, const Style& st, bool stable) {
     if (same_style(st) && line_.back().x + line_.back().w == line_x_) {
       line_.back().append(word, stable);
@@ -1223,6 +1254,11 @@ class Flow {
     }
     int asc = 0, desc = 0;
     for (const Frag& f : line_) {
+      if (f.control) {
+        asc = std::max(asc, f.control->baseline - f.shift);
+        desc = std::max(desc, f.control->h - f.control->baseline + f.shift);
+        continue;
+      }
       if (f.image >= 0) {
         asc = std::max(asc, f.h);  // pictures stand on the baseline
         continue;
@@ -1258,6 +1294,22 @@ class Flow {
       pending_marker_.clear();
     }
     for (Frag& f : line_) {
+      if (f.control) {
+        const int x0 = left_ + shift + f.x, y0 = baseline + f.shift - f.control->baseline;
+        for (forms::Piece& p : f.control->pieces) {
+          Item it = p.item;
+          it.x += x0;
+          it.y += y0;
+          if (it.kind == Item::text) {
+            it.font = intern(p.font);
+            it.str = keep(std::move(p.text));
+          }
+          out_.items.push_back(it);
+        }
+        if (f.link >= 0) out_.link_areas.push_back({x0, y0, f.w, f.control->h, f.link});
+        max_x_ = std::max(max_x_, x0 + f.w);
+        continue;
+      }
       Item it;
       it.kind = f.image >= 0 ? Item::picture : Item::text;
       it.x = left_ + shift + f.x;
