@@ -369,6 +369,33 @@ FontDesc control_font(const Settings& s) {
   return f;
 }
 
+std::vector<Item> group_frame(int x0, int y0, int x1, int y1, int gap0, int gap1) {
+  std::vector<Item> out;
+  auto side = [&](int x, int y, int w, int h) {
+    if (w <= 0 || h <= 0) return;
+    Item it;
+    it.kind = Item::control;
+    it.part = etch;
+    it.x = x;
+    it.y = y;
+    it.w = w;
+    it.h = h;
+    out.push_back(it);
+  };
+  x1 = std::max(x1, x0 + 4);
+  y1 = std::max(y1, y0 + 4);
+  if (gap1 > gap0) {
+    side(x0, y0, std::clamp(gap0, x0, x1) - x0, 2);
+    side(std::clamp(gap1, x0, x1), y0, x1 - std::clamp(gap1, x0, x1), 2);
+  } else {
+    side(x0, y0, x1 - x0, 2);
+  }
+  side(x0, y0 + 2, 2, y1 - y0 - 4);
+  side(x1 - 2, y0 + 2, 2, y1 - y0 - 4);
+  side(x0, y1 - 2, x1 - x0, 2);
+  return out;
+}
+
 bool is_image_input(const Node& n) { return n.tag == "input" && input_type(n) == "image"; }
 
 bool is_control(const Node& n) {

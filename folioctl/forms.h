@@ -53,4 +53,8 @@ Control layout_control(const Node& n, Measurer& m, const Settings& s);
 // The face and size of the text in buttons, boxes and lists.
 FontDesc control_font(const Settings& s);
 
+// The etched frame of a <fieldset> around (x0, y0)-(x1, y1), its top side
+// open between gap0 and gap1 where the legend stands (no gap when gap1 <= gap0).
+std::vector<Item> group_frame(int x0, int y0, int x1, int y1, int gap0, int gap1);
+
 }  // namespace html::forms

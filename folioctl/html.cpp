@@ -998,6 +998,10 @@ class Flow {
       image(n, st);
       return;
     }
+    if (id == kTag_other && n.tag == "fieldset") {
+      fieldset(n, st, depth);
+      return;
+    }
     Style inner = st;
     if (id == kTag_b || id == kTag_strong) inner.font.bold = true;
     if (id == kTag_i || id == kTag_em || id == kTag_cite || id == kTag_var || id == kTag_dfn) inner.font.italic = true;
@@ -1220,6 +1224,57 @@ class Flow {
     line_.push_back(std::move(f));
     line_font_ = st.font;
     has_font_ = true;
+  }
+
+  // A <fieldset>: its content in an etched frame, the first <legend> standing
+  // in a gap of the frame's top side.
+  void fieldset(const Node& n, const Style& st, size_t depth) {
+    constexpr int kMargin = 2, kPadX = 10, kPadTop = 4, kPadBottom = 10;
+    block_break(0);
+    const size_t at = out_.items.size();
+    const int saved_l = left_, saved_r = right_, saved_max = max_x_, top = y_;
+    const int x0 = left_ + kMargin, x1 = std::max(x0 + 2 * (2 + kPadX) + 1, right_ - kMargin);
+    left_ = x0 + 2 + kPadX;
+    right_ = x1 - 2 - kPadX;
+    max_x_ = left_;
+    const Node* legend = nullptr;
+    for (const auto& c : n.children)
+      if (c->tag == "legend") {
+        legend = c.get();
+        break;
+      }
+    int gap0 = 0, gap1 = 0, frame_top = top + kMargin;
+    const size_t from = out_.items.size();
+    if (legend) {
+      y_ = top;
+      children(*legend, st, depth + 1);
+      flush_line(false);
+    }
+    if (out_.items.size() > from) {
+      for (size_t i = from; i < out_.items.size(); ++i) {
+        gap0 = i == from ? out_.items[i].x : std::min(gap0, out_.items[i].x);
+        gap1 = std::max(gap1, out_.items[i].x + out_.items[i].w);
+      }
+      gap0 -= 2;
+      gap1 += 2;
+      frame_top = std::max(top, (top + y_) / 2 - 1);
+    } else {
+      y_ = frame_top + 2;
+    }
+    y_ += kPadTop;
+    last_margin_ = kPadTop;
+    for (const auto& c : n.children)
+      if (c.get() != legend) node(*c, st, depth + 1);
+    block_break(0);
+    const int bottom = y_ + kPadBottom + 2;
+    std::vector<Item> frame = forms::group_frame(x0, frame_top, x1, bottom, gap0, gap1);
+    out_.items.insert(out_.items.begin() + long(at), frame.begin(), frame.end());
+    max_x_ = std::max(saved_max, max_x_ + kPadX + 2 + kMargin);
+    left_ = saved_l;
+    right_ = saved_r;
+    y_ = bottom + kMargin;
+    last_margin_ = 0;
+    block_break(0);
   }
 
   void place_at(std::u16string_view word, int w, const Style& st, bool stable) {

@@ -256,3 +256,53 @@ TEST(HtmlForms, ImageInputIsAPictureAndFormsAndLabelsFlow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HtmlForms, FieldsetIsAFramedGroupWithItsLegendInTheTopSide) {
+  const html::Layout l = lay("<p>before</p><fieldset><legend>Group</legend>inside</fieldset><p>after</p>", 400);
+  std::vector<const html::Item*> sides;
+  for (const html::Item& i : l.items)
+    if (i.kind == html::Item::control && i.part == html::forms::etch) sides.push_back(&i);
+  // The top side in two pieces around the legend, the left, right and bottom sides.
+  ASSERT_EQ(sides.size(), 5u);
+  const html::Item* legend = nullptr;
+  const html::Item* inside = nullptr;
+  const html::Item* before = nullptr;
+  const html::Item* after = nullptr;
+  for (const html::Item& i : l.items) {
+    if (i.kind != html::Item::text) continue;
+    const std::string t = u8(i.str);
+    (t == "Group" ? legend : t == "inside" ? inside : t == "before" ? before : after) = &i;
+  }
+  ASSERT_TRUE(legend && inside && before && after);
+  const html::Item& left_top = *sides[0];
+  const html::Item& right_top = *sides[1];
+  const html::Item& bottom = *sides[4];
+  EXPECT_EQ(left_top.y, right_top.y);
+  EXPECT_LE(left_top.x + left_top.w, legend->x);                // the gap holds the legend
+  EXPECT_GE(right_top.x, legend->x + legend->w);
+  EXPECT_GT(left_top.y, legend->y - legend->h);                 // the side runs through the legend's line
+  EXPECT_LT(left_top.y, legend->y);
+  EXPECT_GT(inside->x, left_top.x + 2);                         // content inside the frame
+  EXPECT_GT(inside->y - inside->h, legend->y);
+  EXPECT_LT(inside->y, bottom.y);
+  EXPECT_GT(after->y - after->h, bottom.y + bottom.h - 1);      // the next block below it
+  EXPECT_LT(before->y, left_top.y);
+  EXPECT_EQ(bottom.x + bottom.w, sides[3]->x + sides[3]->w);    // the right side closes it
+  // Paint order: the frame first, then what it holds.
+  EXPECT_LT(sides[0], legend);
+  // Without a legend the top side is whole; in a table cell the frame fits the content.
+  const html::Layout plain = lay("<fieldset>x</fieldset>");
+  int plain_sides = 0;
+  for (const html::Item& i : plain.items) plain_sides += i.kind == html::Item::control;
+  EXPECT_EQ(plain_sides, 4);
+  const html::Layout cell = lay("<table><tr><td><fieldset><legend>L</legend>abc</fieldset></td></tr></table>");
+  for (const html::Item& i : cell.items) {
+    if (i.kind == html::Item::control) {
+      EXPECT_LT(i.x + i.w, 150);
+    }
+  }
+}
+
+}  // namespace

@@ -2995,10 +2995,11 @@ int cmd_forms(const std::wstring& dir) {
       "all.html",
       "<form><p>Name: <input value='Jane Doe' size=12> Password: <input type=password value=secret size=8>"
       " <input type=submit> <input type=reset> <input type=button value=Help>"
-      "<p><label><input type=checkbox checked> Checked</label> <label><input type=checkbox> Not</label>"
+      "<fieldset><legend>Choices</legend><label><input type=checkbox checked> Checked</label>"
+      " <label><input type=checkbox> Not</label>"
       " <input type=radio name=r checked> One <input type=radio name=r> Two"
       " <input type=checkbox checked disabled> <input disabled value=off size=5>"
-      " <button>A <b>button</b></button> <input type=file size=10> <input type=hidden value=x>"
+      " <button>A <b>button</b></button> <input type=file size=10> <input type=hidden value=x></fieldset>"
       "<p>Pick <select><option>First<option selected>Second choice</select>"
       " <select size=3><option>Red<option selected>Green<option>Blue<option>Cyan</select>"
       " <select multiple><optgroup label=Fruit><option selected>Apple<option>Pear</optgroup>"
