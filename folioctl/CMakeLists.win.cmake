@@ -11,6 +11,7 @@ add_library(folioctl SHARED
   ${FOLIO_SRC}/frameviewer.cpp
   ${FOLIO_SRC}/html.cpp
   ${FOLIO_SRC}/forms.cpp
+  ${FOLIO_SRC}/formpaint.cpp
   ${FOLIO_SRC}/folioctl.rc
   ${REPO_DIR}/resources/runtime/exports.def)
 add_dependencies(folioctl folioctl_tlb)
