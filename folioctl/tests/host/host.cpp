@@ -2962,13 +2962,16 @@ int cmd_forms(const std::wstring& dir) {
   check(bt.found() && bt.w() >= 20 && bt.h() >= 15, "a button of %d x %d pixels", bt.w(), bt.h());
   if (bt.found()) {
     int bad = 0;  // raised: light above and left, dark below and right
-    for (int y = bt.top + 2; y <= bt.bottom - 2; ++y) bad += (button.at(bt.left, y) != light) + (button.at(bt.right, y) != dark);
-    for (int x = bt.left + 2; x <= bt.right - 2; ++x) bad += (button.at(x, bt.top) != light) + (button.at(x, bt.bottom) != dark);
+    for (int y = bt.top + 2; y <= bt.bottom - 2; ++y)
+      bad += (button.at(bt.left, y) != light) + (button.at(bt.right, y) != dark);
+    for (int x = bt.left + 2; x <= bt.right - 2; ++x)
+      bad += (button.at(x, bt.top) != light) + (button.at(x, bt.bottom) != dark);
     const int inside = (bt.w() - 4) * (bt.h() - 4);
     const int faced = count_in(button, bt.left + 2, bt.top + 2, bt.right - 1, bt.bottom - 1, face);
     const int text = count_in(button, bt.left + 2, bt.top + 2, bt.right - 1, bt.bottom - 1, ~0u);
-    check(bad == 0 && faced > inside / 2 && text > 10, "a raised button face with its caption (%d edge pixels off, %d of %d face, %d dark)",
-          bad, faced, inside, text);
+    check(bad == 0 && faced > inside / 2 && text > 10,
+          "a raised button face with its caption (%d edge pixels off, %d of %d face, %d dark)", bad, faced, inside,
+          text);
   }
 
   const Capture drop = show("select.html", "<select><option>Alpha<option selected>Beta</select>");
