@@ -1,4 +1,5 @@
 #include "frameviewer.h"
+#include "formpaint.h"
 
 #include <wincodec.h>
 #include <windowsx.h>
@@ -879,6 +880,9 @@ void TFrameViewer::paint_document(HDC dc, const RECT& area) {
         }
         break;
       }
+      case html::Item::control:
+        paint_control(dc, it, ox, oy);
+        break;
     }
   });
   if (first_font) SelectObject(dc, first_font);

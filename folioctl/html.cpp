@@ -1,4 +1,5 @@
 #include "html.h"
+#include "forms.h"
 
 #include <algorithm>
 #include <cctype>
@@ -784,6 +785,7 @@ struct Frag {
   int h = 0;
   int border = 0;
   int shift = 0;  // baseline offset
+  std::shared_ptr<forms::Control> control{};  // a form control of width w
   std::u16string_view text() const { return own.empty() ? str : std::u16string_view(own); }
   // Appends t; `stable` text lives as long as the document.
   void append(std::u16string_view t, bool stable) {
@@ -988,6 +990,18 @@ class Flow {
       image(n, st);
       return;
     }
+    if (id == kTag_other && forms::is_control(n)) {
+      control(n, st);
+      return;
+    }
+    if (id == kTag_other && forms::is_image_input(n)) {
+      image(n, st);
+      return;
+    }
+    if (id == kTag_other && n.tag == "fieldset") {
+      fieldset(n, st, depth);
+      return;
+    }
     Style inner = st;
     if (id == kTag_b || id == kTag_strong) inner.font.bold = true;
     if (id == kTag_i || id == kTag_em || id == kTag_cite || id == kTag_var || id == kTag_dfn) inner.font.italic = true;
@@ -1143,7 +1157,7 @@ class Flow {
   bool same_style(const Style& st) {
     if (line_.empty()) return false;
     const Frag& b = line_.back();
-    return b.image < 0 && *b.font == st.font && b.color == st.color && b.link == st.link && b.shift == st.shift;
+    return b.image < 0 && !b.control && *b.font == st.font && b.color == st.color && b.link == st.link && b.shift == st.shift;
   }
 
   // An <img>: a box of the given or natural size in the line, or, when neither
@@ -1191,6 +1205,78 @@ class Flow {
     has_font_ = true;
   }
 
+  // A form control: an inline box on the line, its text on the line's baseline.
+  void control(const Node& n, const Style& st) {
+    auto c = std::make_shared<forms::Control>(forms::layout_control(n, m_, s_));
+    if (c->w <= 0 || c->h <= 0) return;
+    const bool gap = space_ && !line_.empty();
+    space_ = false;
+    const int spw = gap ? space_advance(st.font) : 0;
+    if (!line_.empty() && line_x_ + spw + c->w > right_ - left_) {
+      flush_line(false);
+    } else {
+      line_x_ += spw;
+    }
+    Frag f{line_x_, c->w, intern(st.font), {}, {}, st.color, st.link};
+    f.shift = st.shift;
+    f.control = std::move(c);
+    line_x_ += f.w;
+    line_.push_back(std::move(f));
+    line_font_ = st.font;
+    has_font_ = true;
+  }
+
+  // A <fieldset>: its content in an etched frame, the first <legend> standing
+  // in a gap of the frame's top side.
+  void fieldset(const Node& n, const Style& st, size_t depth) {
+    constexpr int kMargin = 2, kPadX = 10, kPadTop = 4, kPadBottom = 10;
+    block_break(0);
+    const size_t at = out_.items.size();
+    const int saved_l = left_, saved_r = right_, saved_max = max_x_, top = y_;
+    const int x0 = left_ + kMargin, x1 = std::max(x0 + 2 * (2 + kPadX) + 1, right_ - kMargin);
+    left_ = x0 + 2 + kPadX;
+    right_ = x1 - 2 - kPadX;
+    max_x_ = left_;
+    const Node* legend = nullptr;
+    for (const auto& c : n.children)
+      if (c->tag == "legend") {
+        legend = c.get();
+        break;
+      }
+    int gap0 = 0, gap1 = 0, frame_top = top + kMargin;
+    const size_t from = out_.items.size();
+    if (legend) {
+      y_ = top;
+      children(*legend, st, depth + 1);
+      flush_line(false);
+    }
+    if (out_.items.size() > from) {
+      for (size_t i = from; i < out_.items.size(); ++i) {
+        gap0 = i == from ? out_.items[i].x : std::min(gap0, out_.items[i].x);
+        gap1 = std::max(gap1, out_.items[i].x + out_.items[i].w);
+      }
+      gap0 -= 2;
+      gap1 += 2;
+      frame_top = std::max(top, (top + y_) / 2 - 1);
+    } else {
+      y_ = frame_top + 2;
+    }
+    y_ += kPadTop;
+    last_margin_ = kPadTop;
+    for (const auto& c : n.children)
+      if (c.get() != legend) node(*c, st, depth + 1);
+    block_break(0);
+    const int bottom = y_ + kPadBottom + 2;
+    std::vector<Item> frame = forms::group_frame(x0, frame_top, x1, bottom, gap0, gap1);
+    out_.items.insert(out_.items.begin() + long(at), frame.begin(), frame.end());
+    max_x_ = std::max(saved_max, max_x_ + kPadX + 2 + kMargin);
+    left_ = saved_l;
+    right_ = saved_r;
+    y_ = bottom + kMargin;
+    last_margin_ = 0;
+    block_break(0);
+  }
+
   void place_at(std::u16string_view word, int w, const Style& st, bool stable) {
     if (same_style(st) && line_.back().x + line_.back().w == line_x_) {
       line_.back().append(word, stable);
@@ -1223,6 +1309,11 @@ class Flow {
     }
     int asc = 0, desc = 0;
     for (const Frag& f : line_) {
+      if (f.control) {
+        asc = std::max(asc, f.control->baseline - f.shift);
+        desc = std::max(desc, f.control->h - f.control->baseline + f.shift);
+        continue;
+      }
       if (f.image >= 0) {
         asc = std::max(asc, f.h);  // pictures stand on the baseline
         continue;
@@ -1258,6 +1349,22 @@ class Flow {
       pending_marker_.clear();
     }
     for (Frag& f : line_) {
+      if (f.control) {
+        const int x0 = left_ + shift + f.x, y0 = baseline + f.shift - f.control->baseline;
+        for (forms::Piece& p : f.control->pieces) {
+          Item it = p.item;
+          it.x += x0;
+          it.y += y0;
+          if (it.kind == Item::text) {
+            it.font = intern(p.font);
+            it.str = keep(std::move(p.text));
+          }
+          out_.items.push_back(it);
+        }
+        if (f.link >= 0) out_.link_areas.push_back({x0, y0, f.w, f.control->h, f.link});
+        max_x_ = std::max(max_x_, x0 + f.w);
+        continue;
+      }
       Item it;
       it.kind = f.image >= 0 ? Item::picture : Item::text;
       it.x = left_ + shift + f.x;

@@ -96,8 +96,9 @@ struct Settings {
 // own text wherever the characters stand together there, and their font one
 // of the layout's fonts; a layout lives no longer than its document.
 struct Item {
-  enum Kind : uint8_t { text, rect, frame, rule, disc, picture } kind = text;
+  enum Kind : uint8_t { text, rect, frame, rule, disc, picture, control } kind = text;
   uint8_t border = 0;              // picture: frame width
+  uint8_t part = 0, state = 0;     // control: what it paints and how (forms::Part, forms::State)
   int x = 0, y = 0, w = 0, h = 0;  // text: x and baseline y (raised or lowered for <sup>, <sub>); others: top left
   const FontDesc* font = nullptr;  // text; picture: the font of its alternative text
   std::u16string_view str;         // text; picture: its alternative text

@@ -25,6 +25,7 @@
 //   folio_host typography DIR         struck text and raised or lowered text, as drawn
 //   folio_host faces DIR              face lists tried in order, generic families as fallbacks
 //   folio_host hscroll PAGE DIR       content wider than the view scrolls sideways
+//   folio_host forms DIR              form controls drawn with their values
 //   folio_host copies DIR COPYDIR     a second copy of a library registered and unregistered
 //   folio_host encodings DIR          one Czech page in six encodings and as references draws the same
 //
@@ -2860,6 +2861,168 @@ int cmd_loadtime(int mb, const std::wstring& file, int argc, wchar_t** ocx) {
   return g_failures;
 }
 
+
+// ------------------------------------------------------------------ form controls
+uint32_t sys_rgb(int index) {
+  const COLORREF c = GetSysColor(index);
+  return (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c);
+}
+
+// The smallest box holding every pixel of a capture that is not `bg`.
+struct Extent {
+  int left = -1, top = -1, right = -1, bottom = -1;
+  bool found() const { return left >= 0; }
+  int w() const { return right - left + 1; }
+  int h() const { return bottom - top + 1; }
+};
+Extent extent_except(const Capture& c, uint32_t bg) {
+  Extent e;
+  for (int y = 0; y < c.h; ++y)
+    for (int x = 0; x < c.w; ++x)
+      if (c.at(x, y) != bg) {
+        if (e.left < 0 || x < e.left) e.left = x;
+        if (e.top < 0) e.top = y;
+        e.right = std::max(e.right, x);
+        e.bottom = y;
+      }
+  return e;
+}
+
+// Pixels of colour rgb (or dark ones, for rgb ~0u) in columns [x0, x1) and rows [y0, y1).
+int count_in(const Capture& c, int x0, int y0, int x1, int y1, uint32_t rgb) {
+  int n = 0;
+  for (int y = std::max(0, y0); y < std::min(c.h, y1); ++y)
+    for (int x = std::max(0, x0); x < std::min(c.w, x1); ++x) n += rgb == ~0u ? c.dark(x, y) : c.at(x, y) == rgb;
+  return n;
+}
+
+// Form controls drawn on a green page, one page a control, found by the pixels
+// that are not green: a text box's sunken frame, a check mark only in a checked
+// box, a raised button face, the arrow of a drop-down box.
+int cmd_forms(const std::wstring& dir) {
+  CreateDirectoryW(dir.c_str(), nullptr);
+  HWND w = make_host_window();
+  Site site(w);
+  Hosted h;
+  if (!host(h, site, w)) return g_failures;
+  check(h.activate(OLEIVERB_INPLACEACTIVATE), "control activates in place");
+  const uint32_t green = 0x00FF00;
+  auto show = [&](const char* name, const std::string& body) {
+    const std::wstring file = dir + L"\\" + std::wstring(name, name + std::strlen(name));
+    write_text(file, "<html><body bgcolor='#00FF00'>" + body + "</body></html>");
+    check(call_method1(h.d, file, nullptr) == S_OK, "%s shown", name);
+    pump();
+    return drawn(h.d);
+  };
+  const uint32_t shadow = sys_rgb(COLOR_BTNSHADOW), dark = sys_rgb(COLOR_3DDKSHADOW),
+                 light = sys_rgb(COLOR_BTNHIGHLIGHT), face = sys_rgb(COLOR_BTNFACE), window = sys_rgb(COLOR_WINDOW),
+                 ink = sys_rgb(COLOR_WINDOWTEXT), button_ink = sys_rgb(COLOR_BTNTEXT);
+  // The sides of a 3-D edge, corners left out: the colours of its outer and inner rings.
+  auto edge_faults = [](const Capture& c, const Extent& e, uint32_t outer_tl, uint32_t inner_tl, uint32_t outer_br) {
+    int bad = 0;
+    for (int y = e.top + 2; y <= e.bottom - 2; ++y)
+      bad += (c.at(e.left, y) != outer_tl) + (c.at(e.left + 1, y) != inner_tl) + (c.at(e.right, y) != outer_br);
+    for (int x = e.left + 2; x <= e.right - 2; ++x)
+      bad += (c.at(x, e.top) != outer_tl) + (c.at(x, e.top + 1) != inner_tl) + (c.at(x, e.bottom) != outer_br);
+    return bad;
+  };
+
+  const Capture box = show("textbox.html", "<input size=10 value='Hello'>");
+  save_png(dir + L"\\textbox.png", box);
+  const Extent tb = extent_except(box, green);
+  check(tb.found() && tb.w() >= 50 && tb.w() <= 200 && tb.h() >= 15 && tb.h() <= 40, "a text box of %d x %d pixels",
+        tb.w(), tb.h());
+  if (tb.found()) {
+    check(edge_faults(box, tb, shadow, dark, light) == 0, "the text box has a sunken frame (%d pixels off)",
+          edge_faults(box, tb, shadow, dark, light));
+    const int inside = (tb.w() - 4) * (tb.h() - 4);
+    const int white = count_in(box, tb.left + 2, tb.top + 2, tb.right - 1, tb.bottom - 1, window);
+    const int text = count_in(box, tb.left + 2, tb.top + 2, tb.right - 1, tb.bottom - 1, ~0u);
+    check(white > inside / 2 && text > 15, "a white well with its value in it (%d of %d white, %d dark)", white, inside,
+          text);
+  }
+
+  int marks[2] = {-1, -1};
+  for (int checked = 0; checked < 2; ++checked) {
+    const Capture c = show(checked ? "checked.html" : "unchecked.html",
+                           checked ? "<input type=checkbox checked>" : "<input type=checkbox>");
+    const Extent e = extent_except(c, green);
+    check(e.found() && e.w() == 13 && e.h() == 13, "a check box of 13 x 13 pixels (%d x %d)", e.w(), e.h());
+    if (!e.found()) continue;
+    check(edge_faults(c, e, shadow, dark, light) == 0, "the check box is sunken");
+    marks[checked] = count_in(c, e.left + 2, e.top + 2, e.right - 1, e.bottom - 1, ink);
+    if (checked) save_png(dir + L"\\checked.png", c);
+  }
+  check(marks[1] >= 15 && marks[0] == 0, "a check mark in the checked box only (%d and %d pixels)", marks[1],
+        marks[0]);
+
+  const Capture button = show("button.html", "<input type=submit value='Go'>");
+  save_png(dir + L"\\button.png", button);
+  const Extent bt = extent_except(button, green);
+  check(bt.found() && bt.w() >= 20 && bt.h() >= 15, "a button of %d x %d pixels", bt.w(), bt.h());
+  if (bt.found()) {
+    int bad = 0;  // raised: light above and left, dark below and right
+    for (int y = bt.top + 2; y <= bt.bottom - 2; ++y)
+      bad += (button.at(bt.left, y) != light) + (button.at(bt.right, y) != dark);
+    for (int x = bt.left + 2; x <= bt.right - 2; ++x)
+      bad += (button.at(x, bt.top) != light) + (button.at(x, bt.bottom) != dark);
+    const int inside = (bt.w() - 4) * (bt.h() - 4);
+    const int faced = count_in(button, bt.left + 2, bt.top + 2, bt.right - 1, bt.bottom - 1, face);
+    const int text = count_in(button, bt.left + 2, bt.top + 2, bt.right - 1, bt.bottom - 1, ~0u);
+    check(bad == 0 && faced > inside / 2 && text > 10,
+          "a raised button face with its caption (%d edge pixels off, %d of %d face, %d dark)", bad, faced, inside,
+          text);
+  }
+
+  const Capture drop = show("select.html", "<select><option>Alpha<option selected>Beta</select>");
+  save_png(dir + L"\\select.png", drop);
+  const Extent sd = extent_except(drop, green);
+  check(sd.found() && sd.w() >= 40 && sd.h() >= 15, "a drop-down box of %d x %d pixels", sd.w(), sd.h());
+  if (sd.found()) {
+    check(edge_faults(drop, sd, shadow, dark, light) == 0, "the drop-down box is sunken");
+    // The arrow: rows of 7, 5, 3 and 1 pixels of button text, one under the other, in the rightmost 20 columns.
+    std::vector<int> runs;
+    for (int y = sd.top; y <= sd.bottom; ++y) {
+      const int n = count_in(drop, sd.right - 19, y, sd.right + 1, y + 1, button_ink);
+      if (n > 0) runs.push_back(n);
+    }
+    check(runs == std::vector<int>({7, 5, 3, 1}), "the drop-down arrow's rows (%d rows)", int(runs.size()));
+    const int faced = count_in(drop, sd.right - 17, sd.top + 2, sd.right - 1, sd.bottom - 1, face);
+    check(faced > 100, "on a button face (%d pixels)", faced);
+    const int text = count_in(drop, sd.left + 2, sd.top + 2, sd.right - 20, sd.bottom - 1, ~0u);
+    check(text > 15, "the selected option shown (%d dark pixels)", text);
+  }
+
+  // Every kind together, for the eye; a list box shows its selected row highlighted.
+  const Capture all = show(
+      "all.html",
+      "<form><p>Name: <input value='Jane Doe' size=12> Password: <input type=password value=secret size=8>"
+      " <input type=submit> <input type=reset> <input type=button value=Help>"
+      "<fieldset><legend>Choices</legend><label><input type=checkbox checked> Checked</label>"
+      " <label><input type=checkbox> Not</label>"
+      " <input type=radio name=r checked> One <input type=radio name=r> Two"
+      " <input type=checkbox checked disabled> <input disabled value=off size=5>"
+      " <button>A <b>button</b></button> <input type=file size=10> <input type=hidden value=x></fieldset>"
+      "<p>Pick <select><option>First<option selected>Second choice</select>"
+      " <select size=3><option>Red<option selected>Green<option>Blue<option>Cyan</select>"
+      " <select multiple><optgroup label=Fruit><option selected>Apple<option>Pear</optgroup>"
+      "<option selected>Nut</select>"
+      "<p><textarea rows=3 cols=24>First line\n\tTabbed\nA line too long for the box to hold</textarea>"
+      " <input maxlength=3 value=abcdef size=6> <input type=number value=42 size=4>"
+      "</form>");
+  save_png(dir + L"\\forms.png", all);
+  check(count_colour(all, sys_rgb(COLOR_HIGHLIGHT)) > 100, "selected rows of list boxes highlighted (%lu pixels)",
+        static_cast<unsigned long>(count_colour(all, sys_rgb(COLOR_HIGHLIGHT))));
+
+  // Sizes from a hostile page are held to what a window can show.
+  const Capture huge = show("huge.html",
+                            "<input size=2147483647 maxlength=-1 value=x><textarea rows=99999999 cols=99999999>"
+                            "x</textarea><select size=99999999 multiple><option selected>x</select>");
+  check(count_colour(huge, shadow) > 100, "a page of huge controls draws");
+  unhost(h);
+  return g_failures;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -2898,6 +3061,7 @@ int wmain(int argc, wchar_t** argv) {
   else if (cmd == L"typography" && argc == 3) rc = cmd_typography(argv[2]);
   else if (cmd == L"faces" && argc == 3) rc = cmd_faces(argv[2]);
   else if (cmd == L"hscroll" && argc == 4) rc = cmd_hscroll(argv[2], argv[3]);
+  else if (cmd == L"forms" && argc == 3) rc = cmd_forms(argv[2]);
   else if (cmd == L"copies" && argc == 4) rc = cmd_copies(argv[2], argv[3]);
   else if (cmd == L"loadtime" && argc >= 5) rc = cmd_loadtime(_wtoi(argv[2]), argv[3], argc - 4, argv + 4);
   else std::printf("FAIL: unknown command or arguments\n");
