@@ -10,6 +10,7 @@ add_library(folioctl SHARED
   ${FOLIO_SRC}/FO_HtmlImpl1.cpp
   ${FOLIO_SRC}/frameviewer.cpp
   ${FOLIO_SRC}/html.cpp
+  ${FOLIO_SRC}/css.cpp
   ${FOLIO_SRC}/folioctl.rc
   ${REPO_DIR}/resources/runtime/exports.def)
 add_dependencies(folioctl folioctl_tlb)
