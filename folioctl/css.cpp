@@ -591,12 +591,15 @@ void StyleSheet::add_rule(std::string_view selectors, std::string_view body) {
 }
 
 void StyleSheet::match(const html::Node& n, const std::vector<const html::Node*>& path,
-                       std::vector<uint32_t>& out) const {
+                       std::vector<uint32_t>& out, size_t& budget) const {
   out.clear();
   if (rules_.empty()) return;
   auto consider = [&](const std::vector<uint32_t>& candidates) {
-    for (uint32_t i : candidates)
+    for (uint32_t i : candidates) {
+      if (budget == 0) return;
+      --budget;
       if (matches(rules_[i], n, path)) out.push_back(i);
+    }
   };
   if (const std::string* id = n.attr("id"); id && !by_id_.empty())
     if (auto it = by_id_.find(lowered(*id)); it != by_id_.end()) consider(it->second);
@@ -625,6 +628,7 @@ void cascade(html::Document& doc) {
   std::map<std::pair<std::vector<uint32_t>, std::string>, int> lists;
   std::vector<const html::Node*> path;
   std::vector<uint32_t> matched;
+  size_t budget = StyleSheet::kMatchBudget;
   // Depth first without recursion: the node, and the index of its next child.
   std::vector<std::pair<html::Node*, size_t>> stack{{&doc.root, 0}};
   while (!stack.empty()) {
@@ -636,7 +640,7 @@ void cascade(html::Document& doc) {
     }
     html::Node& n = *node->children[next++];
     if (n.tag.empty()) continue;
-    sheet.match(n, path, matched);
+    sheet.match(n, path, matched, budget);
     const std::string* inline_style = n.attr("style");
     if (!matched.empty() || (inline_style && !inline_style->empty())) {
       auto key = std::make_pair(matched, inline_style ? *inline_style : std::string());
@@ -648,6 +652,12 @@ void cascade(html::Document& doc) {
         if (inline_style)
           for (Declaration& d : parse_declarations(*inline_style)) (d.important ? important : all).push_back(std::move(d));
         all.insert(all.end(), std::make_move_iterator(important.begin()), std::make_move_iterator(important.end()));
+        // The last few of each property: the one that applies, and earlier ones for when it holds a bad value.
+        size_t seen[kListStyleType + 1] = {};
+        size_t kept = all.size();
+        for (size_t i = all.size(); i-- > 0;)
+          if (seen[all[i].property]++ < StyleSheet::kKeptPerProperty && --kept != i) all[kept] = std::move(all[i]);
+        all.erase(all.begin(), all.begin() + long(kept));
         it = lists.emplace(std::move(key), all.empty() ? -1 : int(styles->lists_.size())).first;
         if (!all.empty()) styles->lists_.push_back(std::move(all));
       }

@@ -87,10 +87,14 @@ class StyleSheet {
   const Rule& rule(uint32_t i) const { return rules_[i]; }
   // The rules that match element `n` under `path` (its ancestors, outermost
   // first), in cascade order: by specificity, then as written.
-  void match(const html::Node& n, const std::vector<const html::Node*>& path, std::vector<uint32_t>& out) const;
+  // Each rule tried costs one of `budget`; none is tried once it is spent.
+  void match(const html::Node& n, const std::vector<const html::Node*>& path, std::vector<uint32_t>& out,
+             size_t& budget) const;
 
   // Bounds against hostile sheets; what lies beyond is ignored.
   static constexpr size_t kMaxRules = 20000, kMaxParts = 32, kMaxClasses = 16;
+  // Rules tried for a whole document, and declarations kept per property of an element.
+  static constexpr size_t kMatchBudget = 40'000'000, kKeptPerProperty = 8;
 
  private:
   void add_rules(std::string_view text, int nesting);

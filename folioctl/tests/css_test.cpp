@@ -321,6 +321,15 @@ TEST(CssRobustness, HostileSheetsAndValues) {
   EXPECT_EQ(deep->font->px, 400);
   EXPECT_LE(l.content_width, 100000 + 600);
 
+  // Many rules that all match many elements: the work is bounded, and an
+  // element keeps the declarations that decide it.
+  std::string rules = "<style>", divs;
+  for (int i = 0; i < 3000; ++i) rules += "div { color: #0000" + std::string(i % 2 ? "ff" : "fe") + " }";
+  rules += "div { color: bad } div { color: also-bad }</style>";
+  for (int i = 0; i < 2000; ++i) divs += "<div>d</div>";
+  const html::Layout many_rules = lay(rules + divs + "<div>last</div>");
+  EXPECT_EQ(word(many_rules, "d")->color, 0x0000FFu);
+
   std::mt19937 rng(7);
   const std::string alphabet = "{}();:,.#*>+~@!'\"/\\ abcdpx%-0123456789\n";
   for (int round = 0; round < 300; ++round) {
