@@ -12,6 +12,7 @@ add_library(folioctl SHARED
   ${FOLIO_SRC}/html.cpp
   ${FOLIO_SRC}/forms.cpp
   ${FOLIO_SRC}/formpaint.cpp
+  ${FOLIO_SRC}/css.cpp
   ${FOLIO_SRC}/folioctl.rc)
 add_dependencies(folioctl folioctl_tlb)
 target_include_directories(folioctl PRIVATE ${FOLIO_SRC} ${FOLIO_OUT} ${GEN_DIR}/folioctl)

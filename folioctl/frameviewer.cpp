@@ -833,7 +833,11 @@ void TFrameViewer::paint_document(HDC dc, const RECT& area) {
       case html::Item::frame: {
         RECT r{it.x + ox, it.y + oy, it.x + it.w + ox, it.y + it.h + oy};
         HBRUSH b = CreateSolidBrush(to_colorref(it.color));
-        FrameRect(dc, &r, b);
+        // A frame `border` pixels wide (one when not given), drawn inwards.
+        for (int k = 0; k < std::max(1, int(it.border)) && r.right > r.left && r.bottom > r.top; ++k) {
+          FrameRect(dc, &r, b);
+          InflateRect(&r, -1, -1);
+        }
         DeleteObject(b);
         break;
       }

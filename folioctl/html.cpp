@@ -1,6 +1,8 @@
 #include "html.h"
 #include "forms.h"
 
+#include "css.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -660,6 +662,7 @@ Document parse_text(const std::u16string& s) {
       b.end(name);
       continue;
     }
+    const bool sheet = name == "style" && css::for_screen(attrs);
     b.start(name, std::move(attrs));
     // A line break right after the start tag of preformatted text is not content.
     if (name == "pre" || name == "listing") {
@@ -677,6 +680,8 @@ Document parse_text(const std::u16string& s) {
         doc.title = decode_entities(s, i, stop);
       } else if (name == "textarea" || name == "xmp") {
         b.text(name == "xmp" ? s.substr(i, stop - i) : decode_entities(s, i, stop));
+      } else if (sheet) {
+        doc.style_text += narrow_utf8(s.substr(i, stop - i)) + "\n";
       }
       b.end(name);
       if (e == std::u16string::npos) {
@@ -689,6 +694,7 @@ Document parse_text(const std::u16string& s) {
     }
   }
   flush_text(n);
+  css::cascade(doc);
   return doc;
 }
 
@@ -770,6 +776,8 @@ struct Style {
   bool pre = false;    // keep spaces and line ends
   int align = 0;       // 0 left, 1 centre, 2 right
   int shift = 0;       // baseline offset in pixels: negative raised (<sup>), positive lowered (<sub>)
+  bool has_bg = false;  // a background behind the text (CSS on an inline element)
+  uint32_t bg = 0;
 };
 
 // A piece of a line: a view of the document's text while its characters
@@ -786,6 +794,8 @@ struct Frag {
   int border = 0;
   int shift = 0;  // baseline offset
   std::shared_ptr<forms::Control> control{};  // a form control of width w
+  bool has_bg = false;
+  uint32_t bg = 0;
   std::u16string_view text() const { return own.empty() ? str : std::u16string_view(own); }
   // Appends t; `stable` text lives as long as the document.
   void append(std::u16string_view t, bool stable) {
@@ -863,12 +873,24 @@ class Flow {
     if (id == kTag_head || id == kTag_script || id == kTag_style || id == kTag_title || id == kTag_meta ||
         id == kTag_link || id == kTag_base)
       return;
+    const css::Box box = css_box(n, st);
+    if (box.display == css::Box::none) return;
     if (id == kTag_body) {
       uint32_t c;
       if (const std::string* bg = n.attr("bgcolor"); bg && parse_color(*bg, c)) out_.background = c;
       if (const std::string* tc = n.attr("text"); tc && parse_color(*tc, c)) st.color = c;
       if (const std::string* lc = n.attr("link"); lc && parse_color(*lc, c)) link_color_ = c;
+      restyle(st, box);
+      if (box.has_background) out_.background = box.background;
+      // The body's own margins stand for the viewer's.
+      const int saved_l = left_, saved_r = right_;
+      left_ = std::min(right_ - 1, std::max(0, left_ - s_.margin + box.margin_or(3, s_.margin)));
+      right_ = std::max(left_ + 1, right_ + s_.margin - box.margin_or(1, s_.margin));
+      if (out_.items.empty() && line_.empty() && y_ == s_.margin) y_ = box.margin_or(0, s_.margin);
       children(n, st, depth);
+      if (left_ != saved_l || right_ != saved_r) flush_line(false);
+      left_ = saved_l;
+      right_ = saved_r;
       return;
     }
     if (id == kTag_br) {
@@ -910,37 +932,50 @@ class Flow {
         margin = inner.font.px * 2 / 3;
       }
       if (id == kTag_address) inner.font.italic = true;
-      block_break(margin);
+      restyle(inner, box);
+      if (box.display == css::Box::inline_) {
+        children(n, inner, depth);
+        return;
+      }
+      block_break(box.margin_or(0, margin));
       const int saved_l = left_, saved_r = right_;
       if (id == kTag_blockquote) {
         left_ += 40;
         right_ = std::max(left_ + 1, right_ - 40);
       }
       if (id == kTag_dd) left_ += 40;
+      const Opened opened = open_box(box);
       const int saved_align = align_;
       align_ = inner.align;
       children(n, inner, depth);
-      block_break(margin);
+      close_box(box, opened);
+      block_break(box.margin_or(2, margin));
       align_ = saved_align;
       left_ = saved_l;
       right_ = saved_r;
       return;
     }
     if (id == kTag_ul || id == kTag_ol || id == kTag_menu || id == kTag_dir) {
-      block_break(list_depth_ == 0 ? st.font.px : 0);
+      restyle(st, box);
+      block_break(box.margin_or(0, list_depth_ == 0 ? st.font.px : 0));
       const int saved_l = left_;
-      left_ = std::min(right_ - 1, left_ + 40);
+      left_ = std::min(right_ - 1, left_ + box.margin_or(3, 0) + box.padding_or(3, 40));
       ++list_depth_;
       int counter = to_int(n.attr("start"), 1);
       for (const auto& c : n.children) {
         if (c->tag == "li") {
-          pending_marker_ = id == kTag_ol ? std::u16string(u"") + to_u16(std::to_string(counter++) + ".")
-                                      : std::u16string(u"\u2022");
-          marker_font_ = st.font;
-          marker_color_ = st.color;
+          const css::Box item = css_box(*c, st);
+          if (item.display == css::Box::none) continue;
+          Style li = st;
+          restyle(li, item);
+          pending_marker_ = box.no_marker || item.no_marker ? std::u16string()
+                            : id == kTag_ol ? std::u16string(u"") + to_u16(std::to_string(counter++) + ".")
+                                            : std::u16string(u"\u2022");
+          marker_font_ = li.font;
+          marker_color_ = li.color;
           block_break(0);
           if (const std::string* id = c->attr("id")) anchor(*id);
-          children(*c, st, depth + 1);
+          children(*c, li, depth + 1);
           block_break(0);
           if (!pending_marker_.empty()) {  // empty item: the marker gets its own line
             line_break(st);
@@ -951,10 +986,11 @@ class Flow {
       }
       --list_depth_;
       left_ = saved_l;
-      block_break(list_depth_ == 0 ? st.font.px : 0);
+      block_break(box.margin_or(2, list_depth_ == 0 ? st.font.px : 0));
       return;
     }
     if (id == kTag_li) {  // outside a list
+      restyle(st, box);
       block_break(0);
       children(n, st, depth);
       block_break(0);
@@ -968,6 +1004,7 @@ class Flow {
       inner.font.alternates.clear();
       inner.font.fixed = true;
       inner.font.px = std::max(6, s_.default_px * 13 / 16);
+      restyle(inner, box);
       children(n, inner, depth);
       flush_line(false);
       block_break(st.font.px);
@@ -981,13 +1018,14 @@ class Flow {
         block_break(0);
         return;
       }
+      restyle(st, box);
       ++table_depth_;
-      table(n, st, depth);
+      table(n, st, depth, box);
       --table_depth_;
       return;
     }
     if (id == kTag_img) {
-      image(n, st);
+      image(n, st, box);
       return;
     }
     if (id == kTag_other && forms::is_control(n)) {
@@ -1050,10 +1088,35 @@ class Flow {
         inner.font.underline = true;
       }
     }
+    restyle(inner, box);
+    if (box.has_background) {
+      if (t == "html") {
+        out_.background = box.background;
+      } else {
+        inner.has_bg = true;
+        inner.bg = box.background;
+      }
+    }
+    if (box.display == css::Box::block) {
+      // An inline element shown as a block.
+      block_break(box.margin_or(0, 0));
+      const int saved_l = left_, saved_r = right_, saved_align = align_;
+      inner.has_bg = false;
+      const Opened opened = open_box(box);
+      align_ = inner.align;
+      children(n, inner, depth);
+      close_box(box, opened);
+      block_break(box.margin_or(2, 0));
+      align_ = saved_align;
+      left_ = saved_l;
+      right_ = saved_r;
+      return;
+    }
     children(n, inner, depth);
   }
 
   void set_link_color(uint32_t c) { link_color_ = c; }
+  void set_styles(const css::Cascade* styles) { styles_ = styles; }
 
  private:
   static std::u16string to_u16(const std::string& s) {
@@ -1065,6 +1128,66 @@ class Flow {
   std::u16string_view keep(std::u16string&& t) {
     out_.texts.push_back(std::move(t));
     return out_.texts.back();
+  }
+
+  // What the element's style sheet rules and style attribute set, read in its context.
+  css::Box css_box(const Node& n, const Style& st) const {
+    if (!styles_ || n.style < 0 || size_t(n.style) >= styles_->size()) return {};
+    return css::compute(styles_->at(n.style), {st.font.px, s_.default_px, right_ - left_, st.color});
+  }
+  static void restyle(Style& st, const css::Box& b) { b.apply_text(st.font, st.color, st.align); }
+
+  // A block's CSS box around its content: margins, border and padding narrow
+  // its lines, its background goes under them and its border around them.
+  struct Opened {
+    int left, right, top;
+    size_t at;
+  };
+  Opened open_box(const css::Box& b) {
+    Opened o{left_, right_, y_, out_.items.size()};
+    if (!b.boxed()) return o;
+    const int bw = std::max(0, b.border);
+    o.left = std::min(right_ - 1, left_ + b.margin_or(3, 0));
+    o.right = std::max(o.left + 1, right_ - b.margin_or(1, 0));
+    left_ = std::min(o.right - 1, o.left + bw + b.padding_or(3, 0));
+    right_ = std::max(left_ + 1, o.right - bw - b.padding_or(1, 0));
+    if (bw + b.padding_or(0, 0) > 0) {
+      y_ += bw + b.padding_or(0, 0);
+      last_margin_ = 0;  // margins inside do not collapse through a border or padding
+    }
+    return o;
+  }
+  void close_box(const css::Box& b, const Opened& o) {
+    if (b.boxed()) {
+      flush_line(false);
+      const int bw = std::max(0, b.border);
+      if (bw + b.padding_or(2, 0) > 0) {
+        y_ += bw + b.padding_or(2, 0);
+        last_margin_ = 0;
+      }
+      if (b.has_background) {
+        Item it;
+        it.kind = Item::rect;
+        it.x = o.left;
+        it.y = o.top;
+        it.w = o.right - o.left;
+        it.h = y_ - o.top;
+        it.color = b.background;
+        out_.items.insert(out_.items.begin() + long(o.at), it);
+      }
+      if (bw > 0) {
+        Item it;
+        it.kind = Item::frame;
+        it.border = uint8_t(bw);
+        it.x = o.left;
+        it.y = o.top;
+        it.w = o.right - o.left;
+        it.h = y_ - o.top;
+        it.color = b.border_color;
+        out_.items.push_back(it);
+      }
+      max_x_ = std::max(max_x_, o.right);
+    }
   }
 
   void anchor(const std::string& name) {
@@ -1157,17 +1280,20 @@ class Flow {
   bool same_style(const Style& st) {
     if (line_.empty()) return false;
     const Frag& b = line_.back();
-    return b.image < 0 && !b.control && *b.font == st.font && b.color == st.color && b.link == st.link && b.shift == st.shift;
+    return b.image < 0 && !b.control && *b.font == st.font && b.color == st.color && b.link == st.link &&
+           b.shift == st.shift && b.has_bg == st.has_bg && (!b.has_bg || b.bg == st.bg);
   }
 
   // An <img>: a box of the given or natural size in the line, or, when neither
   // is known, its alternative text.
-  void image(const Node& n, const Style& st) {
+  void image(const Node& n, const Style& st, const css::Box& box) {
     const std::string* src = n.attr("src");
     const std::string* alt = n.attr("alt");
     const std::u16string alt16 = alt ? to_u16(*alt) : std::u16string();
     const int avail = right_ - left_;
     int w = length(n.attr("width"), avail, -1), h = length(n.attr("height"), avail, -1);
+    if (box.width >= 0) w = box.width;
+    if (box.height >= 0) h = box.height;
     int iw = 0, ih = 0;
     const bool natural = src && !src->empty() && m_.image_size(*src, iw, ih) && iw > 0 && ih > 0;
     if (natural) {
@@ -1198,6 +1324,7 @@ class Flow {
     f.image = int(out_.images.size());
     f.h = h;
     f.border = std::clamp(to_int(n.attr("border"), st.link >= 0 ? 1 : 0), 0, 20);
+    if (box.border >= 0) f.border = box.border;
     out_.images.push_back(src ? *src : std::string());
     line_.push_back(std::move(f));
     line_x_ += w;
@@ -1284,6 +1411,8 @@ class Flow {
     } else {
       Frag f{line_x_, w, intern(st.font), {}, {}, st.color, st.link};
       f.shift = st.shift;
+      f.has_bg = st.has_bg;
+      f.bg = st.bg;
       f.append(word, stable);
       line_.push_back(std::move(f));
     }
@@ -1349,6 +1478,16 @@ class Flow {
       pending_marker_.clear();
     }
     for (Frag& f : line_) {
+      if (f.has_bg) {
+        Item r;
+        r.kind = Item::rect;
+        r.x = left_ + shift + f.x;
+        r.y = y_;
+        r.w = f.w;
+        r.h = asc + desc;
+        r.color = f.bg;
+        out_.items.push_back(r);
+      }
       if (f.control) {
         const int x0 = left_ + shift + f.x, y0 = baseline + f.shift - f.control->baseline;
         for (forms::Piece& p : f.control->pieces) {
@@ -1404,9 +1543,11 @@ class Flow {
     int row, col, span;
     Style style;
     int min_w = 0, max_w = 0;
+    css::Box box = {};
+    int pad[4] = {0, 0, 0, 0};  // top, right, bottom, left
   };
 
-  void table(const Node& n, const Style& st, size_t depth) {
+  void table(const Node& n, const Style& st, size_t depth, const css::Box& box) {
     block_break(0);
     std::vector<std::vector<const Node*>> rows;
     std::vector<const Node*> row_nodes;
@@ -1433,12 +1574,15 @@ class Flow {
     };
     collect(n, depth);
     if (rows.empty()) return;
-    const int border = std::clamp(to_int(n.attr("border"), 0), 0, 20);
+    int border = std::clamp(to_int(n.attr("border"), 0), 0, 20);
+    const bool cell_frames = border > 0;  // CSS borders of a table frame only the table
+    if (box.border >= 0) border = box.border;
     const int pad = std::clamp(to_int(n.attr("cellpadding"), 1), 0, 50);
     const int spacing = std::clamp(to_int(n.attr("cellspacing"), 2), 0, 50);
     uint32_t table_bg = 0;
     bool has_table_bg = false;
     if (const std::string* bg = n.attr("bgcolor")) has_table_bg = parse_color(*bg, table_bg);
+    if (box.has_background) has_table_bg = true, table_bg = box.background;
 
     std::vector<Cell> cells;
     int ncols = 0;
@@ -1451,6 +1595,10 @@ class Flow {
           cell.style.align = 1;
         }
         cell.style.align = align_of(c->attr("align"), align_of(row_nodes[r]->attr("align"), cell.style.align));
+        cell.box = css_box(*c, cell.style);
+        restyle(cell.style, cell.box);
+        cell.pad[0] = cell.box.padding_or(0, pad), cell.pad[1] = cell.box.padding_or(1, pad);
+        cell.pad[2] = cell.box.padding_or(2, pad), cell.pad[3] = cell.box.padding_or(3, pad);
         col += cell.span;
         cells.push_back(cell);
       }
@@ -1459,12 +1607,14 @@ class Flow {
     if (ncols == 0) return;
     // Content widths: the widest word, and everything on one line.
     for (Cell& c : cells) {
-      c.min_w = measure(*c.node, c.style, depth, 1) + 2 * pad;
-      c.max_w = measure(*c.node, c.style, depth, 1 << 20) + 2 * pad;
+      if (c.box.display == css::Box::none) continue;
+      c.min_w = measure(*c.node, c.style, depth, 1) + c.pad[1] + c.pad[3];
+      c.max_w = measure(*c.node, c.style, depth, 1 << 20) + c.pad[1] + c.pad[3];
       if (const std::string* w = c.node->attr("width"); w && w->find('%') == std::string::npos) {
         const int fixed = to_int(w, 0);
         if (fixed > 0) c.max_w = std::max(c.min_w, fixed);
       }
+      if (c.box.width > 0 && !c.box.width_percent) c.max_w = std::max(c.min_w, std::min(c.box.width, 100000));
     }
     std::vector<int> minw(static_cast<size_t>(ncols), 0), maxw(static_cast<size_t>(ncols), 0);
     for (const Cell& c : cells) {
@@ -1495,6 +1645,7 @@ class Flow {
       sum_max += maxw[size_t(k)];
     }
     int target = length(n.attr("width"), avail, -1);
+    if (box.width >= 0) target = std::min(box.width, 100000);
     if (target < 0) target = std::min(avail, sum_max + chrome);
     const int content = std::max(0, target - chrome);
     std::vector<int> colw(static_cast<size_t>(ncols));
@@ -1535,6 +1686,8 @@ class Flow {
         size_t at;
         uint32_t bg;
         bool has_bg;
+        int border;  // CSS border width, -1 none given
+        uint32_t border_color;
       };
       std::vector<Placed> placed;
       for (; ci < cells.size() && cells[ci].row == int(r); ++ci) {
@@ -1543,20 +1696,28 @@ class Flow {
         const int cx = colx[size_t(c.col)];
         const int cw = colx[size_t(last)] + colw[size_t(last)] - cx;
         const size_t at = out_.items.size();
-        Flow sub(out_, m_, s_, cx + pad, std::max(cx + pad + 1, cx + cw - pad), y + pad);
+        const int pl = c.pad[3], pr = c.pad[1], pt = c.pad[0], pb = c.pad[2];
+        Flow sub(out_, m_, s_, cx + pl, std::max(cx + pl + 1, cx + cw - pr), y + pt);
         sub.link_color_ = link_color_;
+        sub.styles_ = styles_;
         sub.measured_ = measured_;
         sub.table_depth_ = table_depth_;
         sub.align_ = c.style.align;
-        sub.children(*c.node, c.style, depth + 1);
+        if (c.box.display != css::Box::none) sub.children(*c.node, c.style, depth + 1);
         sub.finish();
-        row_h = std::max(row_h, sub.y() - y + pad);
+        row_h = std::max(row_h, sub.y() - y + pb);
+        row_h = std::max(row_h, pt + pb + 1);
         uint32_t bg = 0;
         bool has_bg = false;
         if (const std::string* b = c.node->attr("bgcolor")) has_bg = parse_color(*b, bg);
+        if (c.box.has_background) has_bg = true, bg = c.box.background;
+        if (!has_bg) {
+          const css::Box row = css_box(*row_nodes[r], st);
+          if (row.has_background) has_bg = true, bg = row.background;
+        }
         if (!has_bg)
           if (const std::string* b = row_nodes[r]->attr("bgcolor")) has_bg = parse_color(*b, bg);
-        placed.push_back({cx, cw, at, bg, has_bg});
+        placed.push_back({cx, cw, at, bg, has_bg, c.box.border, c.box.border_color});
       }
       row_h = std::max(row_h, 2 * pad + 1);
       // Cell backgrounds and frames go under and around the cells' text.
@@ -1572,7 +1733,7 @@ class Flow {
           it.color = p.bg;
           under.push_back(it);
         }
-        if (border > 0) {
+        if (p.border > 0 || (p.border < 0 && cell_frames)) {
           Item it;
           it.kind = Item::frame;
           it.x = p.x;
@@ -1580,6 +1741,7 @@ class Flow {
           it.w = p.w;
           it.h = row_h;
           it.color = 0x808080;
+          if (p.border > 0) it.border = uint8_t(p.border), it.color = p.border_color;
           under.push_back(it);
         }
       }
@@ -1605,6 +1767,7 @@ class Flow {
       it.w = table_w;
       it.h = bottom - top;
       it.color = 0x404040;
+      if (box.border > 0) it.border = uint8_t(border), it.color = box.border_color;
       out_.items.push_back(it);
     }
     max_x_ = std::max(max_x_, x0 + table_w);
@@ -1622,6 +1785,7 @@ class Flow {
     Layout scratch;
     Flow f(scratch, m_, s_, 0, width, 0);
     f.link_color_ = link_color_;
+    f.styles_ = styles_;
     f.measured_ = measured_;
     f.table_depth_ = table_depth_;
     f.children(n, st, depth + 1);
@@ -1648,6 +1812,7 @@ class Flow {
   FontDesc marker_font_;
   uint32_t marker_color_ = 0;
   uint32_t link_color_ = 0x0000FF;
+  const css::Cascade* styles_ = nullptr;
   int table_depth_ = 0;
   const FontDesc* last_font_ = nullptr;
   std::shared_ptr<std::map<std::pair<const Node*, int>, int>> measured_ =
@@ -1663,6 +1828,7 @@ Layout layout(const Document& doc, int width, Measurer& m, const Settings& s) {
   const int left = s.margin, right = std::max(left + 1, out.width - s.margin);
   Flow flow(out, m, s, left, right, s.margin);
   flow.set_link_color(s.link);
+  flow.set_styles(doc.styles.get());
   Style st;
   st.font.face = s.default_face;
   st.font.px = s.default_px;

@@ -14,12 +14,17 @@
 #include <string_view>
 #include <vector>
 
+namespace css {
+class Cascade;
+}
+
 namespace html {
 
 // ------------------------------------------------------------------ document tree
 struct Node {
   std::string tag;  // lower case; empty for a text node
   int id = 0;       // the layout's number for the tag (0: none it treats specially)
+  int style = -1;   // its CSS declarations in Document::styles; -1 when none apply
   // Lower-case names, each once, in the order written: few per element, so a
   // list is both smaller and quicker than a tree.
   std::vector<std::pair<std::string, std::string>> attrs;
@@ -37,6 +42,8 @@ struct Node {
 struct Document {
   Node root;  // tag "#document"
   std::u16string title;
+  std::string style_text;  // every <style> block for the screen, in order
+  std::shared_ptr<const css::Cascade> styles;  // the declarations of styled elements
 };
 
 // Converts bytes of a Windows code page to UTF-16; false when it cannot. The
@@ -97,7 +104,7 @@ struct Settings {
 // of the layout's fonts; a layout lives no longer than its document.
 struct Item {
   enum Kind : uint8_t { text, rect, frame, rule, disc, picture, control } kind = text;
-  uint8_t border = 0;              // picture: frame width
+  uint8_t border = 0;              // picture, frame: frame width (a frame's 0 is 1)
   uint8_t part = 0, state = 0;     // control: what it paints and how (forms::Part, forms::State)
   int x = 0, y = 0, w = 0, h = 0;  // text: x and baseline y (raised or lowered for <sup>, <sub>); others: top left
   const FontDesc* font = nullptr;  // text; picture: the font of its alternative text

@@ -28,6 +28,7 @@
 //   folio_host forms DIR              form controls drawn with their values
 //   folio_host copies DIR COPYDIR     a second copy of a library registered and unregistered
 //   folio_host encodings DIR          one Czech page in six encodings and as references draws the same
+//   folio_host css DIR                a style sheet's colours, background, cell border, display: none, centring
 //
 // Prints one line per check and exits with 0 only when every check passed.
 #include <objsafe.h>
@@ -2671,6 +2672,100 @@ int cmd_hscroll(const std::wstring& fits, const std::wstring& dir) {
   return g_failures;
 }
 
+// ------------------------------------------------------------------ style sheets
+// The pixels of one colour in a capture: their bounding box and count.
+struct Patch {
+  int left = -1, right = -1, top = -1, bottom = -1;
+  size_t n = 0;
+};
+Patch patch_of(const Capture& c, uint32_t rgb) {
+  Patch p;
+  for (int y = 0; y < c.h; ++y)
+    for (int x = 0; x < c.w; ++x)
+      if (c.at(x, y) == rgb) {
+        if (p.left < 0 || x < p.left) p.left = x;
+        p.right = std::max(p.right, x);
+        if (p.top < 0) p.top = y;
+        p.bottom = y;
+        ++p.n;
+      }
+  return p;
+}
+
+int cmd_css(const std::wstring& dir) {
+  CreateDirectoryW(dir.c_str(), nullptr);
+  HWND w = make_host_window();
+  Site site(w);
+  Hosted h;
+  if (!host(h, site, w)) return g_failures;
+  check(h.activate(OLEIVERB_INPLACEACTIVATE), "control activates in place");
+  auto show = [&](const char* name, const std::string& sheet) {
+    const std::wstring file = dir + L"\\" + std::wstring(name, name + std::strlen(name));
+    write_text(file,
+               "<html><head><style type='text/css'>\n/* the page's look */\n" + sheet +
+                   "</style></head><body>\n"
+                   "<p style='font-size: 24px'>plain <span class=run>MMMM</span> plain</p>\n"
+                   "<div id=band>&nbsp;</div>\n"
+                   "<table><tr><td class=framed>cell text</td></tr></table>\n"
+                   "<div class=hide style='color: #C0A000; background: #C0A000'>HIDDEN</div>\n"
+                   "<p class=mid style='font-size: 24px; color: #8000C0'>MMMM</p>\n"
+                   "</body></html>");
+    check(call_method1(h.d, file, nullptr) == S_OK, "%s shown", name);
+    pump();
+    return drawn(h.d);
+  };
+  const std::string sheet =
+      ".run { color: #E01010 }\n"
+      "#band { background-color: #20C040; padding: 4px; margin: 6px 0 }\n"
+      "table td.framed { border: 3px solid #1030E0; padding: 6px }\n"
+      ".hide { display: none }\n"
+      "p.mid { text-align: center }\n"
+      "@media print { .run { color: black } }\n";
+  const Capture c = show("css.html", sheet);
+  save_png(dir + L"\\css.png", c);
+
+  const Patch band = patch_of(c, 0x20C040);
+  const Patch run = patch_of(c, 0xE01010);
+  check(run.n > 50 && run.left > 40 && run.bottom < band.top, "a run in its class's colour (%lu pixels from x %d)",
+        static_cast<unsigned long>(run.n), run.left);
+
+  const int band_w = band.right - band.left + 1, band_h = band.bottom - band.top + 1;
+  check(band.n == size_t(band_w) * size_t(band_h) && band_w >= c.w - 20 && band_h >= 16,
+        "a block's background colour: a full %d by %d band", band_w, band_h);
+
+  // A cell border: a frame three pixels wide, blue on all four sides, the cell's text inside.
+  const Patch frame = patch_of(c, 0x1030E0);
+  bool sides = frame.n > 0;
+  for (int k = 0; k < 3 && sides; ++k)
+    for (int y = frame.top; y <= frame.bottom && sides; ++y)
+      sides = c.at(frame.left + k, y) == 0x1030E0 && c.at(frame.right - k, y) == 0x1030E0;
+  for (int k = 0; k < 3 && sides; ++k)
+    for (int x = frame.left; x <= frame.right && sides; ++x)
+      sides = c.at(x, frame.top + k) == 0x1030E0 && c.at(x, frame.bottom - k) == 0x1030E0;
+  size_t text = 0;  // dark pixels inside the frame
+  for (int y = frame.top + 3; y <= frame.bottom - 3; ++y)
+    for (int x = frame.left + 3; x <= frame.right - 3; ++x) text += c.dark(x, y) && c.at(x, y) != 0x1030E0;
+  const size_t perimeter = 3 * 2 * size_t(frame.right - frame.left + 1 + frame.bottom - frame.top + 1) - 36;
+  check(sides && frame.n == perimeter && frame.top > band.bottom && text > 20,
+        "a cell's border: a 3-pixel frame of %d by %d around its text", frame.right - frame.left + 1,
+        frame.bottom - frame.top + 1);
+
+  check(patch_of(c, 0xC0A000).n == 0, "an element with display: none is not drawn");
+
+  const Patch mid = patch_of(c, 0x8000C0);
+  const int centre = (mid.left + mid.right) / 2;
+  check(mid.n > 50 && std::abs(centre - c.w / 2) <= 4 && mid.top > frame.bottom,
+        "a centred line: its ink's middle at x %d of %d", centre, c.w);
+
+  // The same page without the sheet: nothing of the above.
+  const Capture bare = show("bare.html", "");
+  check(patch_of(bare, 0xE01010).n == 0 && patch_of(bare, 0x20C040).n == 0 && patch_of(bare, 0x1030E0).n == 0 &&
+            patch_of(bare, 0xC0A000).n > 100 && patch_of(bare, 0x8000C0).left < 20,
+        "without the sheet: no run colour, band or frame, the hidden block shown, the line at the left");
+  unhost(h);
+  return g_failures;
+}
+
 // ------------------------------------------------------------------ other apartments
 // A multithreaded apartment reaches the control through the type library's
 // marshaller, which finds the library through the registry.
@@ -3063,6 +3158,7 @@ int wmain(int argc, wchar_t** argv) {
   else if (cmd == L"hscroll" && argc == 4) rc = cmd_hscroll(argv[2], argv[3]);
   else if (cmd == L"forms" && argc == 3) rc = cmd_forms(argv[2]);
   else if (cmd == L"copies" && argc == 4) rc = cmd_copies(argv[2], argv[3]);
+  else if (cmd == L"css" && argc == 3) rc = cmd_css(argv[2]);
   else if (cmd == L"loadtime" && argc >= 5) rc = cmd_loadtime(_wtoi(argv[2]), argv[3], argc - 4, argv + 4);
   else std::printf("FAIL: unknown command or arguments\n");
   OleUninitialize();
