@@ -390,6 +390,7 @@ void TMainZubForm::InitGameStaff() {
   for (int& v : GameRec->LastStage) v = 0;
   BlindActive = false;
   SecretUnlocked = false;
+  SetPaused(false);
   // What the run-recovery file restored is kept (the stage selection offers it).
   if (recovered) {
     GameRec->Difficulty = recovered_difficulty;
@@ -598,7 +599,7 @@ bool TMainZubForm::IdleFrame() {
   }
   const uint32_t measured = platform::ticks();
   FrameTime = measured - LastFrameTime;
-  if (!FrameStep(PauseItem->checked ? 4 : 16)) return false;
+  if (!FrameStep(Paused ? 4 : 16)) return false;
   if (FrameTime < 1) FrameTime = 1;
   FpsAverage = (FpsAverage + int(1000 / FrameTime) + 1) / 2;
   LastFrameTime = measured;
@@ -615,7 +616,7 @@ bool TMainZubForm::FrameStep(int D) {
   KeyPaddleStep();
   GetMousePos();
   if (!DXDraw.CanDraw()) return false;
-  if (PauseItem->checked) {
+  if (Paused) {
     for (int i = 0; i < DXSpriteEngine.Count(); ++i) {
       TSprite* s = DXSpriteEngine.Items(i);
       if (dynamic_cast<THand2Sprite*>(s) || dynamic_cast<TPauseSprite*>(s)) s->Move(D);
@@ -639,24 +640,23 @@ bool TMainZubForm::FrameStep(int D) {
 }
 
 void TMainZubForm::GetMousePos() {
-  const bool paused = PauseItem->checked;
   if (InputMode == imFree || InputMode == imRecording || InputMode == imReplayLoaded) {
     int fx = 0, fy = 0;
     platform::pointer_position(fx, fy);
     const int x = fx - SurfaceLeft, y = fy - SurfaceTop;
     PaddleX = x - 32;
     PaddleY = y;
-    if (InputMode == imRecording && !paused) {
+    if (InputMode == imRecording && !Paused) {
       ReplayRec->Slots[ReplayFrame] = int16_t(x);
       if (ReplayFrame < kReplayFrameLimit) ++ReplayFrame;
     }
-  } else if (InputMode == imPlayback && !paused) {
+  } else if (InputMode == imPlayback && !Paused) {
     const int x = ReplayRec->Slots[ReplayFrame];
     const bool cut = GameState == gsTitle && SceneTimer > 30;
     if (cut || x == kReplayEnd) {
       GameState = gsGameOver;
       if (cut) GameRec->ReplayState = rsAttractCut;
-      PauseItem->checked = false;
+      SetPaused(false);
       InputMode = imFree;
       RestoreAfterReplay(*this, true);
       ShowLives();
@@ -675,7 +675,7 @@ void TMainZubForm::GetMousePos() {
     // would walk the point off the surface.
     return;
   }
-  if (GameState < gsEditorOpens && !paused) {
+  if (GameState < gsEditorOpens && !Paused) {
     PaddleX = std::clamp(PaddleX, -32, 372);
     PaddleY = 378;
     if (InputMode >= imRecording && InputMode <= imReplayLoaded) SetCursorToPaddle(PaddleX + 32, 378);
@@ -687,7 +687,7 @@ void TMainZubForm::GetMousePos() {
 void TMainZubForm::KeyPaddleStep() {
   // Only where the pointer steers the mole: a stage played (not a replay playing back),
   // not paused.
-  const bool steering = GameRec && GameState < gsEditorOpens && !PauseItem->checked &&
+  const bool steering = GameRec && GameState < gsEditorOpens && !Paused &&
                         (InputMode == imFree || InputMode == imRecording || InputMode == imReplayLoaded);
   if (!steering) {
     KeyPaddle.Reset();
@@ -718,7 +718,7 @@ void TMainZubForm::WriteTrace() {
       .add("InputMode", InputMode)
       .add("ReplayFrame", ReplayFrame)
       .add("PaddleX", PaddleX)
-      .add("Paused", PauseItem->checked ? 1 : 0)
+      .add("Paused", Paused ? 1 : 0)
       .add("BlindActive", BlindActive ? 1 : 0)
       .add("TitleLocked", TitleLocked ? 1 : 0)
       .add("SelectStageNo", SelectStageNo)
@@ -814,7 +814,7 @@ void TMainZubForm::PlaySound(const std::string& Name, int X, bool Wait) {
 }
 
 bool TMainZubForm::ButtonPressed() {
-  if (PauseItem->checked || GameState == gsBackToTitle) return false;
+  if (Paused || GameState == gsBackToTitle) return false;
   const bool left = (platform::mouse_buttons() & platform::MouseLeft) != 0 || AutoplayButtonDown() ||
                     TKeyPaddle::ServeHeld();
   switch (InputMode) {
@@ -866,7 +866,7 @@ void TMainZubForm::ShowCursor() { ++CursorShowCount; }
 void TMainZubForm::QuitToTitle() {
   // A replay quit with Esc or Q gives back what the player had before it.
   if (GameRec->Difficulty == 99) RestoreAfterReplay(*this, true);
-  PauseItem->checked = false;
+  SetPaused(false);
   SetupPauseTitle();  // a stage quit while paused must not leave "[Pause]" in the caption
   StopRecording();
   InputMode = imFree;
@@ -1050,7 +1050,7 @@ TPauseSprite::TPauseSprite(TSpriteEngine* e) : TImageSprite(e) {
 }
 
 void TPauseSprite::DoMove(int MoveCount) {
-  if (MainZubForm->PauseItem->checked) {
+  if (Paused) {
     Visible = Count < 20;
     ++Count;
     if (Count > 40) Count = 0;
@@ -1072,7 +1072,7 @@ THand2Sprite::THand2Sprite(TSpriteEngine* e) : TImageSprite(e) {
 
 void THand2Sprite::DoMove(int MoveCount) {
   TMainZubForm& f = *MainZubForm;
-  if (f.PauseItem->checked || GameState == gsTitle) {
+  if (Paused || GameState == gsTitle) {
     X = f.PaddleX;
     Y = f.PaddleY;
     const bool inside = f.PaddleX >= 0 && f.PaddleX <= 512 && f.PaddleY >= 0 && f.PaddleY <= 400;

@@ -167,6 +167,8 @@ class TMainZubForm {
   void FormKeyDown(platform::Key key, bool shift, bool ctrl, bool alt);
   void DXDrawMouseDown(uint8_t button, int X, int Y);
   void DXDrawMouseUp();
+  // Pauses or resumes the game and sets the Pause menu item's check to match.
+  void SetPaused(bool paused);
   void SetupPauseTitle();
   void PauseItemClick();
   void DXTimerActivate();

@@ -32,9 +32,9 @@ void TMainZubForm::FormKeyDown(Key key, bool shift, bool ctrl, bool alt) {
   }
   if (key == Key::P) {
     if (GameState < gsEditorOpens && GameRec->ReplayState != rsAttract) {
-      PauseItem->checked = !PauseItem->checked;
+      SetPaused(!Paused);
       SetupPauseTitle();
-      if (PauseItem->checked) {
+      if (Paused) {
         BgmStop(*this);
         ShowCursor();
         ReleaseCursorClip();
@@ -84,18 +84,18 @@ void TMainZubForm::DXDrawMouseDown(uint8_t button, int X, int Y) {
   }
   if (GameRec->ReplayState == rsAttract && GameState < gsAboutBegins) {
     GameState = gsBackToTitle;
-    PauseItem->checked = false;
+    SetPaused(false);
     InputMode = imFree;
     ReplayFrame = 0;
     GameRec->ReplayState = rsNone;
     ReleaseCursorClip();
     RestoreAfterReplay(*this, true);
   }
-  if (PauseItem->checked) ResumeFromPause();
+  if (Paused) ResumeFromPause();
 }
 
 void TMainZubForm::ResumeFromPause() {
-  PauseItem->checked = false;
+  SetPaused(false);
   SetupPauseTitle();
   BgmPlay(*this);
   HideCursor();
@@ -108,12 +108,17 @@ void TMainZubForm::DXDrawMouseUp() {
 }
 
 void TMainZubForm::SetupPauseTitle() {
-  platform::display_set_title(PauseItem->checked ? AppTitle + " " + PauseTitleText : AppTitle);
+  platform::display_set_title(Paused ? AppTitle + " " + PauseTitleText : AppTitle);
+}
+
+void TMainZubForm::SetPaused(bool paused) {
+  Paused = paused;
+  PauseItem->checked = paused;
 }
 
 void TMainZubForm::PauseItemClick() {
-  PauseItem->checked = !PauseItem->checked;
-  if (PauseItem->checked) {
+  SetPaused(!Paused);
+  if (Paused) {
     ReleaseCursorClip();
   } else {
     BgmPlay(*this);
@@ -123,7 +128,7 @@ void TMainZubForm::PauseItemClick() {
 
 void TMainZubForm::DXTimerActivate() {
   if (!GameRec) return;
-  if (PauseItem->checked) {
+  if (Paused) {
     platform::display_set_title(AppTitle + " " + PauseTitleText);
     BgmStop(*this);
   } else {
@@ -133,7 +138,7 @@ void TMainZubForm::DXTimerActivate() {
   }
   DXDraw.SurfaceCursorNone = true;
   if (NoTimerItem->checked) IdleLoopActive = true;
-  if (GameState <= gsMissWait && !PauseItem->checked) {
+  if (GameState <= gsMissWait && !Paused) {
     HideCursor();
     ClipCursorToSurface();
   }

@@ -102,7 +102,7 @@ TEST_F(ControlsTest, ArrowsMoveThePointerWithAcceleration) {
   // Paused, the arrows move nothing.
   ScriptNext("key P");
   r.Frames(1);
-  ASSERT_TRUE(r.f().PauseItem->checked);
+  ASSERT_TRUE(Paused);
   const int px = PointerX();
   ScriptNext("keydown Left");
   r.Frames(5);
@@ -110,7 +110,7 @@ TEST_F(ControlsTest, ArrowsMoveThePointerWithAcceleration) {
   ScriptNext("keyup Left");
   ScriptNext("key P");
   r.Frames(2);
-  EXPECT_FALSE(r.f().PauseItem->checked);
+  EXPECT_FALSE(Paused);
 
   // Off a stage (the title after Esc) the arrows leave the pointer alone.
   ScriptNext("key Escape");
@@ -261,12 +261,12 @@ TEST_F(ControlsTest, PadSteersServesAndPauses) {
   ASSERT_EQ(Mole->PaddleState, psCountdown);
   ScriptNext("pad start down");
   r.Frames(1);
-  EXPECT_TRUE(r.f().PauseItem->checked);
+  EXPECT_TRUE(Paused);
   ScriptNext("pad start up");
   r.Frames(1);
   ScriptNext("pad start down");
   r.Frames(1);
-  EXPECT_FALSE(r.f().PauseItem->checked);
+  EXPECT_FALSE(Paused);
   ScriptNext("pad start up");
   r.Frames(1);
   ASSERT_EQ(Mole->PaddleState, psCountdown);

@@ -328,7 +328,7 @@ TEST_F(EditorSession, OpensOnTheLastEditedStageWithPanelButtonsAndCounters) {
   r.f().FormKeyDown(platform::Key::Q, false, false, false);
   r.Frames(1);
   EXPECT_EQ(GameState, 16);
-  EXPECT_FALSE(r.f().PauseItem->checked);
+  EXPECT_FALSE(Paused);
   // The menu's commands answer in the editor: each leaves it, saving the set.
   for (platform::forms::MenuItem* it : {r.f().GameStart, r.f().SelectStart, r.f().ReplayItem, r.f().AboutZubroll})
     EXPECT_TRUE(it->enabled) << it->name;

@@ -198,9 +198,9 @@ TEST_F(FormTest, ButtonPressedInEveryInputMode) {
   EXPECT_EQ(ReplayRec->Slots[14400], 10000);
   // Paused or quitting: never.
   InputMode = 0;
-  r.f().PauseItem->checked = true;
+  r.f().SetPaused(true);
   EXPECT_FALSE(r.f().ButtonPressed());
-  r.f().PauseItem->checked = false;
+  r.f().SetPaused(false);
   GameState = 33;
   EXPECT_FALSE(r.f().ButtonPressed());
 }
@@ -253,14 +253,14 @@ TEST_F(FormTest, GetMousePosByModeWithClampAndReplaySlots) {
   EXPECT_EQ(r.f().PaddleX, 8);
   EXPECT_EQ(ReplayFrame, 1);
   // Paused: nothing moves, frame after frame.
-  r.f().PauseItem->checked = true;
+  r.f().SetPaused(true);
   for (int i = 0; i < 3; ++i) {
     r.f().GetMousePos();
     EXPECT_EQ(ReplayFrame, 1);
     EXPECT_EQ(r.f().PaddleX, 8);
     EXPECT_EQ(r.f().PaddleY, 378);
   }
-  r.f().PauseItem->checked = false;
+  r.f().SetPaused(false);
   // The end marker ends the replay.
   Score = 500;
   r.f().ReplaySavedScore = 1200;
@@ -363,20 +363,20 @@ TEST_F(FormTest, IdleDriverPacesTo33Milliseconds) {
 TEST_F(FormTest, PauseKeyRules) {
   GameRun r(tmp.path(), "2 key P\n4 key F2\n10 key P\n12 down left\n13 up left\n15 key P\n");
   r.Frames(3);
-  EXPECT_FALSE(r.f().PauseItem->checked);  // not on the title
+  EXPECT_FALSE(Paused);  // not on the title
   r.Frames(7);
   ASSERT_EQ(GameState, 4);
-  EXPECT_TRUE(r.f().PauseItem->checked);
+  EXPECT_TRUE(Paused);
   EXPECT_EQ(r.f().CursorShowCount, 0);  // hidden by the start, shown by the pause
   r.Frames(1);
   EXPECT_TRUE(r.f().PauseSprite->Visible);
   EXPECT_TRUE(r.f().Hand2->Visible);
   r.Frames(1);  // the press resumes
-  EXPECT_FALSE(r.f().PauseItem->checked);
+  EXPECT_FALSE(Paused);
   EXPECT_TRUE(r.f().CursorClipped);
   GameRec->ReplayState = 1;  // an attract replay ignores P
   r.Frames(3);
-  EXPECT_FALSE(r.f().PauseItem->checked);
+  EXPECT_FALSE(Paused);
 }
 
 // Which scene states and replay states Esc, Q and P act in.
@@ -401,10 +401,10 @@ TEST_F(FormTest, QuitAndPauseKeysByState) {
     }
     GameState = c.state;
     GameRec->ReplayState = c.replay;
-    r.f().PauseItem->checked = false;
+    r.f().SetPaused(false);
     r.f().FormKeyDown(platform::Key::P, false, false, false);
-    EXPECT_EQ(r.f().PauseItem->checked, c.pauses) << c.state << " " << c.replay;
-    r.f().PauseItem->checked = false;
+    EXPECT_EQ(Paused, c.pauses) << c.state << " " << c.replay;
+    r.f().SetPaused(false);
   }
 }
 
@@ -412,7 +412,7 @@ TEST_F(FormTest, PauseCaptionBlinks) {
   GameRun r(tmp.path(), "");
   r.Frames(1);
   GameState = 4;
-  r.f().PauseItem->checked = true;
+  r.f().SetPaused(true);
   std::vector<bool> seen;
   for (int i = 0; i < 42; ++i) {
     r.f().PauseSprite->DoMove(4);
@@ -423,7 +423,7 @@ TEST_F(FormTest, PauseCaptionBlinks) {
   EXPECT_FALSE(seen[20]);
   EXPECT_FALSE(seen[40]);
   EXPECT_TRUE(seen[41]);  // the count returned to 0 after 40
-  r.f().PauseItem->checked = false;
+  r.f().SetPaused(false);
   r.f().PauseSprite->DoMove(16);
   EXPECT_FALSE(r.f().PauseSprite->Visible);
 }
@@ -728,4 +728,30 @@ TEST_F(FormTest, TimerDriverStopsWhileInactive) {
   EXPECT_EQ(SceneTimer, t);  // frames 6 .. 9: the application is inactive
   r.Frames(3);
   EXPECT_GT(SceneTimer, t);
+}
+
+// Every way into and out of pause a player has keeps the Pause item's check on the
+// game's pause: the P key, the menu item, a press on the surface, a pad's Start, a
+// focus lost and gained (which leave pause as it is) and quitting to the title.
+TEST_F(FormTest, ThePauseItemShowsThePauseWhateverChangesIt) {
+  GameRun r(tmp.path(),
+            "2 key F1\n10 key P\n12 key P\n14 menu PauseItem\n16 down left\n17 up left\n"
+            "18 pad start down\n19 pad start up\n20 focus lost\n24 focus gained\n"
+            "26 pad start down\n27 pad start up\n28 menu PauseItem\n30 key Escape\n");
+  struct Step {
+    int frame;
+    bool paused;
+    const char* by;
+  } steps[] = {{9, false, "the run starts unpaused"}, {10, true, "P"},           {12, false, "P again"},
+               {14, true, "the menu"},                {16, false, "a press"},    {18, true, "Start"},
+               {20, true, "focus lost"},              {24, true, "focus gained"}, {26, false, "Start again"},
+               {28, true, "the menu again"},          {30, false, "Escape"}};
+  int frame = 0;
+  for (const Step& s : steps) {
+    r.Frames(s.frame - frame);
+    frame = s.frame;
+    EXPECT_EQ(Paused, s.paused) << s.by;
+    EXPECT_EQ(r.f().PauseItem->checked, s.paused) << s.by;
+  }
+  EXPECT_EQ(GameState, gsTitleBegins);  // Escape went back to the title
 }
