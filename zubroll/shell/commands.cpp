@@ -47,11 +47,11 @@ void TMainZubForm::FormKeyDown(Key key, bool shift, bool ctrl, bool alt) {
     return;
   }
   if (key == Key::S && !alt) {
-    if (SFXOptionItem->enabled) SFXOptionItemClick();
+    if (Menu.SFXOptionItem->enabled) SFXOptionItemClick();
     return;
   }
   if (key == Key::M) {
-    if (BGMOptionItem->enabled) BGMOptionItemClick();
+    if (Menu.BGMOptionItem->enabled) BGMOptionItemClick();
     return;
   }
   if (key == Key::C) {
@@ -63,7 +63,7 @@ void TMainZubForm::FormKeyDown(Key key, bool shift, bool ctrl, bool alt) {
     return;
   }
   if ((key == Key::Return || key == Key::KPEnter) && alt) {
-    MaxScreenItem->checked = !MaxScreenItem->checked;
+    Menu.MaxScreenItem->checked = !Menu.MaxScreenItem->checked;
     ChangeScreenMode();
   }
 }
@@ -113,7 +113,7 @@ void TMainZubForm::SetupPauseTitle() {
 
 void TMainZubForm::SetPaused(bool paused) {
   Paused = paused;
-  PauseItem->checked = paused;
+  Menu.PauseItem->checked = paused;
 }
 
 void TMainZubForm::PauseItemClick() {
@@ -137,7 +137,7 @@ void TMainZubForm::DXTimerActivate() {
     else if (BgmTitleScene()) BgmTitle(*this);
   }
   DXDraw.SurfaceCursorNone = true;
-  if (NoTimerItem->checked) IdleLoopActive = true;
+  if (Menu.NoTimerItem->checked) IdleLoopActive = true;
   if (GameState <= gsMissWait && !Paused) {
     HideCursor();
     ClipCursorToSurface();
@@ -154,12 +154,12 @@ void TMainZubForm::DXTimerDeactivate() {
   BgmStop(*this);
 }
 
-void TMainZubForm::SFXOptionItemClick() { SFXOptionItem->checked = !SFXOptionItem->checked; }
+void TMainZubForm::SFXOptionItemClick() { Menu.SFXOptionItem->checked = !Menu.SFXOptionItem->checked; }
 
 void TMainZubForm::BGMOptionItemClick() {
-  BGMOptionItem->checked = !BGMOptionItem->checked;
+  Menu.BGMOptionItem->checked = !Menu.BGMOptionItem->checked;
   if (GameState < gsEditorOpens) {
-    if (BGMOptionItem->checked) {
+    if (Menu.BGMOptionItem->checked) {
       BgmUnload(*this);
       BgmReload(*this);
       BgmRestoreVolume(*this);
@@ -167,7 +167,7 @@ void TMainZubForm::BGMOptionItemClick() {
       BgmStop(*this);
     }
   } else if (BgmTitleScene()) {
-    if (BGMOptionItem->checked)
+    if (Menu.BGMOptionItem->checked)
       BgmTitle(*this);
     else
       BgmStop(*this);
@@ -188,27 +188,27 @@ void TMainZubForm::SoundVolumeClick() {
   }
 }
 
-void TMainZubForm::RecReplayItemClick() { RecReplayItem->checked = !RecReplayItem->checked; }
+void TMainZubForm::RecReplayItemClick() { Menu.RecReplayItem->checked = !Menu.RecReplayItem->checked; }
 
 void TMainZubForm::UseVRAMItemClick() {
-  UseVRAMItem->checked = !UseVRAMItem->checked;
-  if (UseVRAMItem->checked)
+  Menu.UseVRAMItem->checked = !Menu.UseVRAMItem->checked;
+  if (Menu.UseVRAMItem->checked)
     DXDraw.Options &= ~unsigned(doSystemMemory);
   else
     DXDraw.Options |= doSystemMemory;
 }
 
 void TMainZubForm::WaitVblItemClick() {
-  WaitVblItem->checked = !WaitVblItem->checked;
-  if (WaitVblItem->checked)
+  Menu.WaitVblItem->checked = !Menu.WaitVblItem->checked;
+  if (Menu.WaitVblItem->checked)
     DXDraw.Options |= doWaitVBlank;
   else
     DXDraw.Options &= ~unsigned(doWaitVBlank);
 }
 
 void TMainZubForm::NoTimerItemClick() {
-  NoTimerItem->checked = !NoTimerItem->checked;
-  if (NoTimerItem->checked) {
+  Menu.NoTimerItem->checked = !Menu.NoTimerItem->checked;
+  if (Menu.NoTimerItem->checked) {
     DXTimer.SetEnabled(false, platform::ticks());
     IdleLoopActive = true;
     LastFrameTime = platform::ticks();
@@ -219,13 +219,13 @@ void TMainZubForm::NoTimerItemClick() {
 }
 
 void TMainZubForm::NoWaitItemClick() {
-  NoWaitItem->checked = !NoWaitItem->checked;
-  DXTimer.Interval = NoWaitItem->checked ? 0 : 33;
+  Menu.NoWaitItem->checked = !Menu.NoWaitItem->checked;
+  DXTimer.Interval = Menu.NoWaitItem->checked ? 0 : 33;
 }
 
 void TMainZubForm::DispFrameItemClick() {
-  DispFrameItem->checked = !DispFrameItem->checked;
-  if (DispFrameItem->checked) {
+  Menu.DispFrameItem->checked = !Menu.DispFrameItem->checked;
+  if (Menu.DispFrameItem->checked) {
     TPictureCollectionItem* point = DXImageList.Find("Point");
     for (int i = 0; i < 3; ++i) new TFPSSprite(&DXSpriteEngine, point, i);
   } else {

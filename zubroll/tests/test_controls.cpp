@@ -211,7 +211,7 @@ TEST_F(ControlsTest, AStageClearedByKeysOrPadReplaysTheSame) {
     r.f().QuitToTitle();
     ASSERT_GE(r.Until([] { return GameState == gsTitle; }, 100), 0);
     platform::push_answer("EASY01.RPY");
-    r.f().ReplayItem->on_click();
+    r.f().Menu.ReplayItem->on_click();
     ASSERT_EQ(InputMode, imReplayLoaded);
     std::vector<Row> played;
     started = false;
@@ -304,7 +304,7 @@ TEST_F(ControlsTest, PlayStageSetPlaysTheChosenSet) {
     EXPECT_EQ(Score, 0);
     ASSERT_NE(StageSet, nullptr);
     EXPECT_EQ(StageSet->Cell(0, 3, 20), 1);
-    EXPECT_FALSE(r.f().PlaySetItem->enabled);  // not while a run is on
+    EXPECT_FALSE(r.f().Menu.PlaySetItem->enabled);  // not while a run is on
     AutoplayEnabled = true;
     ASSERT_GE(r.Until([] { return StageNo == 1 && InputMode == imFree; }, 20000), 0);
     AutoplayEnabled = false;
@@ -331,7 +331,7 @@ TEST_F(ControlsTest, PlayStageSetPlaysTheChosenSet) {
     if (*c.said) EXPECT_NE(said.find(c.said), std::string::npos) << said;
     EXPECT_EQ(GameState, gsTitle);
     EXPECT_NE(GameRec->Difficulty, 3);
-    EXPECT_TRUE(r.f().PlaySetItem->enabled);
+    EXPECT_TRUE(r.f().Menu.PlaySetItem->enabled);
   }
 }
 
@@ -344,7 +344,7 @@ TEST_F(ControlsTest, WindowScaleIsChosenFromTheMenuAndKept) {
   auto checked = [](TMainZubForm& f) {
     int n = -1, count = 0;
     for (int s = 0; s <= kMaxWindowScale; ++s)
-      if (f.ScaleItems[s]->checked) n = s, ++count;
+      if (f.Menu.ScaleItems[s]->checked) n = s, ++count;
     return count == 1 ? n : -2;
   };
   std::vector<uint8_t> before, after;
