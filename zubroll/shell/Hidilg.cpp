@@ -71,7 +71,7 @@ void THiForm::FormCreate(const THiFormTexts& t, int difficulty, int rank) {
 
 void THiForm::FormShow() {
   focus(HiName);
-  if (owner_.SFXOptionItem->checked && owner_.DXSound.Initialized()) {
+  if (owner_.Menu.SFXOptionItem->checked && owner_.DXSound.Initialized()) {
     TWaveCollectionItem* w = WaveList.FindOrNull("NewHiScore");
     if (w && w->HasWave()) {
       w->SetVolume(SfxVolume);

@@ -69,107 +69,108 @@ void TMainZubForm::BuildMenu() {
   auto sc = [](Key k, bool shift = false, bool ctrl = false) { return Shortcut{k, shift, ctrl, false}; };
   auto on = [this](MenuItem* it, void (TMainZubForm::*fn)()) { it->on_click = [this, fn] { (this->*fn)(); }; };
 
-  FileMenu = &MainMenu.add("FileMenu", "&File");
-  GameStart = &FileMenu->add("GameStart", "&New Game");
-  ContinuItem = &GameStart->add("ContinuItem", "&Continue", sc(Key::F4));
-  on(ContinuItem, &TMainZubForm::ContinueGame);
-  GameStart->add_separator();
-  EasyItem = &GameStart->add("EasyItem", "&Easy", sc(Key::F1));
-  EasyItem->on_click = [this] { StartGame(0); };
-  NormalItem = &GameStart->add("NormalItem", "&Normal", sc(Key::F2));
-  NormalItem->on_click = [this] { StartGame(1); };
-  HardItem = &GameStart->add("HardItem", "&Hard", sc(Key::F3));
-  HardItem->on_click = [this] { StartGame(2); };
-  SelectStart = &FileMenu->add("SelectStart", "&Select Stage");
-  EasySelItem = &SelectStart->add("EasySelItem", "&Easy", sc(Key::F1, true));
-  EasySelItem->on_click = [this] { StartStageSelect(0); };
-  NormalSelItem = &SelectStart->add("NormalSelItem", "&Normal", sc(Key::F2, true));
-  NormalSelItem->on_click = [this] { StartStageSelect(1); };
-  HardSelItem = &SelectStart->add("HardSelItem", "&Hard", sc(Key::F3, true));
-  HardSelItem->on_click = [this] { StartStageSelect(2); };
-  EditStage = &FileMenu->add("EditStage", "&Edit Stage", sc(Key::F8));
-  on(EditStage, &TMainZubForm::EditStageClick);
-  PlaySetItem = &FileMenu->add("PlaySetItem", "P&lay Stage Set...");
-  on(PlaySetItem, &TMainZubForm::PlaySetItemClick);
-  ReplayItem = &FileMenu->add("ReplayItem", "Open &Replay File...", sc(Key::F5));
-  on(ReplayItem, &TMainZubForm::ReplayItemClick);
-  FileMenu->add_separator();
-  PauseItem = &FileMenu->add("PauseItem", "&Pause");
-  on(PauseItem, &TMainZubForm::PauseItemClick);
-  FileMenu->add_separator();
-  ExitItem = &FileMenu->add("ExitItem", "E&xit");
-  on(ExitItem, &TMainZubForm::ExitItemClick);
+  Menu.FileMenu = &MainMenu.add("FileMenu", "&File");
+  Menu.GameStart = &Menu.FileMenu->add("GameStart", "&New Game");
+  Menu.ContinuItem = &Menu.GameStart->add("ContinuItem", "&Continue", sc(Key::F4));
+  on(Menu.ContinuItem, &TMainZubForm::ContinueGame);
+  Menu.GameStart->add_separator();
+  Menu.EasyItem = &Menu.GameStart->add("EasyItem", "&Easy", sc(Key::F1));
+  Menu.EasyItem->on_click = [this] { StartGame(0); };
+  Menu.NormalItem = &Menu.GameStart->add("NormalItem", "&Normal", sc(Key::F2));
+  Menu.NormalItem->on_click = [this] { StartGame(1); };
+  Menu.HardItem = &Menu.GameStart->add("HardItem", "&Hard", sc(Key::F3));
+  Menu.HardItem->on_click = [this] { StartGame(2); };
+  Menu.SelectStart = &Menu.FileMenu->add("SelectStart", "&Select Stage");
+  Menu.EasySelItem = &Menu.SelectStart->add("EasySelItem", "&Easy", sc(Key::F1, true));
+  Menu.EasySelItem->on_click = [this] { StartStageSelect(0); };
+  Menu.NormalSelItem = &Menu.SelectStart->add("NormalSelItem", "&Normal", sc(Key::F2, true));
+  Menu.NormalSelItem->on_click = [this] { StartStageSelect(1); };
+  Menu.HardSelItem = &Menu.SelectStart->add("HardSelItem", "&Hard", sc(Key::F3, true));
+  Menu.HardSelItem->on_click = [this] { StartStageSelect(2); };
+  Menu.EditStage = &Menu.FileMenu->add("EditStage", "&Edit Stage", sc(Key::F8));
+  on(Menu.EditStage, &TMainZubForm::EditStageClick);
+  Menu.PlaySetItem = &Menu.FileMenu->add("PlaySetItem", "P&lay Stage Set...");
+  on(Menu.PlaySetItem, &TMainZubForm::PlaySetItemClick);
+  Menu.ReplayItem = &Menu.FileMenu->add("ReplayItem", "Open &Replay File...", sc(Key::F5));
+  on(Menu.ReplayItem, &TMainZubForm::ReplayItemClick);
+  Menu.FileMenu->add_separator();
+  Menu.PauseItem = &Menu.FileMenu->add("PauseItem", "&Pause");
+  on(Menu.PauseItem, &TMainZubForm::PauseItemClick);
+  Menu.FileMenu->add_separator();
+  Menu.ExitItem = &Menu.FileMenu->add("ExitItem", "E&xit");
+  on(Menu.ExitItem, &TMainZubForm::ExitItemClick);
 
-  OptionMenu = &MainMenu.add("OptionMenu", "&Option");
-  MaxScreenItem = &OptionMenu->add("MaxScreenItem", "&Full Screen", sc(Key::F10));
-  on(MaxScreenItem, &TMainZubForm::MaxScreenItemClick);
-  ScaleMenu = &OptionMenu->add("ScaleMenu", "Window S&cale");
-  ScaleItems[0] = &ScaleMenu->add("ScaleAutoItem", "&Largest That Fits");
-  ScaleMenu->add_separator();
+  Menu.OptionMenu = &MainMenu.add("OptionMenu", "&Option");
+  Menu.MaxScreenItem = &Menu.OptionMenu->add("MaxScreenItem", "&Full Screen", sc(Key::F10));
+  on(Menu.MaxScreenItem, &TMainZubForm::MaxScreenItemClick);
+  Menu.ScaleMenu = &Menu.OptionMenu->add("ScaleMenu", "Window S&cale");
+  Menu.ScaleItems[0] = &Menu.ScaleMenu->add("ScaleAutoItem", "&Largest That Fits");
+  Menu.ScaleMenu->add_separator();
   for (int s = 1; s <= kMaxWindowScale; ++s)
-    ScaleItems[s] = &ScaleMenu->add("Scale" + std::to_string(s) + "Item", "&" + std::to_string(s) + " x");
-  for (int s = 0; s <= kMaxWindowScale; ++s) ScaleItems[s]->on_click = [this, s] { ScaleItemClick(s); };
-  SFXOptionItem = &OptionMenu->add("SFXOptionItem", "&Sound Effects");
-  on(SFXOptionItem, &TMainZubForm::SFXOptionItemClick);
-  BGMOptionItem = &OptionMenu->add("BGMOptionItem", "BG&M");
-  on(BGMOptionItem, &TMainZubForm::BGMOptionItemClick);
-  SoundVolume = &OptionMenu->add("SoundVolume", "&Volume...");
-  on(SoundVolume, &TMainZubForm::SoundVolumeClick);
-  RecReplayItem = &OptionMenu->add("RecReplayItem", "Save &Replay Files");
-  on(RecReplayItem, &TMainZubForm::RecReplayItemClick);
-  N6 = &OptionMenu->add("N6", "&Advanced Option");
-  UseVRAMItem = &N6->add("UseVRAMItem", "&Use VRAM");
-  on(UseVRAMItem, &TMainZubForm::UseVRAMItemClick);
-  WaitVblItem = &N6->add("WaitVblItem", "&Wait VBL");
-  on(WaitVblItem, &TMainZubForm::WaitVblItemClick);
-  NoTimerItem = &N6->add("NoTimerItem", "Don't use MMTimer");
-  on(NoTimerItem, &TMainZubForm::NoTimerItemClick);
-  N6->add_separator();
-  DispFrameItem = &N6->add("DispFrameItem", "&Display FPS Rate");
-  on(DispFrameItem, &TMainZubForm::DispFrameItemClick);
-  NoWaitItem = &N6->add("NoWaitItem", "&No Wait");
-  on(NoWaitItem, &TMainZubForm::NoWaitItemClick);
-  Btitem = &N6->add("Btitem", "???", sc(Key::B, false, true));
-  Btitem->visible = false;
-  on(Btitem, &TMainZubForm::BtitemClick);
-  OptionMenu->add_separator();
-  DelHiItem = &OptionMenu->add("DelHiItem", "&Erase High Score");
-  DelEasyHiItem = &DelHiItem->add("DelEasyHiItem", "&Easy...");
-  DelEasyHiItem->on_click = [this] { DelHiItemClick(0); };
-  DelNormalHiItem = &DelHiItem->add("DelNormalHiItem", "&Normal...");
-  DelNormalHiItem->on_click = [this] { DelHiItemClick(1); };
-  DelHardHiItem = &DelHiItem->add("DelHardHiItem", "&Hard...");
-  DelHardHiItem->on_click = [this] { DelHiItemClick(2); };
+    Menu.ScaleItems[s] = &Menu.ScaleMenu->add("Scale" + std::to_string(s) + "Item", "&" + std::to_string(s) + " x");
+  for (int s = 0; s <= kMaxWindowScale; ++s) Menu.ScaleItems[s]->on_click = [this, s] { ScaleItemClick(s); };
+  Menu.SFXOptionItem = &Menu.OptionMenu->add("SFXOptionItem", "&Sound Effects");
+  on(Menu.SFXOptionItem, &TMainZubForm::SFXOptionItemClick);
+  Menu.BGMOptionItem = &Menu.OptionMenu->add("BGMOptionItem", "BG&M");
+  on(Menu.BGMOptionItem, &TMainZubForm::BGMOptionItemClick);
+  Menu.SoundVolume = &Menu.OptionMenu->add("SoundVolume", "&Volume...");
+  on(Menu.SoundVolume, &TMainZubForm::SoundVolumeClick);
+  Menu.RecReplayItem = &Menu.OptionMenu->add("RecReplayItem", "Save &Replay Files");
+  on(Menu.RecReplayItem, &TMainZubForm::RecReplayItemClick);
+  Menu.N6 = &Menu.OptionMenu->add("N6", "&Advanced Option");
+  Menu.UseVRAMItem = &Menu.N6->add("UseVRAMItem", "&Use VRAM");
+  on(Menu.UseVRAMItem, &TMainZubForm::UseVRAMItemClick);
+  Menu.WaitVblItem = &Menu.N6->add("WaitVblItem", "&Wait VBL");
+  on(Menu.WaitVblItem, &TMainZubForm::WaitVblItemClick);
+  Menu.NoTimerItem = &Menu.N6->add("NoTimerItem", "Don't use MMTimer");
+  on(Menu.NoTimerItem, &TMainZubForm::NoTimerItemClick);
+  Menu.N6->add_separator();
+  Menu.DispFrameItem = &Menu.N6->add("DispFrameItem", "&Display FPS Rate");
+  on(Menu.DispFrameItem, &TMainZubForm::DispFrameItemClick);
+  Menu.NoWaitItem = &Menu.N6->add("NoWaitItem", "&No Wait");
+  on(Menu.NoWaitItem, &TMainZubForm::NoWaitItemClick);
+  Menu.Btitem = &Menu.N6->add("Btitem", "???", sc(Key::B, false, true));
+  Menu.Btitem->visible = false;
+  on(Menu.Btitem, &TMainZubForm::BtitemClick);
+  Menu.OptionMenu->add_separator();
+  Menu.DelHiItem = &Menu.OptionMenu->add("DelHiItem", "&Erase High Score");
+  Menu.DelEasyHiItem = &Menu.DelHiItem->add("DelEasyHiItem", "&Easy...");
+  Menu.DelEasyHiItem->on_click = [this] { DelHiItemClick(0); };
+  Menu.DelNormalHiItem = &Menu.DelHiItem->add("DelNormalHiItem", "&Normal...");
+  Menu.DelNormalHiItem->on_click = [this] { DelHiItemClick(1); };
+  Menu.DelHardHiItem = &Menu.DelHiItem->add("DelHardHiItem", "&Hard...");
+  Menu.DelHardHiItem->on_click = [this] { DelHiItemClick(2); };
 
-  HelpMenu = &MainMenu.add("HelpMenu", "&Help");
-  AboutZubroll = &HelpMenu->add("AboutZubroll", "&About Zubroll DX for Windows...");
-  on(AboutZubroll, &TMainZubForm::AboutZubrollClick);
+  Menu.HelpMenu = &MainMenu.add("HelpMenu", "&Help");
+  Menu.AboutZubroll = &Menu.HelpMenu->add("AboutZubroll", "&About Zubroll DX for Windows...");
+  on(Menu.AboutZubroll, &TMainZubForm::AboutZubrollClick);
 
-  for (MenuItem* it : {SFXOptionItem, BGMOptionItem, RecReplayItem, UseVRAMItem, WaitVblItem, NoTimerItem})
+  for (MenuItem* it : {Menu.SFXOptionItem, Menu.BGMOptionItem, Menu.RecReplayItem, Menu.UseVRAMItem,
+                       Menu.WaitVblItem, Menu.NoTimerItem})
     it->checked = true;
 }
 
 TOptionChecks TMainZubForm::CurrentChecks() {
   TOptionChecks c;
-  c.MaxScreen = MaxScreenItem->checked;
-  c.SFX = SFXOptionItem->checked;
-  c.BGM = BGMOptionItem->checked;
-  c.RecReplay = RecReplayItem->checked;
-  c.UseVRAM = UseVRAMItem->checked;
-  c.WaitVbl = WaitVblItem->checked;
-  c.NoTimer = NoTimerItem->checked;
+  c.MaxScreen = Menu.MaxScreenItem->checked;
+  c.SFX = Menu.SFXOptionItem->checked;
+  c.BGM = Menu.BGMOptionItem->checked;
+  c.RecReplay = Menu.RecReplayItem->checked;
+  c.UseVRAM = Menu.UseVRAMItem->checked;
+  c.WaitVbl = Menu.WaitVblItem->checked;
+  c.NoTimer = Menu.NoTimerItem->checked;
   c.Scale = WindowScale;
   return c;
 }
 
 void TMainZubForm::ApplyChecks(const TOptionChecks& c) {
-  MaxScreenItem->checked = c.MaxScreen;
-  SFXOptionItem->checked = c.SFX;
-  BGMOptionItem->checked = c.BGM;
-  RecReplayItem->checked = c.RecReplay;
-  UseVRAMItem->checked = c.UseVRAM;
-  WaitVblItem->checked = c.WaitVbl;
-  NoTimerItem->checked = c.NoTimer;
+  Menu.MaxScreenItem->checked = c.MaxScreen;
+  Menu.SFXOptionItem->checked = c.SFX;
+  Menu.BGMOptionItem->checked = c.BGM;
+  Menu.RecReplayItem->checked = c.RecReplay;
+  Menu.UseVRAMItem->checked = c.UseVRAM;
+  Menu.WaitVblItem->checked = c.WaitVbl;
+  Menu.NoTimerItem->checked = c.NoTimer;
   WindowScale = c.Scale;
   platform::display_set_scale(platform::options().scale > 0 ? platform::options().scale : WindowScale);
   ShowScaleChecks();
@@ -354,10 +355,10 @@ void TMainZubForm::InitGameStaff() {
   // 4.
   if (!Args.empty() && (Args[0] == "-W" || Args[0] == "-w")) {
     SettingRec->FullScreen = 0;
-    MaxScreenItem->checked = false;
+    Menu.MaxScreenItem->checked = false;
   }
   // 5. The splash: a black frame covers the desktop while the mode changes.
-  if (MaxScreenItem->checked) {
+  if (Menu.MaxScreenItem->checked) {
     DXDraw.Surface.Fill(0);
   }
   // 6.
@@ -390,6 +391,7 @@ void TMainZubForm::InitGameStaff() {
   for (int& v : GameRec->LastStage) v = 0;
   BlindActive = false;
   SecretUnlocked = false;
+  SetPaused(false);
   // What the run-recovery file restored is kept (the stage selection offers it).
   if (recovered) {
     GameRec->Difficulty = recovered_difficulty;
@@ -412,11 +414,11 @@ void TMainZubForm::InitGameStaff() {
     BgmSetup(*this);
   } else {
     // No music: the sound device is never set up and the sound items stay off.
-    SFXOptionItem->checked = false;
-    BGMOptionItem->checked = false;
-    SFXOptionItem->enabled = false;
-    BGMOptionItem->enabled = false;
-    SoundVolume->enabled = false;
+    Menu.SFXOptionItem->checked = false;
+    Menu.BGMOptionItem->checked = false;
+    Menu.SFXOptionItem->enabled = false;
+    Menu.BGMOptionItem->enabled = false;
+    Menu.SoundVolume->enabled = false;
   }
   // 13.
   SaveEggDilg.InitialDir = OpenEggDilg.InitialDir = stage_folder;
@@ -549,7 +551,7 @@ void TMainZubForm::RunOneLoopPass() {
   if (timer_runs) {
     platform::wait_until(DXTimer.NextDue());
     waited = true;
-  } else if (IdleLoopActive && !NoWaitItem->checked) {
+  } else if (IdleLoopActive && !Menu.NoWaitItem->checked) {
     const uint32_t due = LastFrameTime + uint32_t(FramePeriod);
     if (int32_t(due - platform::ticks()) > 0) platform::wait_until(due);
     waited = true;
@@ -587,7 +589,7 @@ bool TMainZubForm::IdleFrame() {
   if (DXTimer.Enabled()) return false;
   const uint32_t now = platform::ticks();
   FrameTime = now - LastFrameTime;
-  if (!NoWaitItem->checked && FrameTime < uint32_t(FramePeriod)) {
+  if (!Menu.NoWaitItem->checked && FrameTime < uint32_t(FramePeriod)) {
     // Run() has waited for the frame period; a frame that is still early waits again.
     platform::wait_until(LastFrameTime + uint32_t(FramePeriod));
     if (!IdleLoopActive) {
@@ -598,7 +600,7 @@ bool TMainZubForm::IdleFrame() {
   }
   const uint32_t measured = platform::ticks();
   FrameTime = measured - LastFrameTime;
-  if (!FrameStep(PauseItem->checked ? 4 : 16)) return false;
+  if (!FrameStep(Paused ? 4 : 16)) return false;
   if (FrameTime < 1) FrameTime = 1;
   FpsAverage = (FpsAverage + int(1000 / FrameTime) + 1) / 2;
   LastFrameTime = measured;
@@ -615,7 +617,7 @@ bool TMainZubForm::FrameStep(int D) {
   KeyPaddleStep();
   GetMousePos();
   if (!DXDraw.CanDraw()) return false;
-  if (PauseItem->checked) {
+  if (Paused) {
     for (int i = 0; i < DXSpriteEngine.Count(); ++i) {
       TSprite* s = DXSpriteEngine.Items(i);
       if (dynamic_cast<THand2Sprite*>(s) || dynamic_cast<TPauseSprite*>(s)) s->Move(D);
@@ -639,24 +641,23 @@ bool TMainZubForm::FrameStep(int D) {
 }
 
 void TMainZubForm::GetMousePos() {
-  const bool paused = PauseItem->checked;
   if (InputMode == imFree || InputMode == imRecording || InputMode == imReplayLoaded) {
     int fx = 0, fy = 0;
     platform::pointer_position(fx, fy);
     const int x = fx - SurfaceLeft, y = fy - SurfaceTop;
     PaddleX = x - 32;
     PaddleY = y;
-    if (InputMode == imRecording && !paused) {
+    if (InputMode == imRecording && !Paused) {
       ReplayRec->Slots[ReplayFrame] = int16_t(x);
       if (ReplayFrame < kReplayFrameLimit) ++ReplayFrame;
     }
-  } else if (InputMode == imPlayback && !paused) {
+  } else if (InputMode == imPlayback && !Paused) {
     const int x = ReplayRec->Slots[ReplayFrame];
     const bool cut = GameState == gsTitle && SceneTimer > 30;
     if (cut || x == kReplayEnd) {
       GameState = gsGameOver;
       if (cut) GameRec->ReplayState = rsAttractCut;
-      PauseItem->checked = false;
+      SetPaused(false);
       InputMode = imFree;
       RestoreAfterReplay(*this, true);
       ShowLives();
@@ -675,7 +676,7 @@ void TMainZubForm::GetMousePos() {
     // would walk the point off the surface.
     return;
   }
-  if (GameState < gsEditorOpens && !paused) {
+  if (GameState < gsEditorOpens && !Paused) {
     PaddleX = std::clamp(PaddleX, -32, 372);
     PaddleY = 378;
     if (InputMode >= imRecording && InputMode <= imReplayLoaded) SetCursorToPaddle(PaddleX + 32, 378);
@@ -687,7 +688,7 @@ void TMainZubForm::GetMousePos() {
 void TMainZubForm::KeyPaddleStep() {
   // Only where the pointer steers the mole: a stage played (not a replay playing back),
   // not paused.
-  const bool steering = GameRec && GameState < gsEditorOpens && !PauseItem->checked &&
+  const bool steering = GameRec && GameState < gsEditorOpens && !Paused &&
                         (InputMode == imFree || InputMode == imRecording || InputMode == imReplayLoaded);
   if (!steering) {
     KeyPaddle.Reset();
@@ -718,7 +719,7 @@ void TMainZubForm::WriteTrace() {
       .add("InputMode", InputMode)
       .add("ReplayFrame", ReplayFrame)
       .add("PaddleX", PaddleX)
-      .add("Paused", PauseItem->checked ? 1 : 0)
+      .add("Paused", Paused ? 1 : 0)
       .add("BlindActive", BlindActive ? 1 : 0)
       .add("TitleLocked", TitleLocked ? 1 : 0)
       .add("SelectStageNo", SelectStageNo)
@@ -746,8 +747,8 @@ void TMainZubForm::DXDrawInitializing() {
 
 void TMainZubForm::DXDrawInitialize() {
   DXDraw.SurfaceCursorNone = true;
-  DXTimer.SetEnabled(!NoTimerItem->checked, platform::ticks());
-  IdleLoopActive = NoTimerItem->checked;
+  DXTimer.SetEnabled(!Menu.NoTimerItem->checked, platform::ticks());
+  IdleLoopActive = Menu.NoTimerItem->checked;
 }
 
 void TMainZubForm::DXDrawFinalize() {
@@ -759,7 +760,7 @@ void TMainZubForm::DXSoundInitialize() { DXSound.Options &= ~unsigned(soGlobalFo
 
 void TMainZubForm::ChangeScreenMode() {
   DXDraw.Finalize();
-  if (MaxScreenItem->checked) {
+  if (Menu.MaxScreenItem->checked) {
     WasFullScreen = true;
     DXDraw.Options |= doFullScreen;
     DXDraw.DisplayWidth = 640;
@@ -793,11 +794,11 @@ void TMainZubForm::ScaleItemClick(int Scale) {
 
 void TMainZubForm::ShowScaleChecks() {
   const int in_force = platform::display_requested_scale();
-  for (int s = 0; s <= kMaxWindowScale; ++s) ScaleItems[s]->checked = s == in_force;
+  for (int s = 0; s <= kMaxWindowScale; ++s) Menu.ScaleItems[s]->checked = s == in_force;
 }
 
 void TMainZubForm::MaxScreenItemClick() {
-  MaxScreenItem->checked = !MaxScreenItem->checked;
+  Menu.MaxScreenItem->checked = !Menu.MaxScreenItem->checked;
   ChangeScreenMode();
 }
 
@@ -805,7 +806,7 @@ void TMainZubForm::MaxScreenItemClick() {
 // Operations
 
 void TMainZubForm::PlaySound(const std::string& Name, int X, bool Wait) {
-  if (!SFXOptionItem->checked || !GameRec || GameRec->ReplayState == rsAttract) return;
+  if (!Menu.SFXOptionItem->checked || !GameRec || GameRec->ReplayState == rsAttract) return;
   TWaveCollectionItem* w = DXWaveList.Find(Name);
   if (!DXSound.Initialized()) return;
   w->SetVolume(SfxVolume);
@@ -814,7 +815,7 @@ void TMainZubForm::PlaySound(const std::string& Name, int X, bool Wait) {
 }
 
 bool TMainZubForm::ButtonPressed() {
-  if (PauseItem->checked || GameState == gsBackToTitle) return false;
+  if (Paused || GameState == gsBackToTitle) return false;
   const bool left = (platform::mouse_buttons() & platform::MouseLeft) != 0 || AutoplayButtonDown() ||
                     TKeyPaddle::ServeHeld();
   switch (InputMode) {
@@ -837,10 +838,11 @@ bool TMainZubForm::ButtonPressed() {
 
 void TMainZubForm::UpdateMenus() {
   const bool running = GameState <= gsEditorOpens;
-  for (MenuItem* it : {GameStart, SelectStart, EditStage, PlaySetItem, ReplayItem, AboutZubroll})
+  for (MenuItem* it : {Menu.GameStart, Menu.SelectStart, Menu.EditStage, Menu.PlaySetItem, Menu.ReplayItem,
+                       Menu.AboutZubroll})
     it->enabled = !running;
-  PauseItem->enabled = GameState < gsEditorOpens;
-  ContinuItem->enabled = GameRec && GameRec->ContinueAvailable;
+  Menu.PauseItem->enabled = GameState < gsEditorOpens;
+  Menu.ContinuItem->enabled = GameRec && GameRec->ContinueAvailable;
 }
 
 void TMainZubForm::ClipCursorToSurface() {
@@ -866,7 +868,7 @@ void TMainZubForm::ShowCursor() { ++CursorShowCount; }
 void TMainZubForm::QuitToTitle() {
   // A replay quit with Esc or Q gives back what the player had before it.
   if (GameRec->Difficulty == 99) RestoreAfterReplay(*this, true);
-  PauseItem->checked = false;
+  SetPaused(false);
   SetupPauseTitle();  // a stage quit while paused must not leave "[Pause]" in the caption
   StopRecording();
   InputMode = imFree;
@@ -1027,7 +1029,7 @@ void TMainZubForm::StopFrameDrivers() {
 }
 
 void TMainZubForm::RestoreFrameDriver() {
-  if (NoTimerItem->checked) {
+  if (Menu.NoTimerItem->checked) {
     DXTimer.SetEnabled(false, platform::ticks());
     IdleLoopActive = true;
   } else {
@@ -1050,7 +1052,7 @@ TPauseSprite::TPauseSprite(TSpriteEngine* e) : TImageSprite(e) {
 }
 
 void TPauseSprite::DoMove(int MoveCount) {
-  if (MainZubForm->PauseItem->checked) {
+  if (Paused) {
     Visible = Count < 20;
     ++Count;
     if (Count > 40) Count = 0;
@@ -1072,7 +1074,7 @@ THand2Sprite::THand2Sprite(TSpriteEngine* e) : TImageSprite(e) {
 
 void THand2Sprite::DoMove(int MoveCount) {
   TMainZubForm& f = *MainZubForm;
-  if (f.PauseItem->checked || GameState == gsTitle) {
+  if (Paused || GameState == gsTitle) {
     X = f.PaddleX;
     Y = f.PaddleY;
     const bool inside = f.PaddleX >= 0 && f.PaddleX <= 512 && f.PaddleY >= 0 && f.PaddleY <= 400;

@@ -14,7 +14,7 @@ namespace zubroll {
 namespace {
 bool HasMusic(TMainZubForm& f) { return f.BgmItem && f.BgmItem->HasWave() && BgmAvailable; }
 // The operations that act only while "BG&M" is checked.
-bool MusicOn(TMainZubForm& f) { return HasMusic(f) && f.BGMOptionItem->checked; }
+bool MusicOn(TMainZubForm& f) { return HasMusic(f) && f.Menu.BGMOptionItem->checked; }
 
 bool ReadMusic(const std::string& path, platform::WavData& wav) {
   std::vector<uint8_t> bytes;
@@ -42,11 +42,11 @@ void BgmSetup(TMainZubForm& f) {
     BgmAvailable = true;
   } else {
     f.DXSound.Finalize();
-    f.SFXOptionItem->checked = false;
-    f.BGMOptionItem->checked = false;
-    f.SFXOptionItem->enabled = false;
-    f.BGMOptionItem->enabled = false;
-    f.SoundVolume->enabled = false;
+    f.Menu.SFXOptionItem->checked = false;
+    f.Menu.BGMOptionItem->checked = false;
+    f.Menu.SFXOptionItem->enabled = false;
+    f.Menu.BGMOptionItem->enabled = false;
+    f.Menu.SoundVolume->enabled = false;
     BgmAvailable = false;
   }
 }
@@ -93,7 +93,7 @@ void BgmUnload(TMainZubForm& f) {
 
 void BgmReload(TMainZubForm& f) {
   // The item may hold no wave here (unloaded before): only the item and the switch count.
-  if (!f.BgmItem || !BgmAvailable || !f.BGMOptionItem->checked) return;
+  if (!f.BgmItem || !BgmAvailable || !f.Menu.BGMOptionItem->checked) return;
   f.BgmItem->ClearWave();
   BgmPlaying = false;  // BgmPlay below says again whether it plays
   platform::WavData wav;
@@ -130,7 +130,7 @@ int BgmCurrentFrequency(TMainZubForm& f) {
 bool BgmTitleScene() { return GameState == gsTitleBegins || GameState == gsTitle || GameState == gsStageSelect; }
 
 void BgmTitle(TMainZubForm& f) {
-  if (!GameRec || !f.BgmItem || !BgmAvailable || !f.BGMOptionItem->checked) return;
+  if (!GameRec || !f.BgmItem || !BgmAvailable || !f.Menu.BGMOptionItem->checked) return;
   if (GameRec->ReplayState == rsAttract) return;
   if (GameRec->BgmNumber == 0 && Heard(f)) return;
   GameRec->BgmNumber = 0;

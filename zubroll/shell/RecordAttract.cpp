@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
     TMainZubForm form;
     form.FormCreate({"-W"});
     if (form.StartFailed) return Fail("the game did not start");
-    form.RecReplayItem->checked = true;
+    form.Menu.RecReplayItem->checked = true;
     // What the stage selection's play button does.
     GameRec->StageSetPath = FolderPath(GameRec->StageFolder) + set_file;
     StageNo = GameRec->StartStage = stage;

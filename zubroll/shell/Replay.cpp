@@ -128,7 +128,7 @@ void SaveReplay(TMainZubForm& f) {
   InputMode = imFree;
   if (ReplayFrame > kReplayFrameLimit - 1) ReplayFrame = kReplayCutFrame;
   ReplayRec->Slots[ReplayFrame] = kReplayEnd;
-  if (!f.RecReplayItem->checked) return;
+  if (!f.Menu.RecReplayItem->checked) return;
   const std::string path =
       platform::resolve_path(FolderPath(GameRec->ReplayFolder) + ReplayFileName(GameRec->StageSetPath, ReplayRec->StartStage));
   std::string error;

@@ -189,7 +189,7 @@ void EnterAbout(TMainZubForm& form) {
   CancelBlind(form);  // strips frozen over the about page would never leave
   SceneTimer = 0;
   FieldReset = true;
-  form.PauseItem->checked = false;
+  form.SetPaused(false);
   StopRecording();
   InputMode = imFree;
   ReplayFrame = 0;
@@ -213,7 +213,7 @@ void RunSceneStep(TMainZubForm& form) {
   // cleared stage lasts only a frame or two, and a mole that never saw it would not
   // walk out, leaving the run waiting for a serve that never comes. The credit
   // pages are still drawn over the standing ending.
-  if (GameState < gsEditorOpens && form.PauseItem->checked) {
+  if (GameState < gsEditorOpens && Paused) {
     if (CreditPage(GameState)) {
       TCanvas canvas = form.DXDraw.Canvas();
       DrawCreditPage(canvas, GameState);

@@ -57,14 +57,14 @@ void TVolForm::FormShow() {
   BGMBar->set_selection(-9, BGMBar->position());
   old_bgm_volume_ = BgmVolume;
   old_sfx_volume_ = SfxVolume;
-  old_sfx_check_ = f.SFXOptionItem->checked;
-  old_bgm_check_ = f.BGMOptionItem->checked;
+  old_sfx_check_ = f.Menu.SFXOptionItem->checked;
+  old_bgm_check_ = f.Menu.BGMOptionItem->checked;
   had_music_ = f.BgmItem && f.BgmItem->HasWave() && BgmAvailable;
   if (had_music_) {
     was_playing_ = BgmPlaying;
     if (!BgmPlaying) BgmPlay(f);
     BgmRestoreVolume(f);
-    f.SFXOptionItem->checked = true;  // the test sound must be heard
+    f.Menu.SFXOptionItem->checked = true;  // the test sound must be heard
   } else {
     BGMBar->enabled = false;
   }
@@ -90,7 +90,7 @@ void TVolForm::OkBtnClick() {
   SfxVolume = SFXBar->position() * 200;
   BgmVolume = BGMBar->position() * 200;
   if (f.BgmItem && f.BgmItem->HasWave()) f.BgmItem->SetVolume(BgmVolume);
-  f.SFXOptionItem->checked = old_sfx_check_;
+  f.Menu.SFXOptionItem->checked = old_sfx_check_;
   if (had_music_ && !was_playing_) BgmStop(f);
   close(ModalResult::Ok);
 }
@@ -101,7 +101,7 @@ void TVolForm::CancelBtnClick() {
   BgmVolume = old_bgm_volume_;
   SfxVolume = old_sfx_volume_;
   if (f.BgmItem && f.BgmItem->HasWave()) f.BgmItem->SetVolume(BgmVolume);
-  f.SFXOptionItem->checked = old_sfx_check_;
+  f.Menu.SFXOptionItem->checked = old_sfx_check_;
   if (had_music_ && !was_playing_) BgmStop(f);
   close(ModalResult::Cancel);
 }
@@ -110,7 +110,7 @@ void TVolForm::FormClose(ModalResult&) {
   if (answered_) return;
   // The close box: the bars' values stay in force; the rest is put back as OK does.
   TMainZubForm& f = owner_;
-  f.SFXOptionItem->checked = old_sfx_check_;
+  f.Menu.SFXOptionItem->checked = old_sfx_check_;
   if (had_music_ && !was_playing_) BgmStop(f);
 }
 

@@ -32,9 +32,9 @@ void TMainZubForm::FormKeyDown(Key key, bool shift, bool ctrl, bool alt) {
   }
   if (key == Key::P) {
     if (GameState < gsEditorOpens && GameRec->ReplayState != rsAttract) {
-      PauseItem->checked = !PauseItem->checked;
+      SetPaused(!Paused);
       SetupPauseTitle();
-      if (PauseItem->checked) {
+      if (Paused) {
         BgmStop(*this);
         ShowCursor();
         ReleaseCursorClip();
@@ -47,11 +47,11 @@ void TMainZubForm::FormKeyDown(Key key, bool shift, bool ctrl, bool alt) {
     return;
   }
   if (key == Key::S && !alt) {
-    if (SFXOptionItem->enabled) SFXOptionItemClick();
+    if (Menu.SFXOptionItem->enabled) SFXOptionItemClick();
     return;
   }
   if (key == Key::M) {
-    if (BGMOptionItem->enabled) BGMOptionItemClick();
+    if (Menu.BGMOptionItem->enabled) BGMOptionItemClick();
     return;
   }
   if (key == Key::C) {
@@ -63,7 +63,7 @@ void TMainZubForm::FormKeyDown(Key key, bool shift, bool ctrl, bool alt) {
     return;
   }
   if ((key == Key::Return || key == Key::KPEnter) && alt) {
-    MaxScreenItem->checked = !MaxScreenItem->checked;
+    Menu.MaxScreenItem->checked = !Menu.MaxScreenItem->checked;
     ChangeScreenMode();
   }
 }
@@ -84,18 +84,18 @@ void TMainZubForm::DXDrawMouseDown(uint8_t button, int X, int Y) {
   }
   if (GameRec->ReplayState == rsAttract && GameState < gsAboutBegins) {
     GameState = gsBackToTitle;
-    PauseItem->checked = false;
+    SetPaused(false);
     InputMode = imFree;
     ReplayFrame = 0;
     GameRec->ReplayState = rsNone;
     ReleaseCursorClip();
     RestoreAfterReplay(*this, true);
   }
-  if (PauseItem->checked) ResumeFromPause();
+  if (Paused) ResumeFromPause();
 }
 
 void TMainZubForm::ResumeFromPause() {
-  PauseItem->checked = false;
+  SetPaused(false);
   SetupPauseTitle();
   BgmPlay(*this);
   HideCursor();
@@ -108,12 +108,17 @@ void TMainZubForm::DXDrawMouseUp() {
 }
 
 void TMainZubForm::SetupPauseTitle() {
-  platform::display_set_title(PauseItem->checked ? AppTitle + " " + PauseTitleText : AppTitle);
+  platform::display_set_title(Paused ? AppTitle + " " + PauseTitleText : AppTitle);
+}
+
+void TMainZubForm::SetPaused(bool paused) {
+  Paused = paused;
+  Menu.PauseItem->checked = paused;
 }
 
 void TMainZubForm::PauseItemClick() {
-  PauseItem->checked = !PauseItem->checked;
-  if (PauseItem->checked) {
+  SetPaused(!Paused);
+  if (Paused) {
     ReleaseCursorClip();
   } else {
     BgmPlay(*this);
@@ -123,7 +128,7 @@ void TMainZubForm::PauseItemClick() {
 
 void TMainZubForm::DXTimerActivate() {
   if (!GameRec) return;
-  if (PauseItem->checked) {
+  if (Paused) {
     platform::display_set_title(AppTitle + " " + PauseTitleText);
     BgmStop(*this);
   } else {
@@ -132,8 +137,8 @@ void TMainZubForm::DXTimerActivate() {
     else if (BgmTitleScene()) BgmTitle(*this);
   }
   DXDraw.SurfaceCursorNone = true;
-  if (NoTimerItem->checked) IdleLoopActive = true;
-  if (GameState <= gsMissWait && !PauseItem->checked) {
+  if (Menu.NoTimerItem->checked) IdleLoopActive = true;
+  if (GameState <= gsMissWait && !Paused) {
     HideCursor();
     ClipCursorToSurface();
   }
@@ -149,12 +154,12 @@ void TMainZubForm::DXTimerDeactivate() {
   BgmStop(*this);
 }
 
-void TMainZubForm::SFXOptionItemClick() { SFXOptionItem->checked = !SFXOptionItem->checked; }
+void TMainZubForm::SFXOptionItemClick() { Menu.SFXOptionItem->checked = !Menu.SFXOptionItem->checked; }
 
 void TMainZubForm::BGMOptionItemClick() {
-  BGMOptionItem->checked = !BGMOptionItem->checked;
+  Menu.BGMOptionItem->checked = !Menu.BGMOptionItem->checked;
   if (GameState < gsEditorOpens) {
-    if (BGMOptionItem->checked) {
+    if (Menu.BGMOptionItem->checked) {
       BgmUnload(*this);
       BgmReload(*this);
       BgmRestoreVolume(*this);
@@ -162,7 +167,7 @@ void TMainZubForm::BGMOptionItemClick() {
       BgmStop(*this);
     }
   } else if (BgmTitleScene()) {
-    if (BGMOptionItem->checked)
+    if (Menu.BGMOptionItem->checked)
       BgmTitle(*this);
     else
       BgmStop(*this);
@@ -183,27 +188,27 @@ void TMainZubForm::SoundVolumeClick() {
   }
 }
 
-void TMainZubForm::RecReplayItemClick() { RecReplayItem->checked = !RecReplayItem->checked; }
+void TMainZubForm::RecReplayItemClick() { Menu.RecReplayItem->checked = !Menu.RecReplayItem->checked; }
 
 void TMainZubForm::UseVRAMItemClick() {
-  UseVRAMItem->checked = !UseVRAMItem->checked;
-  if (UseVRAMItem->checked)
+  Menu.UseVRAMItem->checked = !Menu.UseVRAMItem->checked;
+  if (Menu.UseVRAMItem->checked)
     DXDraw.Options &= ~unsigned(doSystemMemory);
   else
     DXDraw.Options |= doSystemMemory;
 }
 
 void TMainZubForm::WaitVblItemClick() {
-  WaitVblItem->checked = !WaitVblItem->checked;
-  if (WaitVblItem->checked)
+  Menu.WaitVblItem->checked = !Menu.WaitVblItem->checked;
+  if (Menu.WaitVblItem->checked)
     DXDraw.Options |= doWaitVBlank;
   else
     DXDraw.Options &= ~unsigned(doWaitVBlank);
 }
 
 void TMainZubForm::NoTimerItemClick() {
-  NoTimerItem->checked = !NoTimerItem->checked;
-  if (NoTimerItem->checked) {
+  Menu.NoTimerItem->checked = !Menu.NoTimerItem->checked;
+  if (Menu.NoTimerItem->checked) {
     DXTimer.SetEnabled(false, platform::ticks());
     IdleLoopActive = true;
     LastFrameTime = platform::ticks();
@@ -214,13 +219,13 @@ void TMainZubForm::NoTimerItemClick() {
 }
 
 void TMainZubForm::NoWaitItemClick() {
-  NoWaitItem->checked = !NoWaitItem->checked;
-  DXTimer.Interval = NoWaitItem->checked ? 0 : 33;
+  Menu.NoWaitItem->checked = !Menu.NoWaitItem->checked;
+  DXTimer.Interval = Menu.NoWaitItem->checked ? 0 : 33;
 }
 
 void TMainZubForm::DispFrameItemClick() {
-  DispFrameItem->checked = !DispFrameItem->checked;
-  if (DispFrameItem->checked) {
+  Menu.DispFrameItem->checked = !Menu.DispFrameItem->checked;
+  if (Menu.DispFrameItem->checked) {
     TPictureCollectionItem* point = DXImageList.Find("Point");
     for (int i = 0; i < 3; ++i) new TFPSSprite(&DXSpriteEngine, point, i);
   } else {

@@ -19,6 +19,7 @@ THighScoreRec* HiScoreRec = nullptr;
 int GameState = 30, SceneStep = 0, SceneTimer = 0, StageNo = 0, InputMode = 0, ReplayFrame = 0;
 bool LeftButton = false, RightButton = false, FieldReset = false, TitleLocked = false,
      BlindActive = false, SecretUnlocked = false;
+bool Paused = false;
 bool BgmAvailable = false, BgmPlaying = false;
 int BgmRate = 0, BgmRateStep = 0;
 int SfxVolume = 0, BgmVolume = 0;
@@ -44,6 +45,7 @@ void ResetGameGlobals() {
   GameState = 30;
   SceneStep = SceneTimer = StageNo = InputMode = ReplayFrame = 0;
   LeftButton = RightButton = FieldReset = TitleLocked = BlindActive = SecretUnlocked = false;
+  Paused = false;
   BgmAvailable = BgmPlaying = false;
   BgmRate = BgmRateStep = 0;
   SfxVolume = BgmVolume = 0;

@@ -265,6 +265,9 @@ enum TReplayState : int {
 // Loose globals of the shell.
 extern int GameState, SceneStep, SceneTimer, StageNo, InputMode, ReplayFrame;
 extern bool LeftButton, RightButton, FieldReset, TitleLocked, BlindActive, SecretUnlocked;
+// The game stands still: only the pause caption and the pointer move. The form's Pause
+// menu item shows it; TMainZubForm::SetPaused changes both together.
+extern bool Paused;
 extern bool BgmAvailable, BgmPlaying;
 extern int BgmRate, BgmRateStep;  // the music wave's sample rate, and that div 34
 extern int SfxVolume, BgmVolume;

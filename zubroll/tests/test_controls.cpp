@@ -102,7 +102,7 @@ TEST_F(ControlsTest, ArrowsMoveThePointerWithAcceleration) {
   // Paused, the arrows move nothing.
   ScriptNext("key P");
   r.Frames(1);
-  ASSERT_TRUE(r.f().PauseItem->checked);
+  ASSERT_TRUE(Paused);
   const int px = PointerX();
   ScriptNext("keydown Left");
   r.Frames(5);
@@ -110,7 +110,7 @@ TEST_F(ControlsTest, ArrowsMoveThePointerWithAcceleration) {
   ScriptNext("keyup Left");
   ScriptNext("key P");
   r.Frames(2);
-  EXPECT_FALSE(r.f().PauseItem->checked);
+  EXPECT_FALSE(Paused);
 
   // Off a stage (the title after Esc) the arrows leave the pointer alone.
   ScriptNext("key Escape");
@@ -211,7 +211,7 @@ TEST_F(ControlsTest, AStageClearedByKeysOrPadReplaysTheSame) {
     r.f().QuitToTitle();
     ASSERT_GE(r.Until([] { return GameState == gsTitle; }, 100), 0);
     platform::push_answer("EASY01.RPY");
-    r.f().ReplayItem->on_click();
+    r.f().Menu.ReplayItem->on_click();
     ASSERT_EQ(InputMode, imReplayLoaded);
     std::vector<Row> played;
     started = false;
@@ -261,12 +261,12 @@ TEST_F(ControlsTest, PadSteersServesAndPauses) {
   ASSERT_EQ(Mole->PaddleState, psCountdown);
   ScriptNext("pad start down");
   r.Frames(1);
-  EXPECT_TRUE(r.f().PauseItem->checked);
+  EXPECT_TRUE(Paused);
   ScriptNext("pad start up");
   r.Frames(1);
   ScriptNext("pad start down");
   r.Frames(1);
-  EXPECT_FALSE(r.f().PauseItem->checked);
+  EXPECT_FALSE(Paused);
   ScriptNext("pad start up");
   r.Frames(1);
   ASSERT_EQ(Mole->PaddleState, psCountdown);
@@ -304,7 +304,7 @@ TEST_F(ControlsTest, PlayStageSetPlaysTheChosenSet) {
     EXPECT_EQ(Score, 0);
     ASSERT_NE(StageSet, nullptr);
     EXPECT_EQ(StageSet->Cell(0, 3, 20), 1);
-    EXPECT_FALSE(r.f().PlaySetItem->enabled);  // not while a run is on
+    EXPECT_FALSE(r.f().Menu.PlaySetItem->enabled);  // not while a run is on
     AutoplayEnabled = true;
     ASSERT_GE(r.Until([] { return StageNo == 1 && InputMode == imFree; }, 20000), 0);
     AutoplayEnabled = false;
@@ -331,7 +331,7 @@ TEST_F(ControlsTest, PlayStageSetPlaysTheChosenSet) {
     if (*c.said) EXPECT_NE(said.find(c.said), std::string::npos) << said;
     EXPECT_EQ(GameState, gsTitle);
     EXPECT_NE(GameRec->Difficulty, 3);
-    EXPECT_TRUE(r.f().PlaySetItem->enabled);
+    EXPECT_TRUE(r.f().Menu.PlaySetItem->enabled);
   }
 }
 
@@ -344,7 +344,7 @@ TEST_F(ControlsTest, WindowScaleIsChosenFromTheMenuAndKept) {
   auto checked = [](TMainZubForm& f) {
     int n = -1, count = 0;
     for (int s = 0; s <= kMaxWindowScale; ++s)
-      if (f.ScaleItems[s]->checked) n = s, ++count;
+      if (f.Menu.ScaleItems[s]->checked) n = s, ++count;
     return count == 1 ? n : -2;
   };
   std::vector<uint8_t> before, after;

@@ -328,11 +328,11 @@ TEST_F(EditorSession, OpensOnTheLastEditedStageWithPanelButtonsAndCounters) {
   r.f().FormKeyDown(platform::Key::Q, false, false, false);
   r.Frames(1);
   EXPECT_EQ(GameState, 16);
-  EXPECT_FALSE(r.f().PauseItem->checked);
+  EXPECT_FALSE(Paused);
   // The menu's commands answer in the editor: each leaves it, saving the set.
-  for (platform::forms::MenuItem* it : {r.f().GameStart, r.f().SelectStart, r.f().ReplayItem, r.f().AboutZubroll})
+  for (platform::forms::MenuItem* it : {r.f().Menu.GameStart, r.f().Menu.SelectStart, r.f().Menu.ReplayItem, r.f().Menu.AboutZubroll})
     EXPECT_TRUE(it->enabled) << it->name;
-  EXPECT_FALSE(r.f().PauseItem->enabled);
+  EXPECT_FALSE(r.f().Menu.PauseItem->enabled);
 }
 
 // The ways out of the editor a player has, through the script's keys and menu

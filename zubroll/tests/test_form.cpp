@@ -45,7 +45,7 @@ TEST_F(FormTest, StartsOnTheTitleAndF1StartsARun) {
   EXPECT_EQ(GameState, 31);
   EXPECT_EQ(GameRec->Lives, 3);
   EXPECT_EQ(GameRec->HighScoreToBeat, 99999999);
-  EXPECT_TRUE(r.f().GameStart->enabled);  // enabled on the title
+  EXPECT_TRUE(r.f().Menu.GameStart->enabled);  // enabled on the title
   r.Frames(1);
   EXPECT_EQ(GameState, 2);  // 1, then the scene step of the same frame
   EXPECT_EQ(GameRec->Difficulty, 0);
@@ -55,22 +55,22 @@ TEST_F(FormTest, StartsOnTheTitleAndF1StartsARun) {
   EXPECT_EQ(GameState, 4);
   EXPECT_EQ(GameRec->EggsLeft, 2);
   EXPECT_EQ(GameRec->BallSpeedCap, 1024);
-  EXPECT_FALSE(r.f().GameStart->enabled);
-  EXPECT_TRUE(r.f().PauseItem->enabled);
+  EXPECT_FALSE(r.f().Menu.GameStart->enabled);
+  EXPECT_TRUE(r.f().Menu.PauseItem->enabled);
 }
 
 TEST_F(FormTest, MenuStateOnTheTitle) {
   GameRun r(tmp.path(), "");
   r.Frames(2);
-  EXPECT_TRUE(r.f().GameStart->enabled);
-  EXPECT_FALSE(r.f().PauseItem->enabled);
-  EXPECT_FALSE(r.f().ContinuItem->enabled);
-  EXPECT_FALSE(r.f().Btitem->visible);
-  EXPECT_EQ(r.f().Btitem->shortcut.text(), "Ctrl+B");
-  EXPECT_EQ(r.f().EasySelItem->shortcut.text(), "Shift+F1");
-  EXPECT_TRUE(r.f().NoTimerItem->checked);
-  EXPECT_FALSE(r.f().DispFrameItem->checked);
-  EXPECT_FALSE(r.f().MaxScreenItem->checked);  // -W
+  EXPECT_TRUE(r.f().Menu.GameStart->enabled);
+  EXPECT_FALSE(r.f().Menu.PauseItem->enabled);
+  EXPECT_FALSE(r.f().Menu.ContinuItem->enabled);
+  EXPECT_FALSE(r.f().Menu.Btitem->visible);
+  EXPECT_EQ(r.f().Menu.Btitem->shortcut.text(), "Ctrl+B");
+  EXPECT_EQ(r.f().Menu.EasySelItem->shortcut.text(), "Shift+F1");
+  EXPECT_TRUE(r.f().Menu.NoTimerItem->checked);
+  EXPECT_FALSE(r.f().Menu.DispFrameItem->checked);
+  EXPECT_FALSE(r.f().Menu.MaxScreenItem->checked);  // -W
   EXPECT_EQ(r.f().SurfaceLeft, 0);
   EXPECT_TRUE(r.f().IdleLoopActive);
   EXPECT_FALSE(r.f().DXTimer.Enabled());
@@ -164,8 +164,8 @@ TEST_F(FormTest, UpdateMenusTable) {
       r.f().UpdateMenus();
       for (const char* n : {"GameStart", "SelectStart", "EditStage", "ReplayItem", "AboutZubroll"})
         EXPECT_EQ(r.f().MainMenu.find(n)->enabled, c.starts) << n << " " << c.state;
-      EXPECT_EQ(r.f().PauseItem->enabled, c.pause) << c.state;
-      EXPECT_EQ(r.f().ContinuItem->enabled, cont);
+      EXPECT_EQ(r.f().Menu.PauseItem->enabled, c.pause) << c.state;
+      EXPECT_EQ(r.f().Menu.ContinuItem->enabled, cont);
     }
   }
 }
@@ -198,9 +198,9 @@ TEST_F(FormTest, ButtonPressedInEveryInputMode) {
   EXPECT_EQ(ReplayRec->Slots[14400], 10000);
   // Paused or quitting: never.
   InputMode = 0;
-  r.f().PauseItem->checked = true;
+  r.f().SetPaused(true);
   EXPECT_FALSE(r.f().ButtonPressed());
-  r.f().PauseItem->checked = false;
+  r.f().SetPaused(false);
   GameState = 33;
   EXPECT_FALSE(r.f().ButtonPressed());
 }
@@ -253,14 +253,14 @@ TEST_F(FormTest, GetMousePosByModeWithClampAndReplaySlots) {
   EXPECT_EQ(r.f().PaddleX, 8);
   EXPECT_EQ(ReplayFrame, 1);
   // Paused: nothing moves, frame after frame.
-  r.f().PauseItem->checked = true;
+  r.f().SetPaused(true);
   for (int i = 0; i < 3; ++i) {
     r.f().GetMousePos();
     EXPECT_EQ(ReplayFrame, 1);
     EXPECT_EQ(r.f().PaddleX, 8);
     EXPECT_EQ(r.f().PaddleY, 378);
   }
-  r.f().PauseItem->checked = false;
+  r.f().SetPaused(false);
   // The end marker ends the replay.
   Score = 500;
   r.f().ReplaySavedScore = 1200;
@@ -288,7 +288,7 @@ TEST_F(FormTest, PlaySoundPansAndRespectsTheSwitches) {
   GameRun r(tmp.path(), "");
   r.Frames(1);
   ASSERT_TRUE(BgmAvailable);
-  ASSERT_TRUE(r.f().SFXOptionItem->checked);
+  ASSERT_TRUE(r.f().Menu.SFXOptionItem->checked);
   TWaveCollectionItem* w = r.f().DXWaveList.Find("HitZub");
   SfxVolume = -600;
   struct Case {
@@ -319,7 +319,7 @@ TEST_F(FormTest, FpsAverageFormulas) {
   r.Frames(1);
   // Idle driver: (FpsAverage + 1000 div FrameTime + 1) div 2.
   FpsAverage = 30;
-  r.f().NoWaitItem->checked = true;
+  r.f().Menu.NoWaitItem->checked = true;
   LastFrameTime = platform::ticks() - 50;
   ASSERT_TRUE(r.f().IdleFrame());
   EXPECT_EQ(FrameTime, 50u);
@@ -327,7 +327,7 @@ TEST_F(FormTest, FpsAverageFormulas) {
   LastFrameTime = platform::ticks();  // no time passed: FrameTime counts as 1
   ASSERT_TRUE(r.f().IdleFrame());
   EXPECT_EQ(FpsAverage, (25 + 1000 + 1) / 2);
-  r.f().NoWaitItem->checked = false;
+  r.f().Menu.NoWaitItem->checked = false;
   // Timer driver: (FpsAverage + FrameRate + 1) div 2.
   r.f().NoTimerItemClick();
   EXPECT_TRUE(r.f().DXTimer.Enabled());
@@ -363,20 +363,20 @@ TEST_F(FormTest, IdleDriverPacesTo33Milliseconds) {
 TEST_F(FormTest, PauseKeyRules) {
   GameRun r(tmp.path(), "2 key P\n4 key F2\n10 key P\n12 down left\n13 up left\n15 key P\n");
   r.Frames(3);
-  EXPECT_FALSE(r.f().PauseItem->checked);  // not on the title
+  EXPECT_FALSE(Paused);  // not on the title
   r.Frames(7);
   ASSERT_EQ(GameState, 4);
-  EXPECT_TRUE(r.f().PauseItem->checked);
+  EXPECT_TRUE(Paused);
   EXPECT_EQ(r.f().CursorShowCount, 0);  // hidden by the start, shown by the pause
   r.Frames(1);
   EXPECT_TRUE(r.f().PauseSprite->Visible);
   EXPECT_TRUE(r.f().Hand2->Visible);
   r.Frames(1);  // the press resumes
-  EXPECT_FALSE(r.f().PauseItem->checked);
+  EXPECT_FALSE(Paused);
   EXPECT_TRUE(r.f().CursorClipped);
   GameRec->ReplayState = 1;  // an attract replay ignores P
   r.Frames(3);
-  EXPECT_FALSE(r.f().PauseItem->checked);
+  EXPECT_FALSE(Paused);
 }
 
 // Which scene states and replay states Esc, Q and P act in.
@@ -401,10 +401,10 @@ TEST_F(FormTest, QuitAndPauseKeysByState) {
     }
     GameState = c.state;
     GameRec->ReplayState = c.replay;
-    r.f().PauseItem->checked = false;
+    r.f().SetPaused(false);
     r.f().FormKeyDown(platform::Key::P, false, false, false);
-    EXPECT_EQ(r.f().PauseItem->checked, c.pauses) << c.state << " " << c.replay;
-    r.f().PauseItem->checked = false;
+    EXPECT_EQ(Paused, c.pauses) << c.state << " " << c.replay;
+    r.f().SetPaused(false);
   }
 }
 
@@ -412,7 +412,7 @@ TEST_F(FormTest, PauseCaptionBlinks) {
   GameRun r(tmp.path(), "");
   r.Frames(1);
   GameState = 4;
-  r.f().PauseItem->checked = true;
+  r.f().SetPaused(true);
   std::vector<bool> seen;
   for (int i = 0; i < 42; ++i) {
     r.f().PauseSprite->DoMove(4);
@@ -423,7 +423,7 @@ TEST_F(FormTest, PauseCaptionBlinks) {
   EXPECT_FALSE(seen[20]);
   EXPECT_FALSE(seen[40]);
   EXPECT_TRUE(seen[41]);  // the count returned to 0 after 40
-  r.f().PauseItem->checked = false;
+  r.f().SetPaused(false);
   r.f().PauseSprite->DoMove(16);
   EXPECT_FALSE(r.f().PauseSprite->Visible);
 }
@@ -437,7 +437,7 @@ TEST_F(FormTest, EscapeQuitsOnlyWhilePlayingAndOffersContinue) {
   EXPECT_TRUE(GameRec->ContinueAvailable);
   EXPECT_EQ(GameRec->ContinueDifficulty, 2);
   EXPECT_NE(GameRec->ContinueSetPath.find("HARD.EGS"), std::string::npos);
-  EXPECT_TRUE(r.f().ContinuItem->enabled);
+  EXPECT_TRUE(r.f().Menu.ContinuItem->enabled);
   EXPECT_FALSE(r.f().CursorClipped);
 }
 
@@ -558,7 +558,7 @@ TEST_F(FormTest, FrameRateDigits) {
 TEST_F(FormTest, FullScreenAndBack) {
   GameRun r(tmp.path(), "2 key F10\n4 key Return alt\n");
   r.Frames(2);
-  EXPECT_TRUE(r.f().MaxScreenItem->checked);
+  EXPECT_TRUE(r.f().Menu.MaxScreenItem->checked);
   EXPECT_EQ(r.f().SurfaceLeft, 70);
   EXPECT_EQ(r.f().SurfaceTop, 30);
   int w, h;
@@ -566,7 +566,7 @@ TEST_F(FormTest, FullScreenAndBack) {
   EXPECT_EQ(w, 640);
   EXPECT_EQ(h, 480);
   r.Frames(2);
-  EXPECT_FALSE(r.f().MaxScreenItem->checked);
+  EXPECT_FALSE(r.f().Menu.MaxScreenItem->checked);
   EXPECT_EQ(r.f().SurfaceLeft, 0);
   platform::display_last_frame(w, h);
   EXPECT_EQ(w, 512);
@@ -575,7 +575,7 @@ TEST_F(FormTest, FullScreenAndBack) {
 TEST_F(FormTest, WithoutDashWTheSettingsChooseFullScreen) {
   GameRun r(tmp.path(), "", {});
   r.Frames(1);
-  EXPECT_TRUE(r.f().MaxScreenItem->checked);
+  EXPECT_TRUE(r.f().Menu.MaxScreenItem->checked);
   EXPECT_EQ(r.f().SurfaceLeft, 70);
 }
 
@@ -590,11 +590,11 @@ TEST_F(FormTest, OptionsSurviveARestart) {
   EXPECT_FALSE(platform::file_exists(tmp.path() + "Zrstage.tmp"));
   GameRun r(tmp.path(), "");
   r.Frames(1);
-  EXPECT_FALSE(r.f().RecReplayItem->checked);
-  EXPECT_FALSE(r.f().BGMOptionItem->checked);
-  EXPECT_FALSE(r.f().NoTimerItem->checked);
+  EXPECT_FALSE(r.f().Menu.RecReplayItem->checked);
+  EXPECT_FALSE(r.f().Menu.BGMOptionItem->checked);
+  EXPECT_FALSE(r.f().Menu.NoTimerItem->checked);
   EXPECT_TRUE(r.f().DXTimer.Enabled());
-  EXPECT_TRUE(r.f().SFXOptionItem->checked);
+  EXPECT_TRUE(r.f().Menu.SFXOptionItem->checked);
 }
 
 TEST_F(FormTest, RunRecoveryRestoresProgressAfterAnAbortedRun) {
@@ -638,18 +638,18 @@ TEST_F(FormTest, MissingMusicLeavesTheGameSilent) {
     GameRun r(tmp.path(), "");
     r.Frames(1);
     EXPECT_FALSE(BgmAvailable);
-    EXPECT_FALSE(r.f().SFXOptionItem->enabled);
-    EXPECT_FALSE(r.f().SFXOptionItem->checked);
-    EXPECT_FALSE(r.f().BGMOptionItem->checked);
-    EXPECT_FALSE(r.f().SoundVolume->enabled);
+    EXPECT_FALSE(r.f().Menu.SFXOptionItem->enabled);
+    EXPECT_FALSE(r.f().Menu.SFXOptionItem->checked);
+    EXPECT_FALSE(r.f().Menu.BGMOptionItem->checked);
+    EXPECT_FALSE(r.f().Menu.SoundVolume->enabled);
   }
   // The switches were forced off, not chosen: with the music back they are on again.
   ASSERT_TRUE(platform::write_file_atomic(music, wav));
   GameRun r(tmp.path(), "");
   r.Frames(1);
   EXPECT_TRUE(BgmAvailable);
-  EXPECT_TRUE(r.f().SFXOptionItem->checked);
-  EXPECT_TRUE(r.f().BGMOptionItem->checked);
+  EXPECT_TRUE(r.f().Menu.SFXOptionItem->checked);
+  EXPECT_TRUE(r.f().Menu.BGMOptionItem->checked);
 }
 
 TEST_F(FormTest, MissingOrCorruptDataStopsStartUp) {
@@ -701,7 +701,7 @@ TEST_F(FormTest, StageSelectionOfAMissingSetStaysOnTheTitle) {
   EXPECT_TRUE(BgmPlaying);   // the title's music goes on
   EXPECT_EQ(GameRec->BgmNumber, 0);
   EXPECT_FALSE(r.f().CursorClipped);
-  EXPECT_TRUE(r.f().GameStart->enabled);
+  EXPECT_TRUE(r.f().Menu.GameStart->enabled);
 }
 
 TEST_F(FormTest, TextFileReplacesTitleAndCaptions) {
@@ -712,8 +712,8 @@ TEST_F(FormTest, TextFileReplacesTitleAndCaptions) {
   r.Frames(1);
   EXPECT_EQ(r.f().AppTitle, "Zubroll Test");
   EXPECT_EQ(PauseTitleText, "(paused)");
-  EXPECT_EQ(r.f().MaxScreenItem->caption, "&Whole Screen");
-  EXPECT_EQ(r.f().SFXOptionItem->caption, "&Sound Effects");
+  EXPECT_EQ(r.f().Menu.MaxScreenItem->caption, "&Whole Screen");
+  EXPECT_EQ(r.f().Menu.SFXOptionItem->caption, "&Sound Effects");
   EXPECT_EQ(GameRec->RankTexts[1], "Second");
   EXPECT_EQ(GameRec->RankTexts[0], "1st");
 }
@@ -728,4 +728,30 @@ TEST_F(FormTest, TimerDriverStopsWhileInactive) {
   EXPECT_EQ(SceneTimer, t);  // frames 6 .. 9: the application is inactive
   r.Frames(3);
   EXPECT_GT(SceneTimer, t);
+}
+
+// Every way into and out of pause a player has keeps the Pause item's check on the
+// game's pause: the P key, the menu item, a press on the surface, a pad's Start, a
+// focus lost and gained (which leave pause as it is) and quitting to the title.
+TEST_F(FormTest, ThePauseItemShowsThePauseWhateverChangesIt) {
+  GameRun r(tmp.path(),
+            "2 key F1\n10 key P\n12 key P\n14 menu PauseItem\n16 down left\n17 up left\n"
+            "18 pad start down\n19 pad start up\n20 focus lost\n24 focus gained\n"
+            "26 pad start down\n27 pad start up\n28 menu PauseItem\n30 key Escape\n");
+  struct Step {
+    int frame;
+    bool paused;
+    const char* by;
+  } steps[] = {{9, false, "the run starts unpaused"}, {10, true, "P"},           {12, false, "P again"},
+               {14, true, "the menu"},                {16, false, "a press"},    {18, true, "Start"},
+               {20, true, "focus lost"},              {24, true, "focus gained"}, {26, false, "Start again"},
+               {28, true, "the menu again"},          {30, false, "Escape"}};
+  int frame = 0;
+  for (const Step& s : steps) {
+    r.Frames(s.frame - frame);
+    frame = s.frame;
+    EXPECT_EQ(Paused, s.paused) << s.by;
+    EXPECT_EQ(r.f().Menu.PauseItem->checked, s.paused) << s.by;
+  }
+  EXPECT_EQ(GameState, gsTitleBegins);  // Escape went back to the title
 }

@@ -114,7 +114,7 @@ TEST_F(PlayGame, PauseOnAOneFrameStateHoldsTheSceneUntilResumed) {
     ASSERT_TRUE(RunUntil([state] { return GameState == state; }, 20000)) << "state " << GameState;
     const int stage = StageNo;
     form->FormKeyDown(platform::Key::P, false, false, false);
-    ASSERT_TRUE(form->PauseItem->checked);
+    ASSERT_TRUE(Paused);
     for (int i = 0; i < 5; ++i) form->RunOneLoopPass();
     EXPECT_EQ(GameState, state);
     form->FormKeyDown(platform::Key::P, false, false, false);

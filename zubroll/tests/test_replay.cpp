@@ -254,7 +254,7 @@ TEST_F(ReplayTest, RecordSaveAndPlayBackTheSameStage) {
   RouletteSnapshot = LiveBonusState();
 
   platform::push_answer("EASY01.RPY");
-  r.f().ReplayItem->on_click();
+  r.f().Menu.ReplayItem->on_click();
   EXPECT_EQ(GameRec->ReplayState, 2);
   EXPECT_EQ(GameRec->Difficulty, 99);
   EXPECT_EQ(InputMode, 3);
@@ -299,7 +299,7 @@ TEST_F(ReplayTest, RecordingRules) {
   EXPECT_FALSE(platform::file_exists(dir() + "ZRReplay/EASY01.RPY"));
   // Unchecked: made, ended, not written.
   ASSERT_TRUE(r.Until([] { return GameState == 31; }, 100));
-  r.f().RecReplayItem->checked = false;
+  r.f().Menu.RecReplayItem->checked = false;
   r.f().StartGame(1);
   ASSERT_TRUE(r.Until([] { return InputMode == 1; }, 400));
   r.Frames(10);
@@ -574,7 +574,7 @@ TEST_F(ReplayTest, MusicSwitchDuringAStage) {
   ASSERT_TRUE(r.Until([] { return GameState == 4; }, 100));
   EXPECT_TRUE(BgmPlaying);
   r.f().BGMOptionItemClick();
-  EXPECT_FALSE(r.f().BGMOptionItem->checked);
+  EXPECT_FALSE(r.f().Menu.BGMOptionItem->checked);
   EXPECT_FALSE(BgmPlaying);
   EXPECT_EQ(r.f().BgmItem->PlayingCount(), 0);
   r.f().BGMOptionItemClick();
@@ -615,12 +615,12 @@ TEST_F(ReplayTest, VolumeDialogOkAndCancel) {
   r.f().SoundVolumeClick();
   EXPECT_EQ(SfxVolume, -1000);
   EXPECT_EQ(BgmVolume, -400);
-  EXPECT_TRUE(r.f().SFXOptionItem->checked);
+  EXPECT_TRUE(r.f().Menu.SFXOptionItem->checked);
   // The effects switch off: the dialog turns it on for the test sound and back.
-  r.f().SFXOptionItem->checked = false;
+  r.f().Menu.SFXOptionItem->checked = false;
   platform::push_answer("cancel");
   r.f().SoundVolumeClick();
-  EXPECT_FALSE(r.f().SFXOptionItem->checked);
+  EXPECT_FALSE(r.f().Menu.SFXOptionItem->checked);
   EXPECT_EQ(SfxVolume, -1000);
 }
 
@@ -724,7 +724,7 @@ TEST_F(ReplayTest, MusicSetupFailureAndAMissingBossMusic) {
       EXPECT_FALSE(r.f().MainMenu.find(item)->checked) << item;
       EXPECT_FALSE(r.f().MainMenu.find(item)->enabled) << item;
     }
-    EXPECT_FALSE(r.f().SoundVolume->enabled);
+    EXPECT_FALSE(r.f().Menu.SoundVolume->enabled);
     BgmPlay(r.f());  // nothing to play
     EXPECT_FALSE(BgmPlaying);
   }

@@ -346,7 +346,7 @@ TEST_F(SceneTest, EscQuitsToTheTitleWithContinueData) {
   EXPECT_EQ(CountActors<TTitleSprite>(r.e()), 1);
   r.Frames(1);
   EXPECT_TRUE(Button(r.e(), 3)->Visible);
-  EXPECT_TRUE(r.f().ContinuItem->enabled);
+  EXPECT_TRUE(r.f().Menu.ContinuItem->enabled);
 }
 
 TEST_F(SceneTest, GameOverLettersThenTheTitle) {

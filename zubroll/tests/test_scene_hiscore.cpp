@@ -99,7 +99,7 @@ TEST_F(HiTest, LevelAndRankColours) {
 
 TEST_F(HiTest, ShowingTheDialogPlaysNewHiScore) {
   HiRun r(tmp.path());
-  ASSERT_TRUE(r.f().SFXOptionItem->checked);
+  ASSERT_TRUE(r.f().Menu.SFXOptionItem->checked);
   ASSERT_TRUE(r.f().DXSound.Initialized());
   THiForm d(r.f(), THiFormTexts{}, 0, 0);
   TWaveCollectionItem* w = d.WaveList.FindOrNull("NewHiScore");
@@ -110,7 +110,7 @@ TEST_F(HiTest, ShowingTheDialogPlaysNewHiScore) {
   EXPECT_EQ(d.focused(), d.HiName);
   EXPECT_EQ(w->PlayingCount(), 1);
   EXPECT_EQ(w->Pan(), 0);
-  r.f().SFXOptionItem->checked = false;
+  r.f().Menu.SFXOptionItem->checked = false;
   d.FormShow();
   EXPECT_EQ(w->PlayingCount(), 1);  // effects off: silent
 }
