@@ -1033,7 +1033,7 @@ class Flow {
       return;
     }
     if (id == kTag_other && forms::is_image_input(n)) {
-      image(n, st);
+      image(n, st, box);
       return;
     }
     if (id == kTag_other && n.tag == "fieldset") {
