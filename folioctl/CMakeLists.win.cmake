@@ -9,7 +9,9 @@ add_library(folioctl SHARED
   ${FOLIO_SRC}/server.cpp
   ${FOLIO_SRC}/FO_HtmlImpl1.cpp
   ${FOLIO_SRC}/frameviewer.cpp
+  ${FOLIO_SRC}/frameviewer_select.cpp
   ${FOLIO_SRC}/html.cpp
+  ${FOLIO_SRC}/selection.cpp
   ${FOLIO_SRC}/folioctl.rc
   ${REPO_DIR}/resources/runtime/exports.def)
 add_dependencies(folioctl folioctl_tlb)

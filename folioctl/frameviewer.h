@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "html.h"
+#include "selection.h"
 
 namespace folio {
 
@@ -157,6 +158,13 @@ class TFrameViewer {
   // Handles a character as the viewer does after the form's key-press hook.
   void KeyPressed(wchar_t key);
 
+  // The selection (NoSelect False: the mouse and Ctrl+A select, Ctrl+C and
+  // Ctrl+Insert copy, Escape or a click clears; a new page clears it).
+  void SelectAll();
+  void ClearSelection();
+  std::wstring SelText();   // the selected text, as it is copied
+  bool CopyToClipboard();   // as Unicode text; false with nothing selected
+
  private:
   static LRESULT CALLBACK WndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
   LRESULT handle(UINT msg, WPARAM wp, LPARAM lp);
@@ -170,6 +178,13 @@ class TFrameViewer {
   void paint_document(HDC dc, const RECT& area);
   int page() const;
   void follow_link(const std::string& href);
+  // Selection (frameviewer_select.cpp).
+  int view_width() const;
+  bool selection_in(const html::Layout& lay, int width, html::TextPos& from, html::TextPos& to);
+  void paint_selected(HDC dc, const html::Item& it, size_t a, size_t b, int ox, int oy);
+  bool select_message(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result);
+  bool select_key(wchar_t key);
+  void drag_to(POINT pt);
 
   HWND hwnd_ = nullptr;
   RECT bounds_{0, 0, 0, 0};
@@ -183,6 +198,14 @@ class TFrameViewer {
   Pictures pictures_;
   int scroll_ = 0;
   int scroll_x_ = 0;  // horizontal scroll position, when the content is wider than the view
+  html::Selection selection_;
+  struct Mouse {
+    bool down = false;    // pressed in the page: a drag may select
+    bool moved = false;   // dragged (or shift-clicked) since: no link is followed
+    bool words = false;   // a double click selected a word; its button-up does nothing more
+    bool caret_stale = false;  // selection_.caret_at not yet counted for the caret
+    POINT at{0, 0}, last{0, 0};  // where it was pressed and where it is, in the client area
+  } mouse_;
   GdiFonts fonts_;
 };
 

@@ -784,6 +784,7 @@ struct Frag {
   int h = 0;
   int border = 0;
   int shift = 0;  // baseline offset
+  uint8_t before = Item::kNone;  // a space before it on its line, or nothing
   std::u16string_view text() const { return own.empty() ? str : std::u16string_view(own); }
   // Appends t; `stable` text lives as long as the document.
   void append(std::u16string_view t, bool stable) {
@@ -1115,8 +1116,10 @@ class Flow {
     space_ = false;
     const int spw = gap ? space_advance(st.font) : 0;
     const int w = m_.width(st.font, word);
+    join_ = gap ? Item::kSpace : Item::kNone;
     if (wrap && !line_.empty() && line_x_ + spw + w > right_ - left_) {
       flush_line(false);
+      line_soft_ = true;
       place_at(word, w, st, stable);
       return;
     }
@@ -1177,10 +1180,12 @@ class Flow {
     const int spw = gap ? space_advance(st.font) : 0;
     if (!line_.empty() && line_x_ + spw + w > avail) {
       flush_line(false);
+      line_soft_ = true;
     } else {
       line_x_ += spw;
     }
     Frag f{line_x_, w, intern(st.font), {}, alt16, st.color, st.link};
+    f.before = gap ? Item::kSpace : Item::kNone;
     f.image = int(out_.images.size());
     f.h = h;
     f.border = std::clamp(to_int(n.attr("border"), st.link >= 0 ? 1 : 0), 0, 20);
@@ -1198,6 +1203,7 @@ class Flow {
     } else {
       Frag f{line_x_, w, intern(st.font), {}, {}, st.color, st.link};
       f.shift = st.shift;
+      f.before = join_;
       f.append(word, stable);
       line_.push_back(std::move(f));
     }
@@ -1240,6 +1246,11 @@ class Flow {
     }
     const int baseline = y_ + asc;
     const int used = line_x_;
+    // A line that follows a line end, rather than a wrap, starts with line
+    // ends in copied text: one more for each empty line before it.
+    const uint8_t hard = uint8_t(Item::kLineEnd + std::min(blank_lines_, 100));
+    if (line_.empty() && pending_marker_.empty()) ++blank_lines_;
+    bool marked = false;
     int shift = 0;
     if (align_ == 1) shift = std::max(0, (right_ - left_ - used) / 2);
     if (align_ == 2) shift = std::max(0, right_ - left_ - used);
@@ -1254,6 +1265,8 @@ class Flow {
       it.font = intern(marker_font_);
       it.str = keep(std::move(pending_marker_));
       it.color = marker_color_;
+      it.before = hard;
+      marked = true;
       out_.items.push_back(it);
       pending_marker_.clear();
     }
@@ -1270,14 +1283,18 @@ class Flow {
       it.link = f.link;
       it.image = f.image;
       it.border = uint8_t(f.border);
+      if (&f != &line_.front()) it.before = f.before;
+      else it.before = marked ? Item::kSpace : line_soft_ ? f.before : hard;
       if (f.link >= 0) out_.link_areas.push_back({it.x, y_, f.w, asc + desc, f.link});
       max_x_ = std::max(max_x_, it.x + f.w);
       out_.items.push_back(std::move(it));
     }
+    if (!line_.empty() || marked) blank_lines_ = 0;
     y_ += asc + desc;
     line_.clear();
     line_x_ = 0;
     space_ = false;
+    line_soft_ = false;
     last_margin_ = 0;
   }
 
@@ -1430,6 +1447,7 @@ class Flow {
         bool has_bg;
       };
       std::vector<Placed> placed;
+      int tabs = -1;  // cells since the last one with content in this row; -1 before it
       for (; ci < cells.size() && cells[ci].row == int(r); ++ci) {
         const Cell& c = cells[ci];
         const int last = std::min(ncols, c.col + c.span) - 1;
@@ -1443,6 +1461,15 @@ class Flow {
         sub.align_ = c.style.align;
         sub.children(*c.node, c.style, depth + 1);
         sub.finish();
+        // In copied text a cell follows the one before it in its row after a tab.
+        if (tabs >= 0) ++tabs;
+        for (size_t k = at; k < out_.items.size(); ++k) {
+          Item& first = out_.items[k];
+          if (first.kind != Item::text && first.kind != Item::picture) continue;
+          if (tabs > 0) first.before = uint8_t(Item::kTab + std::min(tabs - 1, 100));
+          tabs = 0;
+          break;
+        }
         row_h = std::max(row_h, sub.y() - y + pad);
         uint32_t bg = 0;
         bool has_bg = false;
@@ -1542,6 +1569,9 @@ class Flow {
   uint32_t marker_color_ = 0;
   uint32_t link_color_ = 0x0000FF;
   int table_depth_ = 0;
+  uint8_t join_ = Item::kNone;  // what stands before the word being placed
+  bool line_soft_ = false;      // the line being built began where the one before wrapped
+  int blank_lines_ = 0;         // empty lines since the last line with text
   const FontDesc* last_font_ = nullptr;
   std::shared_ptr<std::map<std::pair<const Node*, int>, int>> measured_ =
       std::make_shared<std::map<std::pair<const Node*, int>, int>>();
