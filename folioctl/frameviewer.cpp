@@ -825,7 +825,7 @@ void TFrameViewer::paint_document(HDC dc, const RECT& area) {
           TextOutW(dc, it.x + ox, it.y + oy, as_w(it.str), int(it.str.size()));
         size_t a, b;
         if (selected && html::selected_part(lay, sel_from, sel_to, size_t(&it - lay.items.data()), a, b))
-          paint_selected(dc, it, a, b, ox, oy);
+          paint_selected(dc, lay, size_t(&it - lay.items.data()), a, b, sel_to, ox, oy);
         break;
       }
       case html::Item::rect: {

@@ -181,7 +181,8 @@ class TFrameViewer {
   // Selection (frameviewer_select.cpp).
   int view_width() const;
   bool selection_in(const html::Layout& lay, int width, html::TextPos& from, html::TextPos& to);
-  void paint_selected(HDC dc, const html::Item& it, size_t a, size_t b, int ox, int oy);
+  void paint_selected(HDC dc, const html::Layout& lay, size_t item, size_t a, size_t b, const html::TextPos& to,
+                      int ox, int oy);
   bool select_message(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result);
   bool select_key(wchar_t key);
   void drag_to(POINT pt);

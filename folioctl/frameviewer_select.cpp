@@ -43,13 +43,24 @@ bool TFrameViewer::selection_in(const html::Layout& lay, int width, html::TextPo
   return from != to;
 }
 
-void TFrameViewer::paint_selected(HDC dc, const html::Item& it, size_t a, size_t b, int ox, int oy) {
+void TFrameViewer::paint_selected(HDC dc, const html::Layout& lay, size_t item, size_t a, size_t b,
+                                  const html::TextPos& to, int ox, int oy) {
+  const html::Item& it = lay.items[item];
   const std::u16string_view s = it.str;
   const int x0 = it.x + (a ? fonts_.width(*it.font, s.substr(0, a)) : 0);
   const int x1 = it.x + fonts_.width(*it.font, s.substr(0, b));
   const int bottom = it.y + fonts_.descent(*it.font);
   RECT r{x0 + ox, bottom - std::max(1, it.h) + oy, x1 + ox, bottom + oy};
   FillRect(dc, &r, GetSysColorBrush(COLOR_HIGHLIGHT));
+  // The space to a selected piece further along the same line is selected too.
+  if (b == s.size() && item < to.item && item + 1 < lay.items.size()) {
+    const html::Item& next = lay.items[item + 1];
+    if (next.kind == html::Item::text && next.before == html::Item::kSpace && next.x >= x1 &&
+        next.y - next.h < it.y && next.y > it.y - it.h) {
+      RECT gap{x1 + ox, r.top, next.x + ox, r.bottom};
+      FillRect(dc, &gap, GetSysColorBrush(COLOR_HIGHLIGHT));
+    }
+  }
   // The whole piece again in the highlight's text colour, inside the highlight only.
   const int save = SaveDC(dc);
   IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
@@ -254,7 +265,8 @@ bool TFrameViewer::select_message(UINT msg, WPARAM wp, LPARAM lp, LRESULT& resul
         mouse_.caret_stale = false;
         return true;
       }
-      ClearSelection();  // a click clears, and follows a link as before
+      // A click: the press cleared the selection and left its start here for
+      // a shift+click; a link is followed as before.
       return false;
     }
     case WM_CAPTURECHANGED:

@@ -2901,7 +2901,7 @@ std::vector<std::pair<int, int>> ink_lines(const Capture& c) {
   for (int y = 0; y < c.h; ++y) {
     bool any = false;
     for (int x = 0; x < c.w - 24 && !any; ++x) any = c.dark(x, y);  // not the scroll bar
-    if (any && !in) lines.push_back({y, y});
+    if (any && !in && (lines.empty() || y - lines.back().second > 2)) lines.push_back({y, y});
     if (any) lines.back().second = y;
     in = any;
   }
@@ -2941,8 +2941,11 @@ int cmd_select(const std::wstring& dir) {
   const uint32_t highlight = rgb_of(GetSysColor(COLOR_HIGHLIGHT));
   const Capture plain = capture_window(viewer);
   check(count_colour(plain, highlight) == 0, "nothing highlighted at first");
+  save_png(dir + L"\\plain.png", plain);
   const std::vector<std::pair<int, int>> rows = ink_lines(plain);
-  check(rows.size() == 5, "five lines of text drawn (%d)", int(rows.size()));
+  std::string bands;
+  for (const auto& r : rows) bands += " " + std::to_string(r.first) + "-" + std::to_string(r.second);
+  check(rows.size() == 5, "five lines of text drawn (rows%s)", bands.c_str());
   if (rows.size() != 5) {
     unhost(h);
     return g_failures;
