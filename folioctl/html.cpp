@@ -933,11 +933,11 @@ class Flow {
       int counter = to_int(n.attr("start"), 1);
       for (const auto& c : n.children) {
         if (c->tag == "li") {
+          block_break(0);  // text before the item ends its line without the item's marker
           pending_marker_ = id == kTag_ol ? std::u16string(u"") + to_u16(std::to_string(counter++) + ".")
                                       : std::u16string(u"\u2022");
           marker_font_ = st.font;
           marker_color_ = st.color;
-          block_break(0);
           if (const std::string* id = c->attr("id")) anchor(*id);
           children(*c, st, depth + 1);
           block_break(0);

@@ -85,6 +85,8 @@ TEST(Selection, WholePageCopiesAsPlainText) {
       {"preformatted lines never join", "<pre>aaaaaaaaaaaaaaaaaaaa\nbb</pre>", 60, "aaaaaaaaaaaaaaaaaaaa\r\nbb"},
       {"list items with their markers", "<ul><li>one<li>two</ul><ol><li>x</ol>", 600,
        "\xE2\x80\xA2 one\r\n\xE2\x80\xA2 two\r\n1. x"},
+      {"a marker beside its own item, not text before it", "<ul>loose text<li>item</ul>", 600,
+       "loose text\r\n\xE2\x80\xA2 item"},
       {"a picture copies as nothing, its gaps kept", "<p>a <img src='10x10.png'> b<br><img src='5x5.png'>c</p>", 600,
        "a b\r\nc"},
       {"alternative text of a picture without size", "<p>see <img alt='map'> here</p>", 600, "see [map] here"},
