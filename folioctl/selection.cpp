@@ -156,6 +156,11 @@ std::u16string copy_text(const Layout& lay, TextPos from, TextPos to) {
   if (to < from) std::swap(from, to);
   std::u16string out;
   const size_t end = std::min(to.item + 1, lay.items.size());
+  // The length first (at most this), so that a page's worth grows no copies.
+  size_t length = 0;
+  for (size_t i = from.item; i < end; ++i)
+    if (is_content(lay.items[i])) length += join_length(lay.items[i].before) + lay.items[i].str.size();
+  out.reserve(length);
   bool started = false;
   uint8_t pending = Item::kNone;  // joins of pictures passed since the last text
   for (size_t i = from.item; i < end; ++i) {
