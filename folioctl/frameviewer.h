@@ -155,15 +155,15 @@ class TFrameViewer {
   void (*OnKeyPress)(void* owner, wchar_t& key) = nullptr;
   void* owner = nullptr;
 
-  // Handles a character as the viewer does after the form's key-press hook.
-  void KeyPressed(wchar_t key);
-
   // The selection (NoSelect False: the mouse and Ctrl+A select, Ctrl+C and
   // Ctrl+Insert copy, Escape or a click clears; a new page clears it).
   void SelectAll();
   void ClearSelection();
   std::wstring SelText();   // the selected text, as it is copied
   bool CopyToClipboard();   // as Unicode text; false with nothing selected
+
+  // Handles a character as the viewer does after the form's key-press hook.
+  void KeyPressed(wchar_t key);
 
  private:
   static LRESULT CALLBACK WndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
@@ -174,10 +174,6 @@ class TFrameViewer {
   std::wstring resolve(const std::string& src) const;
   bool picture_allowed(const std::wstring& file) const;
   bool input_allowed() const;
-  void drop_layouts();
-  void paint_document(HDC dc, const RECT& area);
-  int page() const;
-  void follow_link(const std::string& href);
   // Selection (frameviewer_select.cpp).
   int view_width() const;
   bool selection_in(const html::Layout& lay, int width, html::TextPos& from, html::TextPos& to);
@@ -186,6 +182,10 @@ class TFrameViewer {
   bool select_message(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result);
   bool select_key(wchar_t key);
   void drag_to(POINT pt);
+  void drop_layouts();
+  void paint_document(HDC dc, const RECT& area);
+  int page() const;
+  void follow_link(const std::string& href);
 
   HWND hwnd_ = nullptr;
   RECT bounds_{0, 0, 0, 0};

@@ -781,10 +781,10 @@ struct Frag {
   uint32_t color;
   int link;
   int image = -1;  // an inline picture of height h standing on the baseline
+  uint8_t before = Item::kNone;  // a space before it on its line, or nothing
   int h = 0;
   int border = 0;
   int shift = 0;  // baseline offset
-  uint8_t before = Item::kNone;  // a space before it on its line, or nothing
   std::u16string_view text() const { return own.empty() ? str : std::u16string_view(own); }
   // Appends t; `stable` text lives as long as the document.
   void append(std::u16string_view t, bool stable) {
@@ -1202,8 +1202,8 @@ class Flow {
       line_.back().w += w;
     } else {
       Frag f{line_x_, w, intern(st.font), {}, {}, st.color, st.link};
-      f.shift = st.shift;
       f.before = join_;
+      f.shift = st.shift;
       f.append(word, stable);
       line_.push_back(std::move(f));
     }
@@ -1447,7 +1447,6 @@ class Flow {
         bool has_bg;
       };
       std::vector<Placed> placed;
-      int tabs = -1;  // cells since the last one with content in this row; -1 before it
       for (; ci < cells.size() && cells[ci].row == int(r); ++ci) {
         const Cell& c = cells[ci];
         const int last = std::min(ncols, c.col + c.span) - 1;
@@ -1461,15 +1460,6 @@ class Flow {
         sub.align_ = c.style.align;
         sub.children(*c.node, c.style, depth + 1);
         sub.finish();
-        // In copied text a cell follows the one before it in its row after a tab.
-        if (tabs >= 0) ++tabs;
-        for (size_t k = at; k < out_.items.size(); ++k) {
-          Item& first = out_.items[k];
-          if (first.kind != Item::text && first.kind != Item::picture) continue;
-          if (tabs > 0) first.before = uint8_t(Item::kTab + std::min(tabs - 1, 100));
-          tabs = 0;
-          break;
-        }
         row_h = std::max(row_h, sub.y() - y + pad);
         uint32_t bg = 0;
         bool has_bg = false;
@@ -1479,6 +1469,20 @@ class Flow {
         placed.push_back({cx, cw, at, bg, has_bg});
       }
       row_h = std::max(row_h, 2 * pad + 1);
+      // In copied text a cell follows the one before it in its row after a tab
+      // (one more for each empty cell between them).
+      for (size_t k = 0, tabs = 0; k < placed.size(); ++k) {
+        const size_t end = k + 1 < placed.size() ? placed[k + 1].at : out_.items.size();
+        bool content = false;
+        for (size_t i = placed[k].at; i < end && !content; ++i) {
+          Item& first = out_.items[i];
+          if (first.kind != Item::text && first.kind != Item::picture) continue;
+          if (tabs > 0) first.before = uint8_t(Item::kTab + std::min<size_t>(tabs - 1, 100));
+          content = true;
+        }
+        if (content) tabs = 1;
+        else if (tabs > 0) ++tabs;
+      }
       // Cell backgrounds and frames go under and around the cells' text.
       std::vector<Item> under;
       for (const Placed& p : placed) {
