@@ -9,12 +9,11 @@ add_library(folioctl SHARED
   ${FOLIO_SRC}/server.cpp
   ${FOLIO_SRC}/FO_HtmlImpl1.cpp
   ${FOLIO_SRC}/frameviewer.cpp
-  ${FOLIO_SRC}/frameviewer_select.cpp
   ${FOLIO_SRC}/html.cpp
-  ${FOLIO_SRC}/selection.cpp
   ${FOLIO_SRC}/folioctl.rc
   ${REPO_DIR}/resources/runtime/exports.def)
 add_dependencies(folioctl folioctl_tlb)
+target_sources(folioctl PRIVATE ${FOLIO_SRC}/selection.cpp ${FOLIO_SRC}/frameviewer_select.cpp)
 target_include_directories(folioctl PRIVATE ${FOLIO_SRC} ${FOLIO_OUT} ${GEN_DIR}/folioctl)
 target_link_libraries(folioctl PRIVATE comreg gdi32 user32 msimg32 windowscodecs)
 set_target_properties(folioctl PROPERTIES PREFIX "" OUTPUT_NAME folioctl SUFFIX ".ocx")
