@@ -15,6 +15,7 @@ add_library(folioctl SHARED
   ${FOLIO_SRC}/css.cpp
   ${FOLIO_SRC}/folioctl.rc)
 add_dependencies(folioctl folioctl_tlb)
+target_sources(folioctl PRIVATE ${FOLIO_SRC}/selection.cpp ${FOLIO_SRC}/frameviewer_select.cpp)
 target_include_directories(folioctl PRIVATE ${FOLIO_SRC} ${FOLIO_OUT} ${GEN_DIR}/folioctl)
 target_link_libraries(folioctl PRIVATE comrt gdi32 user32 msimg32 windowscodecs)
 set_target_properties(folioctl PROPERTIES PREFIX "" OUTPUT_NAME folioctl SUFFIX ".ocx")

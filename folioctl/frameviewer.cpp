@@ -773,6 +773,7 @@ HRESULT TFrameViewer::LoadFromFile(const std::wstring& name, std::wstring& error
   }
   doc.reset();  // the old document
   pictures_.clear();
+  ClearSelection();
   if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
   if (!target.empty()) guarded([&] { ScrollToAnchor(narrow(target, CP_UTF8)); }, [](bool) {});
   return S_OK;
@@ -807,6 +808,8 @@ void TFrameViewer::paint_document(HDC dc, const RECT& area) {
   const int ox = area.left - scroll_x_, oy = area.top - scroll_;
   HGDIOBJ first_font = nullptr;
   std::vector<INT> dx;
+  html::TextPos sel_from, sel_to;
+  const bool selected = selection_in(lay, w, sel_from, sel_to);
   lay.visit(scroll_, scroll_ + h, [&](const html::Item& it) {
     const int top = it.kind == html::Item::text ? it.y - it.h : it.y;
     if (top + oy > area.bottom || top + it.h + oy < area.top) return;
@@ -821,6 +824,9 @@ void TFrameViewer::paint_document(HDC dc, const RECT& area) {
           ExtTextOutW(dc, it.x + ox, it.y + oy, 0, nullptr, as_w(it.str), UINT(it.str.size()), dx.data());
         else
           TextOutW(dc, it.x + ox, it.y + oy, as_w(it.str), int(it.str.size()));
+        size_t a, b;
+        if (selected && html::selected_part(lay, sel_from, sel_to, size_t(&it - lay.items.data()), a, b))
+          paint_selected(dc, lay, size_t(&it - lay.items.data()), a, b, sel_to, ox, oy);
         break;
       }
       case html::Item::rect: {
@@ -917,6 +923,7 @@ void TFrameViewer::follow_link(const std::string& href) {
 }
 
 void TFrameViewer::KeyPressed(wchar_t key) {
+  if (select_key(key)) return;
   if (key == L' ') ScrollTo(scroll_ + page() * 9 / 10);
 }
 
@@ -934,6 +941,7 @@ LRESULT CALLBACK TFrameViewer::WndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 
 LRESULT TFrameViewer::handle(UINT msg, WPARAM wp, LPARAM lp) {
   HWND h = hwnd_;
+  if (LRESULT r = 0; select_message(msg, wp, lp, r)) return r;
   switch (msg) {
     case WM_SIZE:
       // Wrap the text anew for the new width and paint all of it.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "html.h"
+#include "selection.h"
 
 namespace folio {
 
@@ -154,6 +155,13 @@ class TFrameViewer {
   void (*OnKeyPress)(void* owner, wchar_t& key) = nullptr;
   void* owner = nullptr;
 
+  // The selection (NoSelect False: the mouse and Ctrl+A select, Ctrl+C and
+  // Ctrl+Insert copy, Escape or a click clears; a new page clears it).
+  void SelectAll();
+  void ClearSelection();
+  std::wstring SelText();   // the selected text, as it is copied
+  bool CopyToClipboard();   // as Unicode text; false with nothing selected
+
   // Handles a character as the viewer does after the form's key-press hook.
   void KeyPressed(wchar_t key);
 
@@ -166,6 +174,14 @@ class TFrameViewer {
   std::wstring resolve(const std::string& src) const;
   bool picture_allowed(const std::wstring& file) const;
   bool input_allowed() const;
+  // Selection (frameviewer_select.cpp).
+  int view_width() const;
+  bool selection_in(const html::Layout& lay, int width, html::TextPos& from, html::TextPos& to);
+  void paint_selected(HDC dc, const html::Layout& lay, size_t item, size_t a, size_t b, const html::TextPos& to,
+                      int ox, int oy);
+  bool select_message(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result);
+  bool select_key(wchar_t key);
+  void drag_to(POINT pt);
   void drop_layouts();
   void paint_document(HDC dc, const RECT& area);
   int page() const;
@@ -183,6 +199,14 @@ class TFrameViewer {
   Pictures pictures_;
   int scroll_ = 0;
   int scroll_x_ = 0;  // horizontal scroll position, when the content is wider than the view
+  html::Selection selection_;
+  struct Mouse {
+    bool down = false;    // pressed in the page: a drag may select
+    bool moved = false;   // dragged (or shift-clicked) since: no link is followed
+    bool words = false;   // a double click selected a word; its button-up does nothing more
+    bool caret_stale = false;  // selection_.caret_at not yet counted for the caret
+    POINT at{0, 0}, last{0, 0};  // where it was pressed and where it is, in the client area
+  } mouse_;
   GdiFonts fonts_;
 };
 

@@ -790,6 +790,7 @@ struct Frag {
   uint32_t color;
   int link;
   int image = -1;  // an inline picture of height h standing on the baseline
+  uint8_t before = Item::kNone;  // a space before it on its line, or nothing
   int h = 0;
   int border = 0;
   int shift = 0;  // baseline offset
@@ -968,12 +969,12 @@ class Flow {
           if (item.display == css::Box::none) continue;
           Style li = st;
           restyle(li, item);
+          block_break(0);  // text before the item ends its line without the item's marker
           pending_marker_ = box.no_marker || item.no_marker ? std::u16string()
                             : id == kTag_ol ? std::u16string(u"") + to_u16(std::to_string(counter++) + ".")
                                             : std::u16string(u"\u2022");
           marker_font_ = li.font;
           marker_color_ = li.color;
-          block_break(0);
           if (const std::string* id = c->attr("id")) anchor(*id);
           children(*c, li, depth + 1);
           block_break(0);
@@ -1252,8 +1253,10 @@ class Flow {
     space_ = false;
     const int spw = gap ? space_advance(st.font) : 0;
     const int w = m_.width(st.font, word);
+    join_ = gap ? Item::kSpace : Item::kNone;
     if (wrap && !line_.empty() && line_x_ + spw + w > right_ - left_) {
       flush_line(false);
+      line_soft_ = true;
       place_at(word, w, st, stable);
       return;
     }
@@ -1317,10 +1320,12 @@ class Flow {
     const int spw = gap ? space_advance(st.font) : 0;
     if (!line_.empty() && line_x_ + spw + w > avail) {
       flush_line(false);
+      line_soft_ = true;
     } else {
       line_x_ += spw;
     }
     Frag f{line_x_, w, intern(st.font), {}, alt16, st.color, st.link};
+    f.before = gap ? Item::kSpace : Item::kNone;
     f.image = int(out_.images.size());
     f.h = h;
     f.border = std::clamp(to_int(n.attr("border"), st.link >= 0 ? 1 : 0), 0, 20);
@@ -1410,6 +1415,7 @@ class Flow {
       line_.back().w += w;
     } else {
       Frag f{line_x_, w, intern(st.font), {}, {}, st.color, st.link};
+      f.before = join_;
       f.shift = st.shift;
       f.has_bg = st.has_bg;
       f.bg = st.bg;
@@ -1460,6 +1466,11 @@ class Flow {
     }
     const int baseline = y_ + asc;
     const int used = line_x_;
+    // A line that follows a line end, rather than a wrap, starts with line
+    // ends in copied text: one more for each empty line before it.
+    const uint8_t hard = uint8_t(Item::kLineEnd + std::min(blank_lines_, 100));
+    if (line_.empty() && pending_marker_.empty()) ++blank_lines_;
+    bool marked = false;
     int shift = 0;
     if (align_ == 1) shift = std::max(0, (right_ - left_ - used) / 2);
     if (align_ == 2) shift = std::max(0, right_ - left_ - used);
@@ -1474,6 +1485,8 @@ class Flow {
       it.font = intern(marker_font_);
       it.str = keep(std::move(pending_marker_));
       it.color = marker_color_;
+      it.before = hard;
+      marked = true;
       out_.items.push_back(it);
       pending_marker_.clear();
     }
@@ -1488,8 +1501,11 @@ class Flow {
         r.color = f.bg;
         out_.items.push_back(r);
       }
+      // What stands before the piece in copied text (see Item::before).
+      const uint8_t before = &f != &line_.front() ? f.before : marked ? Item::kSpace : line_soft_ ? f.before : hard;
       if (f.control) {
         const int x0 = left_ + shift + f.x, y0 = baseline + f.shift - f.control->baseline;
+        bool first = true;  // a control's texts copy as words after what stands before it
         for (forms::Piece& p : f.control->pieces) {
           Item it = p.item;
           it.x += x0;
@@ -1497,6 +1513,8 @@ class Flow {
           if (it.kind == Item::text) {
             it.font = intern(p.font);
             it.str = keep(std::move(p.text));
+            it.before = first ? before : Item::kSpace;
+            first = false;
           }
           out_.items.push_back(it);
         }
@@ -1516,14 +1534,17 @@ class Flow {
       it.link = f.link;
       it.image = f.image;
       it.border = uint8_t(f.border);
+      it.before = before;
       if (f.link >= 0) out_.link_areas.push_back({it.x, y_, f.w, asc + desc, f.link});
       max_x_ = std::max(max_x_, it.x + f.w);
       out_.items.push_back(std::move(it));
     }
+    if (!line_.empty() || marked) blank_lines_ = 0;
     y_ += asc + desc;
     line_.clear();
     line_x_ = 0;
     space_ = false;
+    line_soft_ = false;
     last_margin_ = 0;
   }
 
@@ -1720,6 +1741,20 @@ class Flow {
         placed.push_back({cx, cw, at, bg, has_bg, c.box.border, c.box.border_color});
       }
       row_h = std::max(row_h, 2 * pad + 1);
+      // In copied text a cell follows the one before it in its row after a tab
+      // (one more for each empty cell between them).
+      for (size_t k = 0, tabs = 0; k < placed.size(); ++k) {
+        const size_t end = k + 1 < placed.size() ? placed[k + 1].at : out_.items.size();
+        bool content = false;
+        for (size_t i = placed[k].at; i < end && !content; ++i) {
+          Item& first = out_.items[i];
+          if (first.kind != Item::text && first.kind != Item::picture) continue;
+          if (tabs > 0) first.before = uint8_t(Item::kTab + std::min<size_t>(tabs - 1, 100));
+          content = true;
+        }
+        if (content) tabs = 1;
+        else if (tabs > 0) ++tabs;
+      }
       // Cell backgrounds and frames go under and around the cells' text.
       std::vector<Item> under;
       for (const Placed& p : placed) {
@@ -1814,6 +1849,9 @@ class Flow {
   uint32_t link_color_ = 0x0000FF;
   const css::Cascade* styles_ = nullptr;
   int table_depth_ = 0;
+  uint8_t join_ = Item::kNone;  // what stands before the word being placed
+  bool line_soft_ = false;      // the line being built began where the one before wrapped
+  int blank_lines_ = 0;         // empty lines since the last line with text
   const FontDesc* last_font_ = nullptr;
   std::shared_ptr<std::map<std::pair<const Node*, int>, int>> measured_ =
       std::make_shared<std::map<std::pair<const Node*, int>, int>>();

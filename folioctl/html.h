@@ -106,6 +106,12 @@ struct Item {
   enum Kind : uint8_t { text, rect, frame, rule, disc, picture, control } kind = text;
   uint8_t border = 0;              // picture, frame: frame width (a frame's 0 is 1)
   uint8_t part = 0, state = 0;     // control: what it paints and how (forms::Part, forms::State)
+  // Text and pictures: what stands between it and the text before it when
+  // the page is copied as plain text: nothing, a space (a gap between words,
+  // also where a line wrapped), kLineEnd + n for n + 1 line ends, or kTab + n
+  // for n + 1 tabs (the next cell of a table row).
+  uint8_t before = kLineEnd;
+  static constexpr uint8_t kNone = 0, kSpace = 1, kLineEnd = 2, kTab = 128;
   int x = 0, y = 0, w = 0, h = 0;  // text: x and baseline y (raised or lowered for <sup>, <sub>); others: top left
   const FontDesc* font = nullptr;  // text; picture: the font of its alternative text
   std::u16string_view str;         // text; picture: its alternative text

@@ -29,6 +29,7 @@
 //   folio_host copies DIR COPYDIR     a second copy of a library registered and unregistered
 //   folio_host encodings DIR          one Czech page in six encodings and as references draws the same
 //   folio_host css DIR                a style sheet's colours, background, cell border, display: none, centring
+//   folio_host select DIR             selecting by mouse and keys, copying as plain text, highlighted
 //
 // Prints one line per check and exits with 0 only when every check passed.
 #include <objsafe.h>
@@ -3118,6 +3119,252 @@ int cmd_forms(const std::wstring& dir) {
   return g_failures;
 }
 
+// ------------------------------------------------------------------ selection
+// The clipboard's Unicode text; `none` when it holds none.
+std::wstring clipboard_text(const wchar_t* none = L"<none>") {
+  std::wstring out = none;
+  if (!OpenClipboard(nullptr)) return out;
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT))
+    if (const wchar_t* p = static_cast<const wchar_t*>(GlobalLock(data))) {
+      out = p;
+      GlobalUnlock(data);
+    }
+  CloseClipboard();
+  return out;
+}
+
+void set_clipboard(const std::wstring& text) {
+  if (!OpenClipboard(nullptr)) return;
+  EmptyClipboard();
+  HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+  std::memcpy(GlobalLock(mem), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+  GlobalUnlock(mem);
+  if (!SetClipboardData(CF_UNICODETEXT, mem)) GlobalFree(mem);
+  CloseClipboard();
+}
+
+// Escapes line ends and tabs, for messages.
+std::string shown_text(const std::wstring& w) {
+  std::string s;
+  for (char c : utf8(w)) s += c == '\r' ? std::string("\\r") : c == '\n' ? std::string("\\n") : c == '\t' ? std::string("\\t") : std::string(1, c);
+  return s;
+}
+
+uint32_t rgb_of(COLORREF c) { return uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c); }
+
+// Rows of the view that hold ink, grouped into lines: [top, bottom] of each.
+std::vector<std::pair<int, int>> ink_lines(const Capture& c) {
+  std::vector<std::pair<int, int>> lines;
+  bool in = false;
+  for (int y = 0; y < c.h; ++y) {
+    bool any = false;
+    for (int x = 0; x < c.w - 24 && !any; ++x) any = c.dark(x, y);  // not the scroll bar
+    if (any && !in && (lines.empty() || y - lines.back().second > 2)) lines.push_back({y, y});
+    if (any) lines.back().second = y;
+    in = any;
+  }
+  return lines;
+}
+
+int cmd_select(const std::wstring& dir) {
+  CreateDirectoryW(dir.c_str(), nullptr);
+  const std::wstring page = dir + L"\\select.html", other = dir + L"\\other.html", long_page = dir + L"\\long.html";
+  write_text(page,
+             "<html><body><p>Alpha beta gamma &amp; delta.</p>"
+             "<table><tr><td>cell one</td><td>cell two</td></tr></table>"
+             "<pre>  pre  line\nsecond</pre>"
+             "<p><a href=\"other.html\">a link here</a> after</p></body></html>");
+  write_text(other, "<html><body bgcolor='#00C000'><p>The other page</p></body></html>");
+  std::string lines = "<html><body>";
+  for (int i = 0; i < 80; ++i) lines += "Line " + std::to_string(i) + "<br>";
+  write_text(long_page, lines + "</body></html>");
+  const std::wstring all = L"Alpha beta gamma & delta.\r\ncell one\tcell two\r\n  pre  line\r\nsecond\r\na link here after";
+
+  HWND w = make_host_window();
+  Site site(w);
+  Hosted h;
+  if (!host(h, site, w)) return g_failures;
+  Sink sink;
+  IConnectionPointContainer* cpc = nullptr;
+  IConnectionPoint* cp = nullptr;
+  DWORD cookie = 0;
+  h.d->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&cpc));
+  if (cpc && SUCCEEDED(cpc->FindConnectionPoint(DIID_IFO_HtmlEvents, &cp))) cp->Advise(&sink, &cookie);
+  check(h.activate(OLEIVERB_UIACTIVATE), "UI activation");
+  check(call_method1(h.d, page, nullptr) == S_OK, "Method1 shows the page");
+  pump();
+  HWND viewer = find_child(h.window, L"TFrameViewer");
+  SetFocus(viewer);
+  UpdateWindow(viewer);
+  const uint32_t highlight = rgb_of(GetSysColor(COLOR_HIGHLIGHT));
+  const Capture plain = capture_window(viewer);
+  check(count_colour(plain, highlight) == 0, "nothing highlighted at first");
+  save_png(dir + L"\\plain.png", plain);
+  const std::vector<std::pair<int, int>> rows = ink_lines(plain);
+  std::string bands;
+  for (const auto& r : rows) bands += " " + std::to_string(r.first) + "-" + std::to_string(r.second);
+  check(rows.size() == 5, "five lines of text drawn (rows%s)", bands.c_str());
+  if (rows.size() != 5) {
+    unhost(h);
+    return g_failures;
+  }
+  const auto mid = [&](size_t line) { return (rows[line].first + rows[line].second) / 2; };
+  const int right = plain.w - 40;
+  auto copied = [&](const char* what) {
+    set_clipboard(L"<before>");
+    sink.keys.clear();
+    SendMessageW(viewer, WM_CHAR, 3, 0);  // Ctrl+C
+    check(sink.keys.size() == 1 && sink.keys[0] == 3, "%s: OnKeyPress sees Ctrl+C as 3", what);
+    return clipboard_text();
+  };
+  auto shot = [&] {
+    UpdateWindow(viewer);
+    return capture_window(viewer);
+  };
+  auto drag = [&](POINT a, POINT b, WPARAM extra = 0) {
+    SendMessageW(viewer, WM_LBUTTONDOWN, MK_LBUTTON | extra, MAKELPARAM(a.x, a.y));
+    SendMessageW(viewer, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM((a.x + b.x) / 2, (a.y + b.y) / 2));
+    SendMessageW(viewer, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(b.x, b.y));
+    SendMessageW(viewer, WM_LBUTTONUP, 0, MAKELPARAM(b.x, b.y));
+    pump();
+  };
+
+  // Ctrl+A selects everything; Ctrl+C copies it as plain Unicode text.
+  sink.keys.clear();
+  SendMessageW(viewer, WM_CHAR, 1, 0);
+  check(sink.keys.size() == 1 && sink.keys[0] == 1, "OnKeyPress sees Ctrl+A as 1");
+  const Capture selected = shot();
+  const size_t lit = count_colour(selected, highlight);
+  check(lit > 3000, "Ctrl+A highlights the text (%lu pixels in the highlight colour)", static_cast<unsigned long>(lit));
+  save_png(dir + L"\\selected.png", selected);
+  std::wstring got = copied("Ctrl+A");
+  check(got == all, "Ctrl+C copies all of it: \"%s\"", shown_text(got).c_str());
+
+  // It survives a resize: its places are in the text, not on the screen.
+  IOleInPlaceObject* ipo = nullptr;
+  h.d->QueryInterface(IID_IOleInPlaceObject, reinterpret_cast<void**>(&ipo));
+  RECT narrow{0, 0, 150, 480}, wide{0, 0, 696, 480};
+  if (ipo) ipo->SetObjectRects(&narrow, &narrow);
+  pump();
+  check(count_colour(shot(), highlight) > 1000, "still highlighted in a narrow view");
+  got = copied("narrow");
+  check(got == all, "and copies the same text after re-wrapping: \"%s\"", shown_text(got).c_str());
+  if (ipo) ipo->SetObjectRects(&wide, &wide);
+  pump();
+  check(count_colour(shot(), highlight) == lit, "wide again, the same highlight");
+
+  // Escape clears; so does a click; Ctrl+C then leaves the clipboard alone.
+  SendMessageW(viewer, WM_CHAR, 27, 0);
+  check(count_colour(shot(), highlight) == 0, "Escape clears the selection");
+  check(copied("nothing selected") == L"<before>", "Ctrl+C with nothing selected leaves the clipboard");
+  SendMessageW(viewer, WM_CHAR, 1, 0);
+  SendMessageW(viewer, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(right, mid(0)));
+  SendMessageW(viewer, WM_LBUTTONUP, 0, MAKELPARAM(right, mid(0)));
+  check(count_colour(shot(), highlight) == 0 && copied("clicked") == L"<before>", "a click clears the selection");
+
+  // The host may cancel Ctrl+A and Ctrl+C in OnKeyPress.
+  sink.replace_from = 1;
+  sink.replace_to = 0;
+  SendMessageW(viewer, WM_CHAR, 1, 0);
+  check(count_colour(shot(), highlight) == 0, "Ctrl+A the host set to 0 selects nothing");
+  sink.replace_from = 3;
+  SendMessageW(viewer, WM_CHAR, 1, 0);
+  check(count_colour(shot(), highlight) == lit && copied("cancelled") == L"<before>",
+        "Ctrl+C the host set to 0 copies nothing");
+  sink.replace_from = -1;
+
+  // Ctrl+Insert copies too (it makes no character).
+  set_clipboard(L"<before>");
+  BYTE keys[256];
+  GetKeyboardState(keys);
+  const BYTE was = keys[VK_CONTROL];
+  keys[VK_CONTROL] = 0x80;
+  SetKeyboardState(keys);
+  SendMessageW(viewer, WM_KEYDOWN, VK_INSERT, 0);
+  keys[VK_CONTROL] = was;
+  SetKeyboardState(keys);
+  check(clipboard_text() == all, "Ctrl+Insert copies the selection");
+
+  // Drags: left of the first line to past its end; down into the pre block.
+  drag({2, mid(0)}, {right, mid(0)});
+  const Capture line = shot();
+  check(count_colour(line, highlight) > 300, "a drag highlights what it covers");
+  save_png(dir + L"\\drag.png", line);
+  got = copied("drag");
+  check(got == L"Alpha beta gamma & delta.", "a drag over the first line copies it: \"%s\"", shown_text(got).c_str());
+  drag({right, mid(2)}, {2, mid(0)});
+  got = copied("drag up");
+  check(got == L"Alpha beta gamma & delta.\r\ncell one\tcell two\r\n  pre  line",
+        "a drag upwards from a pre line's end copies lines, cells and spaces: \"%s\"", shown_text(got).c_str());
+  // Shift+click extends from the last click.
+  SendMessageW(viewer, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, mid(3)));
+  SendMessageW(viewer, WM_LBUTTONUP, 0, MAKELPARAM(2, mid(3)));
+  SendMessageW(viewer, WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, MAKELPARAM(right, mid(3)));
+  SendMessageW(viewer, WM_LBUTTONUP, MK_SHIFT, MAKELPARAM(right, mid(3)));
+  got = copied("shift+click");
+  check(got == L"second", "shift+click extends the selection: \"%s\"", shown_text(got).c_str());
+  // A double click selects a word.
+  SendMessageW(viewer, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(12, mid(0)));
+  SendMessageW(viewer, WM_LBUTTONUP, 0, MAKELPARAM(12, mid(0)));
+  SendMessageW(viewer, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(12, mid(0)));
+  SendMessageW(viewer, WM_LBUTTONUP, 0, MAKELPARAM(12, mid(0)));
+  got = copied("double click");
+  check(got == L"Alpha", "a double click selects a word: \"%s\"", shown_text(got).c_str());
+
+  // On a link: a drag selects and stays; a click follows it and the new page
+  // starts with nothing selected.
+  int link_x = -1;
+  for (int x = 0; x < plain.w && link_x < 0; ++x)
+    for (int y = rows[4].first; y <= rows[4].second && link_x < 0; ++y)
+      if (plain.at(x, y) == 0x0000FF) link_x = x;
+  check(link_x >= 0, "the link is drawn (at x %d)", link_x);
+  drag({link_x + 1, mid(4)}, {right, mid(4)});
+  got = copied("drag on a link");
+  check(got == L"a link here after", "a drag starting on a link selects: \"%s\"", shown_text(got).c_str());
+  check(count_colour(shot(), 0x00C000) == 0, "and does not follow the link");
+  SendMessageW(viewer, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(link_x + 1, mid(4)));
+  SendMessageW(viewer, WM_LBUTTONUP, 0, MAKELPARAM(link_x + 1, mid(4)));
+  pump();
+  const Capture followed = shot();
+  check(count_colour(followed, 0x00C000) > 10000 && count_colour(followed, highlight) == 0,
+        "a click on the link follows it; nothing is selected on the new page");
+  check(copied("new page") == L"<before>", "and nothing is copied there");
+  SendMessageW(viewer, WM_CHAR, 1, 0);
+  check(copied("new page, Ctrl+A") == L"The other page", "Ctrl+A there selects its text");
+  call_method1(h.d, page, nullptr);
+  pump();
+  check(count_colour(shot(), highlight) == 0, "Method1 with another page clears the selection");
+
+  // A drag past the bottom edge scrolls the page and selects on.
+  call_method1(h.d, long_page, nullptr);
+  pump();
+  RECT rc;
+  GetClientRect(viewer, &rc);
+  SendMessageW(viewer, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 12));
+  SendMessageW(viewer, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(40, rc.bottom + 60));
+  const DWORD until = GetTickCount() + 600;
+  while (GetTickCount() < until) {
+    pump();
+    Sleep(10);
+  }
+  SendMessageW(viewer, WM_LBUTTONUP, 0, MAKELPARAM(40, rc.bottom + 60));
+  const int scrolled = scroll_pos(viewer);
+  got = copied("auto-scroll");
+  const size_t line_count = std::count(got.begin(), got.end(), L'\n') + 1;
+  check(scrolled > 0 && got.rfind(L"Line 0\r\nLine 1\r\n", 0) == 0 && line_count > size_t(rc.bottom / 16),
+        "dragging past the bottom scrolls (to %d) and selects %lu lines", scrolled,
+        static_cast<unsigned long>(line_count));
+  save_png(dir + L"\\autoscroll.png", shot());
+  if (ipo) ipo->Release();
+  if (cp) {
+    cp->Unadvise(cookie);
+    cp->Release();
+  }
+  if (cpc) cpc->Release();
+  unhost(h);
+  return g_failures;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -3159,6 +3406,7 @@ int wmain(int argc, wchar_t** argv) {
   else if (cmd == L"forms" && argc == 3) rc = cmd_forms(argv[2]);
   else if (cmd == L"copies" && argc == 4) rc = cmd_copies(argv[2], argv[3]);
   else if (cmd == L"css" && argc == 3) rc = cmd_css(argv[2]);
+  else if (cmd == L"select" && argc == 3) rc = cmd_select(argv[2]);
   else if (cmd == L"loadtime" && argc >= 5) rc = cmd_loadtime(_wtoi(argv[2]), argv[3], argc - 4, argv + 4);
   else std::printf("FAIL: unknown command or arguments\n");
   OleUninitialize();
