@@ -88,15 +88,14 @@ void THiForm::OkBtnClick() { DoOk(); }
 void THiForm::DoOk() { close(ModalResult::Ok); }
 
 void HighScoreCheck(TMainZubForm& form) {
-  // 1., 2.
+  // The rank the score earns, if any.
   const int rank = HighScoreEntryRank();
   if (rank < 0) return;
-  // 3.
   const THiFormTexts texts = LoadHiFormTexts(DataFolder());
-  // 4.
+  // The game stands still while the name is typed.
   form.StopFrameDrivers();
   form.DXSound.Options |= soGlobalFocus;
-  // 5. .. 7.
+  // The name entry.
   std::string name;
   {
     THiForm dialog(form, texts, GameRec->Difficulty, rank);
@@ -104,9 +103,9 @@ void HighScoreCheck(TMainZubForm& form) {
     dialog.show_modal();
     name = dialog.HiName->text();
   }
-  // 6. and 8.: the entries below move down and the new one takes the rank.
+  // The entries below move down and the new one takes the rank.
   StoreHighScoreEntry(rank, name);
-  // 9.
+  // The game goes on.
   form.HideCursor();
   form.DXSound.Options &= ~unsigned(soGlobalFocus);
   form.RestoreFrameDriver();

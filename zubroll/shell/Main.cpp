@@ -280,20 +280,20 @@ void TMainZubForm::FormCreate(const std::vector<std::string>& args) {
       return;
     }
   }
-  // 1.
+  // Fresh globals, the idle loop on, a new random seed.
   ResetGameGlobals();
   IdleLoopActive = true;
   BgmAvailable = false;
   ReleaseCursorClip();
   RandomizeFrom(platform::time_of_day_ms());
-  // 2.
+  // The game record.
   if (!AllocateGameRec()) {
     FreeGameRec();
     Closed = true;
     StartFailed = true;
     return;
   }
-  // 3.
+  // Where the program and its folders are.
   {
     // The program folder may be set by a test; the program's own name stays.
     std::string exe = platform::program_path();
@@ -310,7 +310,7 @@ void TMainZubForm::FormCreate(const std::vector<std::string>& args) {
     Closed = true;
     return;
   }
-  // 4.
+  // The texts of the start: title, menu captions, rank names, pause caption.
   const TStartTexts texts = LoadStartTexts(DataFolder());
   AppTitle = texts.AppTitle;
   platform::display_set_title(AppTitle);
@@ -318,32 +318,30 @@ void TMainZubForm::FormCreate(const std::vector<std::string>& args) {
     if (MenuItem* it = MainMenu.find(name)) it->caption = caption;
   for (int i = 0; i < 5; ++i) GameRec->RankTexts[i] = texts.RankTexts[i];
   PauseTitleText = texts.PauseTitleText;
-  // 5.
+  // The surface takes the palette of the title picture.
   std::copy(std::begin(PalDIB.Palette), std::end(PalDIB.Palette), DXDraw.Surface.Palette);
-  // 6.
   InitGameStaff();
   if (Closed) return;
   platform::forms::MenuBar::attach(MainMenu);
-  // 7. The idle handler: Run() drives IdleFrame while IdleLoopActive.
+  // Run() drives IdleFrame while IdleLoopActive.
   LastFrameTime = platform::ticks();
 }
 
 void TMainZubForm::InitGameStaff() {
-  // 1.
   if (!AllocateSharedBlocks()) {
     FreeGameRec();
     Closed = true;
     StartFailed = true;
     return;
   }
-  // 2.
+  // The frame rate, and no screen saver while the game runs.
   FpsAverage = 30;
   FramePeriod = 33;
   if (!platform::headless()) {
     ScreenSaverWasActive = SDL_IsScreenSaverEnabled() == SDL_TRUE;
     SDL_DisableScreenSaver();
   }
-  // 3.
+  // Settings, what a run left for recovery, and the high scores.
   TOptionChecks checks;
   const bool recovered = LoadSettings(checks);
   const int recovered_difficulty = GameRec->Difficulty;
@@ -352,31 +350,31 @@ void TMainZubForm::InitGameStaff() {
   ApplyChecks(checks);
   HighScoresAsRead = std::make_unique<THighScoreRec>();
   LoadHighScores(HighScoresAsRead.get());
-  // 4.
+  // -W or -w on the command line: a window whatever the settings say.
   if (!Args.empty() && (Args[0] == "-W" || Args[0] == "-w")) {
     SettingRec->FullScreen = 0;
     Menu.MaxScreenItem->checked = false;
   }
-  // 5. The splash: a black frame covers the desktop while the mode changes.
+  // The splash: a black frame covers the desktop while the mode changes.
   if (Menu.MaxScreenItem->checked) {
     DXDraw.Surface.Fill(0);
   }
-  // 6.
+  // Tables, an empty replay and the screen mode.
   FillStarTable(*GameRec, LTable);
   FillEggFallTable(*GameRec);
   ReplayRec->Slots[0] = kReplayEnd;
   ChangeScreenMode();
-  // 7.
+  // The actors of the background, the title and the pause.
   CreateBackgroundActors(*this);
   Hand2 = new THand2Sprite(&DXSpriteEngine);
   CreateTitleActors(*this);
   PauseSprite = new TPauseSprite(&DXSpriteEngine);
-  // 8.
+  // The title's buttons and the status panel.
   CreateTitleButtons(*this);
   CreateStatusPanel();
   ShowExtraLetters(ExtraLetters);
   ShowChickLamps(ChickLampCount);
-  // 9.
+  // The title comes next, with the values a new game starts from.
   GameState = gsTitleBegins;
   StageNo = 0;
   GameRec->Lives = 3;
@@ -397,10 +395,10 @@ void TMainZubForm::InitGameStaff() {
     GameRec->Difficulty = recovered_difficulty;
     std::copy(std::begin(recovered_last), std::end(recovered_last), GameRec->LastStage);
   }
-  // 10.
+  // The replay folder exists.
   const std::string replay_folder = FolderPath(GameRec->ReplayFolder);
   if (!platform::folder_exists(replay_folder)) platform::make_folder(replay_folder);
-  // 11.
+  // The stage sets: the editor's, the normal and the easy one.
   const std::string stage_folder = FolderPath(GameRec->StageFolder);
   const std::string edit = stage_folder + SettingRec->EditFileName.str();
   GameRec->EditSetPath =
@@ -408,7 +406,7 @@ void TMainZubForm::InitGameStaff() {
                                                                                            : stage_folder + "EDIT.EGG";
   GameRec->StageSetPath = FindInFolder(GameRec->StageFolder, "NORMAL.EGS");
   GameRec->SelectSetPath = FindInFolder(GameRec->StageFolder, "EASY.EGS");
-  // 12.
+  // Music, when its file is there.
   GameRec->BgmPath = DataFolder() + "ZRSOUND/ZRBGM1.WAV";
   if (platform::file_exists(platform::resolve_path(GameRec->BgmPath))) {
     BgmSetup(*this);
@@ -420,7 +418,7 @@ void TMainZubForm::InitGameStaff() {
     Menu.BGMOptionItem->enabled = false;
     Menu.SoundVolume->enabled = false;
   }
-  // 13.
+  // The stage dialogs open in the stage folder; the panel shows lives and stage.
   SaveEggDilg.InitialDir = OpenEggDilg.InitialDir = stage_folder;
   ShowLives();
   ShowStageTally(StageNo);

@@ -166,7 +166,7 @@ bool ReadReplay(const uint8_t* data, size_t size, TReplayRec& rec) {
 
 bool LoadReplay(TMainZubForm& form, const std::string& path) {
   if (!GameRec || !ReplayRec) return false;
-  // 1. The whole record, or nothing: a short or unreadable file changes no state.
+  // The whole record, or nothing: a short or unreadable file changes no state.
   std::vector<uint8_t> bytes;
   TReplayRec rec;
   const bool read = platform::read_file(platform::resolve_path(path), bytes, 1u << 20) &&
@@ -175,7 +175,7 @@ bool LoadReplay(TMainZubForm& form, const std::string& path) {
     ReplayDamagedError(form);
     return false;
   }
-  // 2. The stage set it was played on.
+  // The stage set it was played on.
   const std::string set_path = FindInFolder(GameRec->StageFolder, rec.SetFile.str());
   if (!platform::file_exists(platform::resolve_path(set_path))) {
     StageDataError(form);
@@ -186,13 +186,13 @@ bool LoadReplay(TMainZubForm& form, const std::string& path) {
   const std::string old_set_path = GameRec->StageSetPath;
   const int old_stage = StageNo, old_lives = GameRec->Lives, old_difficulty = GameRec->Difficulty;
   GameRec->StageSetPath = set_path;
-  // 3.
+  // The replay's first stage; the game's own score and bonuses are kept for after it.
   StageNo = rec.StartStage;
   SaveBonusState();
   form.ReplaySavedScore = Score;
   form.ReplaySavedShownScore = ShownScore;
   form.ReplaySavedNextExtraLife = NextExtraLife;
-  // 4.
+  // The state the recorded game started from.
   const TBonusState b = HeaderBonusState(rec);
   RouletteSnapshot = b;
   ShowExtraLetters(b.ExtraLetters);
@@ -207,12 +207,12 @@ bool LoadReplay(TMainZubForm& form, const std::string& path) {
   GameRec->MonsterFirstDelay = rec.StageParams[2];
   GameRec->MonsterReturnDelay = rec.StageParams[3];
   GameRec->MonsterStunTime = rec.StageParams[4];
-  // 5.
+  // An attract replay shows only its first stretch.
   if (GameRec->ReplayState == rsAttract) {
     ReplayRec->Slots[kAttractReplayFrames] = kReplayEnd;
     ReplayRec->Slots[kAttractReplayFrames + 1] = kReplayEnd;
   }
-  // 6.
+  // The game runs from the recorded seed, its input from the record.
   InputMode = imReplayLoaded;
   GameRec->Difficulty = 99;
   RandSeed = uint32_t(rec.Seed);

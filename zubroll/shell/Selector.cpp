@@ -195,13 +195,13 @@ void RemoveSelectionButtons(TMainZubForm& form) { KillActors<TSelBtnSprite>(form
 
 void OpenStageSelection(TMainZubForm& form) {
   TGameRec& g = *GameRec;
-  // 1.
+  // The set the stages are chosen from; without it the title stays.
   if (!LoadStageSet(g.SelectSetPath)) {
     GameState = gsTitle;
     return;
   }
-  // 2. (Opened again from the menu, or while the title's blind still runs: one hand,
-  // and a fresh blind towards the stage shown.)
+  // Opened again from the menu, or while the title's blind still runs: one hand,
+  // and a fresh blind towards the stage shown.
   GameState = gsStageSelect;
   CancelBlind(form);
   KillActors<THand3Sprite>(form.DXSpriteEngine);
@@ -210,11 +210,10 @@ void OpenStageSelection(TMainZubForm& form) {
   const int last = LastStageOf(d);
   if (g.LastStage[d] > last) g.LastStage[d] = last;
   SelectStageNo = std::max(0, g.LastStage[d]);
-  // 3.
+  // The four secret buttons, none pressed yet.
   KillActors<TSecretBtnSprite>(form.DXSpriteEngine);
   SecretPresses = 0;
   for (int i = 0; i < 4; ++i) new TSecretBtnSprite(&form.DXSpriteEngine, i);
-  // 4.
   ShowStageTally(SelectStageNo);
   form.UpdateMenus();
   TitleLocked = true;
