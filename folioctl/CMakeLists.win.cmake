@@ -12,6 +12,7 @@ add_library(folioctl SHARED
   ${FOLIO_SRC}/html.cpp
   ${FOLIO_SRC}/folioctl.rc
   ${REPO_DIR}/resources/runtime/exports.def)
+target_sources(folioctl PRIVATE ${FOLIO_SRC}/frameset.cpp ${FOLIO_SRC}/frames.cpp)
 add_dependencies(folioctl folioctl_tlb)
 target_include_directories(folioctl PRIVATE ${FOLIO_SRC} ${FOLIO_OUT} ${GEN_DIR}/folioctl)
 target_link_libraries(folioctl PRIVATE comreg gdi32 user32 msimg32 windowscodecs)

@@ -1,5 +1,7 @@
 #include "frameviewer.h"
 
+#include "frames.h"
+
 #include <wincodec.h>
 #include <windowsx.h>
 
@@ -509,6 +511,7 @@ bool TFrameViewer::picture_allowed(const std::wstring& file) const {
 
 bool TFrameViewer::input_allowed() const {
   if (!hwnd_ || !IsWindowEnabled(hwnd_)) return false;
+  if (frame_parent_) return frame_parent_->input_allowed();
   const HWND parent = GetParent(hwnd_);
   return !parent || IsWindowEnabled(parent);
 }
@@ -531,7 +534,7 @@ bool TFrameViewer::create_window(HWND parent, const RECT& bounds) {
   }
   bounds_ = bounds;
   hwnd_ = CreateWindowExW(NoBorder ? 0 : WS_EX_CLIENTEDGE, kViewerClass, L"FrameViewer1",
-                          WS_CHILD | WS_VSCROLL | WS_HSCROLL | WS_CLIPSIBLINGS | WS_TABSTOP | (visible_ ? WS_VISIBLE : 0),
+                          WS_CHILD | WS_VSCROLL | WS_HSCROLL | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_TABSTOP | (visible_ ? WS_VISIBLE : 0),
                           bounds.left, bounds.top, bounds.right - bounds.left,
                           bounds.bottom - bounds.top, parent, nullptr, module_instance(), this);
   if (hwnd_) update_scrollbar();
@@ -541,6 +544,10 @@ bool TFrameViewer::create_window(HWND parent, const RECT& bounds) {
 void TFrameViewer::destroy_window() {
   if (hwnd_) {
     HWND h = hwnd_;
+    for (FramePanes* f : {frames_.get(), retired_frames_.get()})
+      if (f)
+        for (auto& v : f->views)
+          if (v) v->destroy_window();
     hwnd_ = nullptr;
     SetWindowLongPtrW(h, GWLP_USERDATA, 0);
     DestroyWindow(h);
@@ -570,6 +577,8 @@ const html::Layout& TFrameViewer::layout_for(int width) {
   html::Settings s;
   s.default_face = DefFontName;
   s.pre_face = DefPreFontName;
+  if (MarginWidth >= 0) s.margin = MarginWidth;
+  if (MarginHeight >= 0) s.margin_height = MarginHeight;
   static const html::Document empty;
   layout_ = std::make_unique<html::Layout>(html::layout(doc_ ? *doc_ : empty, width, fonts_, s));
   layout_width_ = width;
@@ -604,12 +613,20 @@ void TFrameViewer::update_scrollbar() {
     explicit Updating(bool& f) : flag(f) { flag = true; }
     ~Updating() { flag = false; }
   } updating(updating_);
+  if (frames_) {
+    // A frameset scrolls nothing itself: its frames do.
+    ShowScrollBar(hwnd_, SB_BOTH, FALSE);
+    scroll_ = scroll_x_ = 0;
+    arrange_frames();
+    return;
+  }
   // The scroll bar shows only when the page does not fit. Try the narrower
   // width first: a long page needs the bar, and is then laid out only once.
   const int full = full_width(), bar = GetSystemMetrics(SM_CXVSCROLL);
   const int pg = page();
   bool need = layout_for(full - bar).height > pg;
   if (!need) need = layout_for(full).height > pg;
+  if (Scrolling != 0) need = Scrolling == 1;  // scrolling=yes or no
   ShowScrollBar(hwnd_, SB_VERT, need);
   const int h = DocumentHeight();
   const int max_scroll = std::max(0, h - page());
@@ -622,15 +639,18 @@ void TFrameViewer::update_scrollbar() {
   si.nMax = std::max(0, h - 1);
   si.nPage = UINT(page());
   si.nPos = scroll_;
+  if (Scrolling == 1) si.fMask |= SIF_DISABLENOSCROLL;
+  if (Scrolling == 2) si.nMax = 0;  // scrolling=no: a range would show the bar
   SetScrollInfo(hwnd_, SB_VERT, &si, TRUE);
   // The horizontal bar shows while the content is wider than the view.
   RECT rc;
   GetClientRect(hwnd_, &rc);
   const int view = std::max(1L, rc.right);
   const int wide = layout_for(view).content_width;
-  ShowScrollBar(hwnd_, SB_HORZ, wide > view);
+  ShowScrollBar(hwnd_, SB_HORZ, wide > view && Scrolling != 2);
   scroll_x_ = std::clamp(scroll_x_, 0, std::max(0, wide - view));
   si.nMax = std::max(0, wide - 1);
+  if (Scrolling == 2) si.nMax = 0;
   si.nPage = UINT(view);
   si.nPos = scroll_x_;
   SetScrollInfo(hwnd_, SB_HORZ, &si, TRUE);
@@ -661,6 +681,7 @@ void TFrameViewer::ScrollTo(int y) {
 }
 
 bool TFrameViewer::ScrollToAnchor(const std::string& name) {
+  if (frames_) return frames_scroll_to_anchor(name);
   DocumentHeight();  // lays out for the current width
   if (!layout_) return false;
   const auto anchors = layout_->anchors.find(name);
@@ -749,6 +770,7 @@ HRESULT TFrameViewer::LoadFromFile(const std::wstring& name, std::wstring& error
     std::u16string text = html::decode_text(bytes, convert);
     std::string().swap(bytes);
     *doc = html::parse_text(text);
+    html::strip_noframes(*doc);  // frames are on
   }
   std::wstring next_file = full;
   // The new page is laid out in place of the old; if that runs out of memory
@@ -773,6 +795,7 @@ HRESULT TFrameViewer::LoadFromFile(const std::wstring& name, std::wstring& error
   doc.reset();  // the old document
   pictures_.clear();
   if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
+  load_frames();
   if (!target.empty()) guarded([&] { ScrollToAnchor(narrow(target, CP_UTF8)); }, [](bool) {});
   return S_OK;
 }
@@ -795,6 +818,10 @@ void TFrameViewer::Paint(HDC dc, const RECT& area) {
 
 void TFrameViewer::paint_document(HDC dc, const RECT& area) {
   const int w = area.right - area.left, h = area.bottom - area.top;
+  if (frames_) {
+    paint_frames(dc, area);
+    return;
+  }
   const html::Layout& lay = layout_for(w);
   HBRUSH bg = CreateSolidBrush(to_colorref(lay.background));
   FillRect(dc, &area, bg);
@@ -885,8 +912,17 @@ void TFrameViewer::paint_document(HDC dc, const RECT& area) {
   RestoreDC(dc, save);
 }
 
-void TFrameViewer::follow_link(const std::string& href) {
+void TFrameViewer::follow_link(const std::string& href, const std::string& frame) {
   if (href.empty()) return;
+  // The frame the link names (or the whole view), where it loads.
+  TFrameViewer* into = link_destination(frame);
+  if (into != this && (href[0] == '#' || href[0] == '?')) {
+    std::wstring error;
+    into->Restricted = top()->Restricted;
+    into->LoadFromFile(file_ + widen(href.substr(href.find('#') == std::string::npos ? href.size() : href.find('#')),
+                                     CP_UTF8), error);
+    return;
+  }
   if (href[0] == '#') {
     ScrollToAnchor(href.substr(1));
     return;
@@ -905,7 +941,8 @@ void TFrameViewer::follow_link(const std::string& href) {
   }
   if (!fragment.empty()) target += L"#" + widen(fragment, CP_UTF8);
   std::wstring error;
-  LoadFromFile(target, error);  // a broken or refused link leaves the page as it is
+  into->Restricted = top()->Restricted;
+  into->LoadFromFile(target, error);  // a broken or refused link leaves the page as it is
 }
 
 void TFrameViewer::KeyPressed(wchar_t key) {
@@ -1040,7 +1077,8 @@ LRESULT TFrameViewer::handle(UINT msg, WPARAM wp, LPARAM lp) {
       const int link = lay.link_at(GET_X_LPARAM(lp) + scroll_x_, GET_Y_LPARAM(lp) + scroll_);
       if (link >= 0 && size_t(link) < lay.links.size()) {
         const std::string href = lay.links[size_t(link)];
-        follow_link(href);
+        const auto frame = lay.link_targets.find(link);
+        follow_link(href, frame == lay.link_targets.end() ? std::string() : frame->second);
       }
       return 0;
     }

@@ -99,6 +99,8 @@ class GdiFonts : public html::Measurer {
   Metrics* last_ = nullptr;
 };
 
+struct FramePanes;
+
 class TFrameViewer {
  public:
   TFrameViewer();
@@ -157,6 +159,17 @@ class TFrameViewer {
   // Handles a character as the viewer does after the form's key-press hook.
   void KeyPressed(wchar_t key);
 
+  // Frames. A frameset page divides the view among child viewers, one per
+  // frame, each with its own document, scroll bars and frames.
+  std::string Name;   // the frame's name, which links target
+  int Scrolling = 0;  // as html::Frame::Scrolling: auto, yes (bars always), no (never)
+  int MarginWidth = -1, MarginHeight = -1;  // the page's margins; -1: the layout's own
+  bool HasFrames() const { return frames_ != nullptr; }
+  size_t FrameCount() const;            // the frames of this view's page, nested ones not counted
+  TFrameViewer* FrameAt(size_t i);      // null for a cell no <frame> fills
+  TFrameViewer* FindFrame(const std::string& name);  // this view's frames and theirs, in order
+  TFrameViewer* FrameParent() const { return frame_parent_; }
+
  private:
   static LRESULT CALLBACK WndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
   LRESULT handle(UINT msg, WPARAM wp, LPARAM lp);
@@ -169,7 +182,7 @@ class TFrameViewer {
   void drop_layouts();
   void paint_document(HDC dc, const RECT& area);
   int page() const;
-  void follow_link(const std::string& href);
+  void follow_link(const std::string& href, const std::string& frame = std::string());
 
   HWND hwnd_ = nullptr;
   RECT bounds_{0, 0, 0, 0};
@@ -184,6 +197,19 @@ class TFrameViewer {
   int scroll_ = 0;
   int scroll_x_ = 0;  // horizontal scroll position, when the content is wider than the view
   GdiFonts fonts_;
+
+  // Frames (frames.cpp).
+  void load_frames();  // after a page is shown: its frames, when it is a frameset page
+  void arrange_frames();
+  void paint_frames(HDC dc, const RECT& area);
+  bool frames_scroll_to_anchor(const std::string& name);
+  void show_message(const std::wstring& text);  // a short text in place of the page
+  TFrameViewer* top();
+  TFrameViewer* link_destination(const std::string& target);
+  size_t frames_below() const;
+  TFrameViewer* frame_parent_ = nullptr;
+  int frame_depth_ = 0;
+  std::unique_ptr<FramePanes> frames_, retired_frames_;
 };
 
 std::wstring widen(const std::string& s, UINT codepage = CP_ACP);

@@ -27,6 +27,7 @@
 //   folio_host hscroll PAGE DIR       content wider than the view scrolls sideways
 //   folio_host copies DIR COPYDIR     a second copy of a library registered and unregistered
 //   folio_host encodings DIR          one Czech page in six encodings and as references draws the same
+//   folio_host frames DIR             framesets: frames side by side and nested, borders, targets, scrolling
 //
 // Prints one line per check and exits with 0 only when every check passed.
 #include <objsafe.h>
@@ -2670,6 +2671,184 @@ int cmd_hscroll(const std::wstring& fits, const std::wstring& dir) {
   return g_failures;
 }
 
+// ------------------------------------------------------------------ frames
+// The frame windows of a viewer (or of a frame), top to bottom, left to right.
+struct FrameWindow {
+  HWND hwnd;
+  RECT r;  // in the parent's client coordinates
+};
+
+std::vector<FrameWindow> frames_of(HWND parent) {
+  std::vector<FrameWindow> out;
+  for (HWND c = FindWindowExW(parent, nullptr, L"TFrameViewer", nullptr); c;
+       c = FindWindowExW(parent, c, L"TFrameViewer", nullptr)) {
+    RECT r;
+    GetWindowRect(c, &r);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+    out.push_back({c, r});
+  }
+  std::sort(out.begin(), out.end(), [](const FrameWindow& a, const FrameWindow& b) {
+    return a.r.top != b.r.top ? a.r.top < b.r.top : a.r.left < b.r.left;
+  });
+  return out;
+}
+
+size_t frame_windows_below(HWND parent) {
+  size_t n = 0;
+  for (const FrameWindow& f : frames_of(parent)) n += 1 + frame_windows_below(f.hwnd);
+  return n;
+}
+
+// Pixels of one colour inside a rectangle of a capture.
+size_t colour_in(const Capture& c, const RECT& r, uint32_t rgb) {
+  size_t n = 0;
+  for (int y = std::max(0, int(r.top)); y < std::min(c.h, int(r.bottom)); ++y)
+    for (int x = std::max(0, int(r.left)); x < std::min(c.w, int(r.right)); ++x) n += c.at(x, y) == rgb;
+  return n;
+}
+
+uint32_t sys_rgb(int index) {
+  const COLORREF c = GetSysColor(index);
+  return (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c);
+}
+
+Capture shown(HWND viewer) {
+  pump();
+  RedrawWindow(viewer, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  pump();
+  return capture_window(viewer);
+}
+
+void click(HWND w, int x, int y) {
+  SendMessageW(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+  SendMessageW(w, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+  pump();
+}
+
+int cmd_frames(const std::wstring& dir) {
+  CreateDirectoryW(dir.c_str(), nullptr);
+  constexpr uint32_t kLeft = 0xFFE0E0, kRight = 0xE0FFE0, kOther = 0xE0E0FF, kTop = 0xFFFFC0, kSingle = 0xC0FFFF;
+  const std::string big_link = "<font size=7><a href='other.html' target='right'>GO</a></font>";
+  std::string long_text;
+  for (int i = 0; i < 80; ++i) long_text += "<p>Line " + std::to_string(i) + " of a long frame</p>\n";
+  write_text(dir + L"\\left.html", "<html><body bgcolor='#FFE0E0'>" + big_link + "<p>Left frame</p></body></html>");
+  write_text(dir + L"\\right.html", "<html><body bgcolor='#E0FFE0'>" + long_text + "<p><a name='deep'>Deep</a></p>" +
+                                        long_text + "</body></html>");
+  write_text(dir + L"\\other.html", "<html><body bgcolor='#E0E0FF'><p>Other page</p></body></html>");
+  write_text(dir + L"\\top.html", "<html><body bgcolor='#FFFFC0'>" + long_text + "</body></html>");
+  write_text(dir + L"\\single.html", "<html><body bgcolor='#C0FFFF'><p>A page of its own</p></body></html>");
+  write_text(dir + L"\\a.html", "<html><body bgcolor='#E0FFE0'><font size=7><a href='single.html' target='_top'>TOP</a>"
+                                "</font></body></html>");
+  write_text(dir + L"\\cols.html",
+             "<html><head><title>Two frames</title></head>\n<frameset cols='200,*'>\n"
+             "<frame src='left.html' name='left'>\n<frame src='right.html' name='right'>\n"
+             "<noframes><body><font color='#FF0000' size=7>No frames</font></body></noframes>\n</frameset></html>");
+  CreateDirectoryW((dir + L"\\sub").c_str(), nullptr);
+  write_text(dir + L"\\sub\\nested.html",
+             "<html><frameset rows='30%,*'><frame src='../top.html' name='top' scrolling='no'>"
+             "<frameset cols='50%,50%'><frame src='../a.html' name='a'><frame src='missing.html' name='b'>"
+             "</frameset></frameset></html>");
+  write_text(dir + L"\\self.html", "<frameset cols='*,*'><frame src='self.html'><frame src='other.html'></frameset>");
+
+  HWND w = make_host_window();
+  Site site(w);
+  Hosted h;
+  if (!host(h, site, w)) return g_failures;
+  check(h.activate(OLEIVERB_INPLACEACTIVATE), "control activates in place");
+  HWND viewer = find_child(h.window, L"TFrameViewer");
+  RECT vr;
+  GetClientRect(viewer, &vr);
+  const uint32_t light = sys_rgb(COLOR_3DHILIGHT), dark = sys_rgb(COLOR_3DDKSHADOW);
+
+  // Two columns: 200 pixels and the rest, a 3-D border between them.
+  check(call_method1(h.d, dir + L"\\cols.html", nullptr) == S_OK, "Method1 shows a frameset page");
+  std::vector<FrameWindow> f = frames_of(viewer);
+  check(f.size() == 2, "two frame windows (%d)", int(f.size()));
+  if (f.size() != 2) {
+    unhost(h);
+    return g_failures;
+  }
+  HWND left = f[0].hwnd, right = f[1].hwnd;
+  check(f[0].r.left == 0 && f[0].r.right == 200 && f[0].r.bottom == vr.bottom && f[1].r.left == 204 &&
+            f[1].r.right == vr.right,
+        "cols='200,*': the left frame 0-200, the right one 204-%ld", vr.right);
+  Capture c = shown(viewer);
+  save_png(dir + L"\\cols.png", c);
+  const RECT lr = f[0].r, rr = {f[1].r.left, f[1].r.top, f[1].r.right - GetSystemMetrics(SM_CXVSCROLL), f[1].r.bottom};
+  check(colour_in(c, lr, kLeft) > 150 * 300 && colour_in(c, lr, kRight) == 0,
+        "the left frame's background fills its region (%lu pixels)", static_cast<unsigned long>(colour_in(c, lr, kLeft)));
+  check(colour_in(c, rr, kRight) > 250 * 300 && colour_in(c, rr, kLeft) == 0,
+        "the right frame's background fills its region (%lu pixels)", static_cast<unsigned long>(colour_in(c, rr, kRight)));
+  const int mid = vr.bottom / 2;
+  check(c.at(200, mid) == light && c.at(203, mid) == dark && c.at(201, mid) != kLeft && c.at(202, mid) != kRight,
+        "a raised border between them (%06x %06x %06x %06x)", c.at(200, mid), c.at(201, mid), c.at(202, mid),
+        c.at(203, mid));
+  check(count_colour(c, 0xFF0000) == 0, "the <noframes> text is not shown");
+  check(!has_vscroll(viewer) && !has_vscroll(left) && has_vscroll(right),
+        "a scroll bar in the long right frame only");
+  // Drawn without windows (IViewObject), the frames and the border are there too.
+  const Capture d = drawn(h.d);
+  check(count_colour(d, kLeft) > 150 * 300 && count_colour(d, kRight) > 200 * 300 && count_colour(d, light) >= size_t(vr.bottom),
+        "drawn through IViewObject: both frames and the border");
+  // Each frame scrolls on its own.
+  const Capture left_before = capture_window(left);
+  SendMessageW(right, WM_KEYDOWN, VK_NEXT, 0);
+  Capture c2 = shown(viewer);
+  check(scroll_pos(right) > 0 && scroll_pos(left) == 0 && differing(capture_window(left), left_before) == 0,
+        "the right frame scrolls (%d), the left one stays", scroll_pos(right));
+  // A link with a target loads into the named frame; the other frame stays.
+  click(left, 30, 30);
+  c2 = shown(viewer);
+  save_png(dir + L"\\target.png", c2);
+  check(frames_of(viewer).size() == 2 && colour_in(c2, f[1].r, kOther) > 250 * 300 && colour_in(c2, f[1].r, kRight) == 0,
+        "the link with target='right' shows its page in the right frame");
+  check(differing(capture_window(left), left_before) == 0 && !has_vscroll(right), "the left frame is unchanged");
+  // Method1's #fragment: the first frame holding that anchor scrolls to it.
+  check(call_method1(h.d, dir + L"\\cols.html#deep", nullptr) == S_OK, "Method1 with a #fragment");
+  f = frames_of(viewer);
+  check(f.size() == 2 && scroll_pos(f[1].hwnd) > 0 && scroll_pos(f[0].hwnd) == 0,
+        "the frame holding the anchor scrolls to it");
+
+  // Nested framesets, a relative folder, scrolling=no, a missing file.
+  check(call_method1(h.d, dir + L"\\sub\\nested.html", nullptr) == S_OK,
+        "Method1 shows a nested frameset with a missing frame page");
+  f = frames_of(viewer);
+  check(f.size() == 3, "three frame windows (%d)", int(f.size()));
+  if (f.size() == 3) {
+    const int top_h = (vr.bottom - 4) * 3 / 10;
+    check(std::abs(int(f[0].r.bottom) - top_h) <= 1 && f[0].r.right == vr.right && f[1].r.top == f[0].r.bottom + 4 &&
+              f[1].r.left == 0 && f[2].r.left == f[1].r.right + 4 && f[2].r.right == vr.right,
+          "rows='30%%,*' and cols='50%%,50%%' inside: top %ld high, bottom frames at %ld and %ld", f[0].r.bottom,
+          f[1].r.left, f[2].r.left);
+    c = shown(viewer);
+    save_png(dir + L"\\nested.png", c);
+    check(colour_in(c, f[0].r, kTop) > 500 * 100 && !has_vscroll(f[0].hwnd),
+          "the top frame (scrolling='no') shows its long page without a scroll bar");
+    check(c.at(vr.right / 4, f[0].r.bottom) == light && c.at(vr.right / 4, f[0].r.bottom + 3) == dark,
+          "a raised border between the rows");
+    check(colour_in(c, f[1].r, kRight) > 100 * 100, "the frame from ../a.html");
+    const Capture missing = capture_window(f[2].hwnd);
+    Ink ink = ink_in(missing, 0, missing.w);
+    check(count_colour(missing, 0xFFFFFF) > 100 * 100 && ink.left >= 0,
+          "the missing page's frame shows an error text");
+    // target='_top' replaces the whole view.
+    click(f[1].hwnd, 20, 30);
+    c = shown(viewer);
+    check(frames_of(viewer).empty() && count_colour(c, kSingle) > 600 * 400, "a link with target='_top' shows its page in the whole view");
+  }
+  // A frameset page that holds itself as a frame ends at the depth limit.
+  check(call_method1(h.d, dir + L"\\self.html", nullptr) == S_OK, "Method1 on a page that frames itself");
+  const size_t all = frame_windows_below(viewer);
+  check(all == 10, "its frames end five levels down (%d frame windows)", int(all));
+  save_png(dir + L"\\self.png", shown(viewer));
+  // A page without frames is shown as before: no frame windows.
+  check(call_method1(h.d, dir + L"\\single.html", nullptr) == S_OK && frames_of(viewer).empty() &&
+            count_colour(shown(viewer), kSingle) > 600 * 400,
+        "a page without frames fills the view again");
+  unhost(h);
+  return g_failures;
+}
+
 // ------------------------------------------------------------------ other apartments
 // A multithreaded apartment reaches the control through the type library's
 // marshaller, which finds the library through the registry.
@@ -2898,6 +3077,7 @@ int wmain(int argc, wchar_t** argv) {
   else if (cmd == L"typography" && argc == 3) rc = cmd_typography(argv[2]);
   else if (cmd == L"faces" && argc == 3) rc = cmd_faces(argv[2]);
   else if (cmd == L"hscroll" && argc == 4) rc = cmd_hscroll(argv[2], argv[3]);
+  else if (cmd == L"frames" && argc == 3) rc = cmd_frames(argv[2]);
   else if (cmd == L"copies" && argc == 4) rc = cmd_copies(argv[2], argv[3]);
   else if (cmd == L"loadtime" && argc >= 5) rc = cmd_loadtime(_wtoi(argv[2]), argv[3], argc - 4, argv + 4);
   else std::printf("FAIL: unknown command or arguments\n");
