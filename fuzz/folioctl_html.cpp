@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "fuzz_common.h"
+#include "folioctl/frameset.h"
 #include "folioctl/html.h"
 
 namespace {
@@ -22,5 +23,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const html::LinkArea& a : l.link_areas) l.link_at(a.x + a.w / 2, a.y + a.h / 2);
     l.link_at(-1, -1);
   }
+  // A frameset page: its frames placed at a few sizes, as the viewer does.
+  html::Frameset fs;
+  if (html::find_frameset(doc, fs)) {
+    for (int size : {700, 3, 0}) {
+      std::vector<html::FrameBox> frames;
+      std::vector<html::BorderBox> borders;
+      html::arrange_frameset(fs, 0, 0, size, size, frames, borders, 128);
+    }
+  }
+  html::base_target(doc);
   return 0;
 }
