@@ -2803,6 +2803,22 @@ int cmd_frames(const std::wstring& dir) {
   check(frames_of(viewer).size() == 2 && colour_in(c2, f[1].r, kOther) > 250 * 300 && colour_in(c2, f[1].r, kRight) == 0,
         "the link with target='right' shows its page in the right frame");
   check(differing(capture_window(left), left_before) == 0 && !has_vscroll(right), "the left frame is unchanged");
+  // A resized control places its frames anew: the left one keeps its 200 pixels.
+  IOleInPlaceObject* ipo = nullptr;
+  h.d->QueryInterface(IID_IOleInPlaceObject, reinterpret_cast<void**>(&ipo));
+  if (ipo) {
+    const RECT narrow{0, 0, 460, 480}, wide{0, 0, 696, 480};
+    ipo->SetObjectRects(&narrow, &narrow);
+    pump();
+    std::vector<FrameWindow> n = frames_of(viewer);
+    RECT now;
+    GetClientRect(viewer, &now);
+    check(n.size() == 2 && now.right == 460 && n[0].r.right == 200 && n[1].r.left == 204 && n[1].r.right == 460,
+          "resized to 460 pixels: the frames at 0-200 and 204-%ld", n.size() == 2 ? n[1].r.right : -1L);
+    ipo->SetObjectRects(&wide, &wide);
+    pump();
+    ipo->Release();
+  }
   // Method1's #fragment: the first frame holding that anchor scrolls to it.
   check(call_method1(h.d, dir + L"\\cols.html#deep", nullptr) == S_OK, "Method1 with a #fragment");
   f = frames_of(viewer);
@@ -2835,6 +2851,27 @@ int cmd_frames(const std::wstring& dir) {
     click(f[1].hwnd, 20, 30);
     c = shown(viewer);
     check(frames_of(viewer).empty() && count_colour(c, kSingle) > 600 * 400, "a link with target='_top' shows its page in the whole view");
+  }
+  // No 3-D border but a gap of 6 pixels; scrolling='yes' and margins of the frame's own.
+  write_text(dir + L"\\flat.html",
+             "<frameset cols='50%,50%' frameborder='0' border='6'><frame src='other.html' scrolling='yes' "
+             "marginwidth='40' marginheight='0'><frame src='other.html'></frameset>");
+  check(call_method1(h.d, dir + L"\\flat.html", nullptr) == S_OK, "Method1 shows a frameset without 3-D borders");
+  f = frames_of(viewer);
+  check(f.size() == 2 && f[1].r.left - f[0].r.right == 6, "frameborder='0' border='6': a gap of 6 pixels");
+  if (f.size() == 2) {
+    c = shown(viewer);
+    save_png(dir + L"\\flat.png", c);
+    const uint32_t face = sys_rgb(COLOR_3DFACE);
+    bool flat = true;
+    for (int x = f[0].r.right; x < f[1].r.left; ++x) flat = flat && c.at(x, mid) == face && c.at(x, 10) == face;
+    check(flat, "the gap is flat, in the face colour");
+    check(has_vscroll(f[0].hwnd) && !has_vscroll(f[1].hwnd), "scrolling='yes' shows a scroll bar on a short page");
+    const Capture a = capture_window(f[0].hwnd), b = capture_window(f[1].hwnd);
+    const Ink ia = ink_in(a, 0, a.w), ib = ink_in(b, 0, b.w);
+    check(ia.left - ib.left == 32 && ib.top - ia.top == 8,
+          "marginwidth='40' marginheight='0' move the text by 32 and -8 pixels (%d, %d)", ia.left - ib.left,
+          ia.top - ib.top);
   }
   // A frameset page that holds itself as a frame ends at the depth limit.
   check(call_method1(h.d, dir + L"\\self.html", nullptr) == S_OK, "Method1 on a page that frames itself");
