@@ -2852,6 +2852,34 @@ int cmd_frames(const std::wstring& dir) {
     c = shown(viewer);
     check(frames_of(viewer).empty() && count_colour(c, kSingle) > 600 * 400, "a link with target='_top' shows its page in the whole view");
   }
+  // A frameset page inside a frame: <base target='_parent'> loads into the
+  // frame that holds it; a name no frame has loads into the whole view.
+  write_text(dir + L"\\outer.html",
+             "<frameset cols='200,*'><frame src='left.html' name='left'><frame src='inner.html' name='box'></frameset>");
+  write_text(dir + L"\\inner.html",
+             "<frameset rows='*,*'><frame src='up.html' name='up'><frame src='other.html' name='down'></frameset>");
+  write_text(dir + L"\\up.html", "<html><head><base target='_parent'></head><body bgcolor='#FFFFC0'><font size=7>"
+                                  "<a href='single.html'>PARENT</a></font></body></html>");
+  check(call_method1(h.d, dir + L"\\outer.html", nullptr) == S_OK, "Method1 shows a frameset with a frameset in a frame");
+  f = frames_of(viewer);
+  std::vector<FrameWindow> inner = f.size() == 2 ? frames_of(f[1].hwnd) : std::vector<FrameWindow>();
+  check(f.size() == 2 && inner.size() == 2, "two frames, the second with two of its own");
+  if (inner.size() == 2) {
+    shown(viewer);
+    const Capture left_was = capture_window(f[0].hwnd);
+    click(inner[0].hwnd, 30, 30);
+    c = shown(viewer);
+    check(frames_of(viewer).size() == 2 && frames_of(f[1].hwnd).empty() && colour_in(c, f[1].r, kSingle) > 400 * 400 &&
+              differing(capture_window(f[0].hwnd), left_was) == 0,
+          "<base target='_parent'>: the link's page replaces the frameset in the frame, the other frame stays "
+          "(%d frames, %d in the second, %lu pixels of its page)", int(frames_of(viewer).size()),
+          int(frames_of(f[1].hwnd).size()), static_cast<unsigned long>(colour_in(c, f[1].r, kSingle)));
+    save_png(dir + L"\\parent.png", c);
+    click(f[0].hwnd, 30, 30);  // target='right': no frame of that name
+    c = shown(viewer);
+    check(frames_of(viewer).empty() && count_colour(c, kOther) > 600 * 400,
+          "a target no frame is named loads into the whole view");
+  }
   // No 3-D border but a gap of 6 pixels; scrolling='yes' and margins of the frame's own.
   write_text(dir + L"\\flat.html",
              "<frameset cols='50%,50%' frameborder='0' border='6'><frame src='other.html' scrolling='yes' "
