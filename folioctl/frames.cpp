@@ -111,7 +111,37 @@ void TFrameViewer::show_message(const std::wstring& text) {
       [](bool) {});
 }
 
-void TFrameViewer::load_frames() {
+std::unique_ptr<FramePanes> TFrameViewer::prepare_frames(const html::Document& doc) {
+  html::Frameset fs;
+  if (!html::find_frameset(doc, fs)) return nullptr;
+  auto panes = std::make_unique<FramePanes>();
+  panes->set = std::move(fs);
+  panes->doc = &doc;
+  html::arrange_frameset(panes->set, 0, 0, 1000, 1000, panes->boxes, panes->borders, panes->max_frames);
+  panes->views.resize(panes->boxes.size());
+  for (size_t i = 0; i < panes->boxes.size(); ++i) {
+    const html::Frame* f = panes->boxes[i].frame;
+    if (!f) continue;
+    auto v = std::make_unique<TFrameViewer>();
+    v->frame_parent_ = this;
+    v->frame_depth_ = frame_depth_ + 1;
+    v->Name = f->name;
+    v->Scrolling = int(f->scrolling);
+    v->MarginWidth = f->margin_width;
+    v->MarginHeight = f->margin_height;
+    v->DefFontName = DefFontName;
+    v->DefPreFontName = DefPreFontName;
+    v->NoSelect = NoSelect;
+    v->NoBorder = true;
+    v->OnKeyPress = OnKeyPress;
+    v->owner = owner;
+    v->visible_ = true;
+    panes->views[i] = std::move(v);
+  }
+  return panes;
+}
+
+void TFrameViewer::load_frames(std::unique_ptr<FramePanes> panes) {
   // The frames of the page before go. Their objects stay until the next page:
   // the link that replaced them may be running in one of them.
   retired_frames_.reset();
@@ -121,95 +151,68 @@ void TFrameViewer::load_frames() {
       if (v) v->destroy_window();
     retired_frames_ = std::move(frames_);
   }
-  html::Frameset fs;
-  if (!doc_ || !html::find_frameset(*doc_, fs)) {
+  if (!panes) {
     if (had_frames && hwnd_) {
-      update_scrollbar();
+      guarded([&] { update_scrollbar(); }, [](bool) {});
       InvalidateRect(hwnd_, nullptr, FALSE);
     }
     return;
   }
   if (frame_depth_ >= kMaxFrameDepth) {
-    show_message(L"Frames nested too deeply: " + file_);
+    guarded([&] { show_message(L"Frames nested too deeply: " + file_); }, [](bool) {});
     return;
   }
   TFrameViewer* root = top();
   const size_t used = root->frames_below();
   if (used >= kMaxFrames) {
-    show_message(L"Too many frames: " + file_);
+    guarded([&] { show_message(L"Too many frames: " + file_); }, [](bool) {});
     return;
   }
-  const bool made = guarded(
-      [&] {
-        auto panes = std::make_unique<FramePanes>();
-        panes->set = std::move(fs);
-        panes->max_frames = kMaxFrames - used;
-        html::arrange_frameset(panes->set, 0, 0, 1000, 1000, panes->boxes, panes->borders, panes->max_frames);
-        panes->views.resize(panes->boxes.size());
-        for (size_t i = 0; i < panes->boxes.size(); ++i) {
-          const html::Frame* f = panes->boxes[i].frame;
-          if (!f) continue;
-          auto v = std::make_unique<TFrameViewer>();
-          v->frame_parent_ = this;
-          v->frame_depth_ = frame_depth_ + 1;
-          v->Name = f->name;
-          v->Scrolling = int(f->scrolling);
-          v->MarginWidth = f->margin_width;
-          v->MarginHeight = f->margin_height;
-          v->DefFontName = DefFontName;
-          v->DefPreFontName = DefPreFontName;
-          v->NoSelect = NoSelect;
-          v->NoBorder = true;
-          v->OnKeyPress = OnKeyPress;
-          v->owner = owner;
-          v->visible_ = true;
-          panes->views[i] = std::move(v);
-        }
-        frames_ = std::move(panes);
-        return true;
-      },
-      [&](bool) {
-        frames_.reset();
-        return false;
-      });
-  if (!made) {
-    show_message(L"Not enough memory for the frames of " + file_);
-    return;
+  // The frames past what the view may still hold are not made.
+  panes->max_frames = kMaxFrames - used;
+  if (panes->views.size() > panes->max_frames) {
+    panes->views.resize(panes->max_frames);
+    panes->boxes.resize(panes->max_frames);
   }
+  frames_ = std::move(panes);
   scroll_ = scroll_x_ = 0;
-  if (hwnd_) {
-    update_scrollbar();  // places the frames and makes their windows
-    InvalidateRect(hwnd_, nullptr, FALSE);
-  } else {
-    arrange_frames();
-  }
+  // A frame with no room for its window stays without one; it is made when
+  // the frames are placed again.
+  guarded(
+      [&] {
+        if (hwnd_)
+          update_scrollbar();  // places the frames and makes their windows
+        else
+          arrange_frames();
+      },
+      [](bool) {});
+  if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
   // Each frame's page, relative to this page's folder. A frame that cannot
   // show its page shows why, in its own place.
   const size_t slash = file_.find_last_of(L"\\/");
-  const std::wstring folder = slash == std::wstring::npos ? std::wstring() : file_.substr(0, slash + 1);
   for (size_t i = 0; frames_ && i < frames_->views.size(); ++i) {
     TFrameViewer* v = frames_->views[i].get();
     if (!v || !frames_->boxes[i].frame) continue;
-    const std::string src = frames_->boxes[i].frame->src;
-    if (src.empty()) continue;  // an empty frame
-    std::wstring path, error;
-    std::string fragment;
-    HRESULT hr = E_FAIL;
-    if (!url_to_path(src, path, fragment)) {
-      error = L"Can't locate file: " + widen(src, CP_UTF8);
-    } else {
-      if (path.empty()) path = file_;  // "#name" alone: this page
-      const bool absolute = path.size() > 1 && (path[1] == L':' || path[0] == L'\\');
-      if (!absolute) path = folder + path;
-      if (!fragment.empty()) path += L"#" + widen(fragment, CP_UTF8);
-      v->Restricted = root->Restricted;
-      hr = guarded([&] { return v->LoadFromFile(path, error); },
-                   [&](bool) {
-                     error = L"Not enough memory for " + path;
-                     return E_OUTOFMEMORY;
-                   });
-    }
-    if (FAILED(hr)) v->show_message(error);
+    const html::Frame& frame = *frames_->boxes[i].frame;
+    if (frame.src.empty()) continue;  // an empty frame
+    guarded(
+        [&] {
+          std::wstring path, error;
+          std::string fragment;
+          HRESULT hr = E_FAIL;
+          if (!url_to_path(frame.src, path, fragment)) {
+            error = L"Can't locate file: " + widen(frame.src, CP_UTF8);
+          } else {
+            if (path.empty()) path = file_;  // "#name" alone: this page
+            const bool absolute = path.size() > 1 && (path[1] == L':' || path[0] == L'\\');
+            if (!absolute && slash != std::wstring::npos) path = file_.substr(0, slash + 1) + path;
+            if (!fragment.empty()) path += L"#" + widen(fragment, CP_UTF8);
+            v->Restricted = root->Restricted;
+            hr = v->LoadFromFile(path, error);
+          }
+          if (FAILED(hr)) v->show_message(error);
+        },
+        [&](bool) { guarded([&] { v->show_message(L"Out of memory"); }, [](bool) {}); });
   }
 }
 

@@ -21,6 +21,7 @@ constexpr size_t kMaxFrames = 128;
 
 struct FramePanes {
   html::Frameset set;
+  const html::Document* doc = nullptr;  // the frameset page: a new page in its place has none of these frames
   size_t max_frames = kMaxFrames;  // the frames this set may make
   std::vector<html::FrameBox> boxes;  // in the viewer's client area, one per view
   std::vector<html::BorderBox> borders;

@@ -613,7 +613,7 @@ void TFrameViewer::update_scrollbar() {
     explicit Updating(bool& f) : flag(f) { flag = true; }
     ~Updating() { flag = false; }
   } updating(updating_);
-  if (frames_) {
+  if (frames_ && frames_->doc == doc_.get()) {
     // A frameset scrolls nothing itself: its frames do.
     ShowScrollBar(hwnd_, SB_BOTH, FALSE);
     scroll_ = scroll_x_ = 0;
@@ -772,6 +772,7 @@ HRESULT TFrameViewer::LoadFromFile(const std::wstring& name, std::wstring& error
     *doc = html::parse_text(text);
     html::strip_noframes(*doc);  // frames are on
   }
+  std::unique_ptr<FramePanes> frames = prepare_frames(*doc);
   std::wstring next_file = full;
   // The new page is laid out in place of the old; if that runs out of memory
   // the old document comes back as it was.
@@ -795,7 +796,7 @@ HRESULT TFrameViewer::LoadFromFile(const std::wstring& name, std::wstring& error
   doc.reset();  // the old document
   pictures_.clear();
   if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
-  load_frames();
+  load_frames(std::move(frames));
   if (!target.empty()) guarded([&] { ScrollToAnchor(narrow(target, CP_UTF8)); }, [](bool) {});
   return S_OK;
 }

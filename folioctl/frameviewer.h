@@ -199,7 +199,10 @@ class TFrameViewer {
   GdiFonts fonts_;
 
   // Frames (frames.cpp).
-  void load_frames();  // after a page is shown: its frames, when it is a frameset page
+  // The frames of a frameset page, made before the page is shown (null for
+  // any other page); shown with it by load_frames.
+  std::unique_ptr<FramePanes> prepare_frames(const html::Document& doc);
+  void load_frames(std::unique_ptr<FramePanes> frames);
   void arrange_frames();
   void paint_frames(HDC dc, const RECT& area);
   bool frames_scroll_to_anchor(const std::string& name);
