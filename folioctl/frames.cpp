@@ -276,6 +276,14 @@ void TFrameViewer::paint_frames(HDC dc, const RECT& area) {
   }
 }
 
+void TFrameViewer::focus_frame() {
+  for (auto& v : frames_->views)
+    if (v && v->hwnd_) {
+      SetFocus(v->hwnd_);
+      return;
+    }
+}
+
 bool TFrameViewer::frames_scroll_to_anchor(const std::string& name) {
   // The first frame, in document order, that holds the anchor.
   for (auto& v : frames_->views)

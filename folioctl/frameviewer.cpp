@@ -1065,6 +1065,9 @@ LRESULT TFrameViewer::handle(UINT msg, WPARAM wp, LPARAM lp) {
       if (key != 0) KeyPressed(key);
       return 0;
     }
+    case WM_SETFOCUS:
+      if (frames_) focus_frame();  // a frameset takes no keys itself: its first frame does
+      return 0;
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_LBUTTONDOWN:

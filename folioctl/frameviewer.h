@@ -207,6 +207,7 @@ class TFrameViewer {
   void paint_frames(HDC dc, const RECT& area);
   bool frames_scroll_to_anchor(const std::string& name);
   void show_message(const std::wstring& text);  // a short text in place of the page
+  void focus_frame();  // the keyboard to the first frame with a window
   TFrameViewer* top();
   TFrameViewer* link_destination(const std::string& target);
   size_t frames_below() const;

@@ -2790,6 +2790,9 @@ int cmd_frames(const std::wstring& dir) {
   const Capture d = drawn(h.d);
   check(count_colour(d, kLeft) > 150 * 300 && count_colour(d, kRight) > 200 * 300 && count_colour(d, light) >= size_t(vr.bottom),
         "drawn through IViewObject: both frames and the border");
+  // The keyboard goes to the first frame when the view gets it.
+  SetFocus(viewer);
+  check(GetFocus() == left, "focus on the view goes to its first frame");
   // Each frame scrolls on its own.
   const Capture left_before = capture_window(left);
   SendMessageW(right, WM_KEYDOWN, VK_NEXT, 0);
