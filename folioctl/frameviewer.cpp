@@ -626,8 +626,8 @@ void TFrameViewer::update_scrollbar() {
   const int pg = page();
   bool need = layout_for(full - bar).height > pg;
   if (!need) need = layout_for(full).height > pg;
-  if (Scrolling != 0) need = Scrolling == 1;  // scrolling=yes or no
   ShowScrollBar(hwnd_, SB_VERT, need);
+  if (Scrolling == 1) ShowScrollBar(hwnd_, SB_VERT, TRUE);  // scrolling=yes: always a bar
   const int h = DocumentHeight();
   const int max_scroll = std::max(0, h - page());
   scroll_ = std::clamp(scroll_, 0, max_scroll);
@@ -639,15 +639,16 @@ void TFrameViewer::update_scrollbar() {
   si.nMax = std::max(0, h - 1);
   si.nPage = UINT(page());
   si.nPos = scroll_;
+  // scrolling=yes: the bar stays, disabled when the page fits; no: no range, no bar.
   if (Scrolling == 1) si.fMask |= SIF_DISABLENOSCROLL;
-  if (Scrolling == 2) si.nMax = 0;  // scrolling=no: a range would show the bar
+  if (Scrolling == 2) si.nMax = 0;
   SetScrollInfo(hwnd_, SB_VERT, &si, TRUE);
   // The horizontal bar shows while the content is wider than the view.
   RECT rc;
   GetClientRect(hwnd_, &rc);
   const int view = std::max(1L, rc.right);
   const int wide = layout_for(view).content_width;
-  ShowScrollBar(hwnd_, SB_HORZ, wide > view && Scrolling != 2);
+  ShowScrollBar(hwnd_, SB_HORZ, wide > view);
   scroll_x_ = std::clamp(scroll_x_, 0, std::max(0, wide - view));
   si.nMax = std::max(0, wide - 1);
   if (Scrolling == 2) si.nMax = 0;
