@@ -819,11 +819,11 @@ void TFrameViewer::Paint(HDC dc, const RECT& area) {
 }
 
 void TFrameViewer::paint_document(HDC dc, const RECT& area) {
-  const int w = area.right - area.left, h = area.bottom - area.top;
   if (frames_) {
     paint_frames(dc, area);
     return;
   }
+  const int w = area.right - area.left, h = area.bottom - area.top;
   const html::Layout& lay = layout_for(w);
   HBRUSH bg = CreateSolidBrush(to_colorref(lay.background));
   FillRect(dc, &area, bg);
