@@ -2793,6 +2793,13 @@ int cmd_frames(const std::wstring& dir) {
   // The keyboard goes to the first frame when the view gets it.
   SetFocus(viewer);
   check(GetFocus() == left, "focus on the view goes to its first frame");
+  // A disabled control's frames take no keys either.
+  check(SUCCEEDED(put_prop(h.d, DISPID_ENABLED, vt_bool(0))), "Enabled = 0");
+  SendMessageW(right, WM_KEYDOWN, VK_NEXT, 0);
+  SendMessageW(right, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-WHEEL_DELTA)), 0);
+  pump();
+  check(scroll_pos(right) == 0, "a disabled control's frame does not scroll (%d)", scroll_pos(right));
+  put_prop(h.d, DISPID_ENABLED, vt_bool(-1));
   // Each frame scrolls on its own.
   const Capture left_before = capture_window(left);
   SendMessageW(right, WM_KEYDOWN, VK_NEXT, 0);
