@@ -70,6 +70,14 @@ size_t TFrameViewer::frames_below() const {
   return n;
 }
 
+uint64_t TFrameViewer::frame_bytes() const {
+  if (!frames_) return 0;
+  uint64_t n = 0;
+  for (const auto& v : frames_->views)
+    if (v) n += v->page_bytes_ + v->frame_bytes();
+  return n;
+}
+
 TFrameViewer* TFrameViewer::link_destination(const std::string& target) {
   std::string name = target;
   if (name.empty() && doc_) name = html::base_target(*doc_);
@@ -206,9 +214,22 @@ void TFrameViewer::load_frames(std::unique_ptr<FramePanes> panes) {
             if (path.empty()) path = file_;  // "#name" alone: this page
             const bool absolute = path.size() > 1 && (path[1] == L':' || path[0] == L'\\');
             if (!absolute && slash != std::wstring::npos) path = file_.substr(0, slash + 1) + path;
+            // No share or device is asked for anything on an untrusted caller's behalf.
+            WIN32_FILE_ATTRIBUTE_DATA data{};
+            const bool may_ask = !(root->Restricted && is_unc_or_device(path));
+            const uint64_t bytes = may_ask && GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)
+                                       ? (uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow
+                                       : 0;
             if (!fragment.empty()) path += L"#" + widen(fragment, CP_UTF8);
             v->Restricted = root->Restricted;
-            hr = v->LoadFromFile(path, error);
+            if (bytes > 0 && root->frame_bytes() + bytes > kMaxFrameBytes) {
+              // Refused as LoadFromFile refuses a page too large to read; an
+              // untrusted caller learns no more than that the file is missing.
+              error = (root->Restricted ? L"Can't locate file: " : L"File too large: ") + path;
+            } else {
+              hr = v->LoadFromFile(path, error);
+              if (SUCCEEDED(hr)) v->page_bytes_ = bytes;
+            }
           }
           if (FAILED(hr)) v->show_message(error);
         },

@@ -4,6 +4,7 @@
 #pragma once
 #include <windows.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -18,6 +19,9 @@ namespace folio {
 constexpr int kMaxFrameDepth = 5;
 // Frames in one view, every level together.
 constexpr size_t kMaxFrames = 128;
+// The pages a frameset's frames read, every level together: no more than one
+// page may be (a frameset naming one large page many times stops here).
+constexpr uint64_t kMaxFrameBytes = uint64_t(64) << 20;
 
 struct FramePanes {
   html::Frameset set;

@@ -211,6 +211,8 @@ class TFrameViewer {
   TFrameViewer* top();
   TFrameViewer* link_destination(const std::string& target);
   size_t frames_below() const;
+  uint64_t frame_bytes() const;  // what the frames below read for their pages
+  uint64_t page_bytes_ = 0;      // a frame's page as its frameset loaded it
   TFrameViewer* frame_parent_ = nullptr;
   int frame_depth_ = 0;
   std::unique_ptr<FramePanes> frames_, retired_frames_;

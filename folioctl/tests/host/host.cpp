@@ -2911,6 +2911,23 @@ int cmd_frames(const std::wstring& dir) {
           "marginwidth='40' marginheight='0' move the text by 32 and -8 pixels (%d, %d)", ia.left - ib.left,
           ia.top - ib.top);
   }
+  // One large page named by many frames: its frames read no more than one page may be.
+  {
+    std::string big = "<html><body bgcolor='#E0E0FF'>";
+    const std::string para = "<p>" + std::string(200, 'x') + " words and more words of a large page</p>\n";
+    while (big.size() < (size_t(20) << 20)) big += para;
+    write_text(dir + L"\\big.html", big + "</body></html>");
+    write_text(dir + L"\\bigs.html", "<frameset cols='*,*,*,*'><frame src='big.html'><frame src='big.html'>"
+                                      "<frame src='big.html'><frame src='big.html'></frameset>");
+    check(call_method1(h.d, dir + L"\\bigs.html", nullptr) == S_OK, "Method1 on four frames of a 20 MB page");
+    f = frames_of(viewer);
+    c = shown(viewer);
+    check(f.size() == 4 && colour_in(c, f[0].r, kOther) > 0 && colour_in(c, f[2].r, kOther) > 0 &&
+              colour_in(c, f[3].r, kOther) == 0 && ink_in(capture_window(f[3].hwnd), 0, 100).left >= 0,
+          "three frames show it, the fourth says it is too large");
+    save_png(dir + L"\\bigs.png", c);
+    DeleteFileW((dir + L"\\big.html").c_str());
+  }
   // A frameset page that holds itself as a frame ends at the depth limit.
   check(call_method1(h.d, dir + L"\\self.html", nullptr) == S_OK, "Method1 on a page that frames itself");
   const size_t all = frame_windows_below(viewer);
