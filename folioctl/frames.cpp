@@ -198,7 +198,7 @@ void TFrameViewer::load_frames(std::unique_ptr<FramePanes> panes) {
   // Each frame's page, relative to this page's folder. A frame that cannot
   // show its page shows why, in its own place.
   const size_t slash = file_.find_last_of(L"\\/");
-  for (size_t i = 0; frames_ && i < frames_->views.size(); ++i) {
+  for (size_t i = 0; frames_ && i < frames_->views.size() && i < frames_->boxes.size(); ++i) {
     TFrameViewer* v = frames_->views[i].get();
     if (!v || !frames_->boxes[i].frame) continue;
     const html::Frame& frame = *frames_->boxes[i].frame;
