@@ -14,6 +14,7 @@ add_library(folioctl SHARED
   ${FOLIO_SRC}/formpaint.cpp
   ${FOLIO_SRC}/css.cpp
   ${FOLIO_SRC}/folioctl.rc)
+target_sources(folioctl PRIVATE ${FOLIO_SRC}/frameset.cpp ${FOLIO_SRC}/frames.cpp)
 add_dependencies(folioctl folioctl_tlb)
 target_sources(folioctl PRIVATE ${FOLIO_SRC}/selection.cpp ${FOLIO_SRC}/frameviewer_select.cpp)
 target_include_directories(folioctl PRIVATE ${FOLIO_SRC} ${FOLIO_OUT} ${GEN_DIR}/folioctl)

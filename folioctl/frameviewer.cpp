@@ -1,6 +1,8 @@
 #include "frameviewer.h"
 #include "formpaint.h"
 
+#include "frames.h"
+
 #include <wincodec.h>
 #include <windowsx.h>
 
@@ -510,6 +512,7 @@ bool TFrameViewer::picture_allowed(const std::wstring& file) const {
 
 bool TFrameViewer::input_allowed() const {
   if (!hwnd_ || !IsWindowEnabled(hwnd_)) return false;
+  if (frame_parent_) return frame_parent_->input_allowed();
   const HWND parent = GetParent(hwnd_);
   return !parent || IsWindowEnabled(parent);
 }
@@ -532,7 +535,7 @@ bool TFrameViewer::create_window(HWND parent, const RECT& bounds) {
   }
   bounds_ = bounds;
   hwnd_ = CreateWindowExW(NoBorder ? 0 : WS_EX_CLIENTEDGE, kViewerClass, L"FrameViewer1",
-                          WS_CHILD | WS_VSCROLL | WS_HSCROLL | WS_CLIPSIBLINGS | WS_TABSTOP | (visible_ ? WS_VISIBLE : 0),
+                          WS_CHILD | WS_VSCROLL | WS_HSCROLL | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_TABSTOP | (visible_ ? WS_VISIBLE : 0),
                           bounds.left, bounds.top, bounds.right - bounds.left,
                           bounds.bottom - bounds.top, parent, nullptr, module_instance(), this);
   if (hwnd_) update_scrollbar();
@@ -542,6 +545,10 @@ bool TFrameViewer::create_window(HWND parent, const RECT& bounds) {
 void TFrameViewer::destroy_window() {
   if (hwnd_) {
     HWND h = hwnd_;
+    for (FramePanes* f : {frames_.get(), retired_frames_.get()})
+      if (f)
+        for (auto& v : f->views)
+          if (v) v->destroy_window();
     hwnd_ = nullptr;
     SetWindowLongPtrW(h, GWLP_USERDATA, 0);
     DestroyWindow(h);
@@ -571,6 +578,8 @@ const html::Layout& TFrameViewer::layout_for(int width) {
   html::Settings s;
   s.default_face = DefFontName;
   s.pre_face = DefPreFontName;
+  if (MarginWidth >= 0) s.margin = MarginWidth;
+  if (MarginHeight >= 0) s.margin_height = MarginHeight;
   static const html::Document empty;
   layout_ = std::make_unique<html::Layout>(html::layout(doc_ ? *doc_ : empty, width, fonts_, s));
   layout_width_ = width;
@@ -605,6 +614,13 @@ void TFrameViewer::update_scrollbar() {
     explicit Updating(bool& f) : flag(f) { flag = true; }
     ~Updating() { flag = false; }
   } updating(updating_);
+  if (frames_ && frames_->doc == doc_.get()) {
+    // A frameset scrolls nothing itself: its frames do.
+    ShowScrollBar(hwnd_, SB_BOTH, FALSE);
+    scroll_ = scroll_x_ = 0;
+    arrange_frames();
+    return;
+  }
   // The scroll bar shows only when the page does not fit. Try the narrower
   // width first: a long page needs the bar, and is then laid out only once.
   const int full = full_width(), bar = GetSystemMetrics(SM_CXVSCROLL);
@@ -612,6 +628,7 @@ void TFrameViewer::update_scrollbar() {
   bool need = layout_for(full - bar).height > pg;
   if (!need) need = layout_for(full).height > pg;
   ShowScrollBar(hwnd_, SB_VERT, need);
+  if (Scrolling == 1) ShowScrollBar(hwnd_, SB_VERT, TRUE);  // scrolling=yes: always a bar
   const int h = DocumentHeight();
   const int max_scroll = std::max(0, h - page());
   scroll_ = std::clamp(scroll_, 0, max_scroll);
@@ -623,6 +640,9 @@ void TFrameViewer::update_scrollbar() {
   si.nMax = std::max(0, h - 1);
   si.nPage = UINT(page());
   si.nPos = scroll_;
+  // scrolling=yes: the bar stays, disabled when the page fits; no: no range, no bar.
+  if (Scrolling == 1) si.fMask |= SIF_DISABLENOSCROLL;
+  if (Scrolling == 2) si.nMax = 0;
   SetScrollInfo(hwnd_, SB_VERT, &si, TRUE);
   // The horizontal bar shows while the content is wider than the view.
   RECT rc;
@@ -632,6 +652,7 @@ void TFrameViewer::update_scrollbar() {
   ShowScrollBar(hwnd_, SB_HORZ, wide > view);
   scroll_x_ = std::clamp(scroll_x_, 0, std::max(0, wide - view));
   si.nMax = std::max(0, wide - 1);
+  if (Scrolling == 2) si.nMax = 0;
   si.nPage = UINT(view);
   si.nPos = scroll_x_;
   SetScrollInfo(hwnd_, SB_HORZ, &si, TRUE);
@@ -662,6 +683,7 @@ void TFrameViewer::ScrollTo(int y) {
 }
 
 bool TFrameViewer::ScrollToAnchor(const std::string& name) {
+  if (frames_) return frames_scroll_to_anchor(name);
   DocumentHeight();  // lays out for the current width
   if (!layout_) return false;
   const auto anchors = layout_->anchors.find(name);
@@ -750,7 +772,9 @@ HRESULT TFrameViewer::LoadFromFile(const std::wstring& name, std::wstring& error
     std::u16string text = html::decode_text(bytes, convert);
     std::string().swap(bytes);
     *doc = html::parse_text(text);
+    html::strip_noframes(*doc);  // frames are on
   }
+  std::unique_ptr<FramePanes> frames = prepare_frames(*doc);
   std::wstring next_file = full;
   // The new page is laid out in place of the old; if that runs out of memory
   // the old document comes back as it was.
@@ -775,6 +799,7 @@ HRESULT TFrameViewer::LoadFromFile(const std::wstring& name, std::wstring& error
   pictures_.clear();
   ClearSelection();
   if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
+  load_frames(std::move(frames));
   if (!target.empty()) guarded([&] { ScrollToAnchor(narrow(target, CP_UTF8)); }, [](bool) {});
   return S_OK;
 }
@@ -796,6 +821,10 @@ void TFrameViewer::Paint(HDC dc, const RECT& area) {
 }
 
 void TFrameViewer::paint_document(HDC dc, const RECT& area) {
+  if (frames_) {
+    paint_frames(dc, area);
+    return;
+  }
   const int w = area.right - area.left, h = area.bottom - area.top;
   const html::Layout& lay = layout_for(w);
   HBRUSH bg = CreateSolidBrush(to_colorref(lay.background));
@@ -899,8 +928,17 @@ void TFrameViewer::paint_document(HDC dc, const RECT& area) {
   RestoreDC(dc, save);
 }
 
-void TFrameViewer::follow_link(const std::string& href) {
+void TFrameViewer::follow_link(const std::string& href, const std::string& frame) {
   if (href.empty()) return;
+  // The frame the link names (or the whole view), where it loads.
+  TFrameViewer* into = link_destination(frame);
+  if (into != this && (href[0] == '#' || href[0] == '?')) {
+    std::wstring error;
+    into->Restricted = top()->Restricted;
+    into->LoadFromFile(file_ + widen(href.substr(href.find('#') == std::string::npos ? href.size() : href.find('#')),
+                                     CP_UTF8), error);
+    return;
+  }
   if (href[0] == '#') {
     ScrollToAnchor(href.substr(1));
     return;
@@ -919,7 +957,8 @@ void TFrameViewer::follow_link(const std::string& href) {
   }
   if (!fragment.empty()) target += L"#" + widen(fragment, CP_UTF8);
   std::wstring error;
-  LoadFromFile(target, error);  // a broken or refused link leaves the page as it is
+  into->Restricted = top()->Restricted;
+  into->LoadFromFile(target, error);  // a broken or refused link leaves the page as it is
 }
 
 void TFrameViewer::KeyPressed(wchar_t key) {
@@ -1043,6 +1082,9 @@ LRESULT TFrameViewer::handle(UINT msg, WPARAM wp, LPARAM lp) {
       if (key != 0) KeyPressed(key);
       return 0;
     }
+    case WM_SETFOCUS:
+      if (frames_) focus_frame();  // a frameset takes no keys itself: its first frame does
+      return 0;
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_LBUTTONDOWN:
@@ -1056,7 +1098,8 @@ LRESULT TFrameViewer::handle(UINT msg, WPARAM wp, LPARAM lp) {
       const int link = lay.link_at(GET_X_LPARAM(lp) + scroll_x_, GET_Y_LPARAM(lp) + scroll_);
       if (link >= 0 && size_t(link) < lay.links.size()) {
         const std::string href = lay.links[size_t(link)];
-        follow_link(href);
+        const auto frame = lay.link_targets.find(link);
+        follow_link(href, frame == lay.link_targets.end() ? std::string() : frame->second);
       }
       return 0;
     }

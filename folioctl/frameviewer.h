@@ -100,6 +100,8 @@ class GdiFonts : public html::Measurer {
   Metrics* last_ = nullptr;
 };
 
+struct FramePanes;
+
 class TFrameViewer {
  public:
   TFrameViewer();
@@ -165,6 +167,17 @@ class TFrameViewer {
   // Handles a character as the viewer does after the form's key-press hook.
   void KeyPressed(wchar_t key);
 
+  // Frames. A frameset page divides the view among child viewers, one per
+  // frame, each with its own document, scroll bars and frames.
+  std::string Name;   // the frame's name, which links target
+  int Scrolling = 0;  // as html::Frame::Scrolling: auto, yes (bars always), no (never)
+  int MarginWidth = -1, MarginHeight = -1;  // the page's margins; -1: the layout's own
+  bool HasFrames() const { return frames_ != nullptr; }
+  size_t FrameCount() const;            // the frames of this view's page, nested ones not counted
+  TFrameViewer* FrameAt(size_t i);      // null for a cell no <frame> fills
+  TFrameViewer* FindFrame(const std::string& name);  // this view's frames and theirs, in order
+  TFrameViewer* FrameParent() const { return frame_parent_; }
+
  private:
   static LRESULT CALLBACK WndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
   LRESULT handle(UINT msg, WPARAM wp, LPARAM lp);
@@ -185,7 +198,7 @@ class TFrameViewer {
   void drop_layouts();
   void paint_document(HDC dc, const RECT& area);
   int page() const;
-  void follow_link(const std::string& href);
+  void follow_link(const std::string& href, const std::string& frame = std::string());
 
   HWND hwnd_ = nullptr;
   RECT bounds_{0, 0, 0, 0};
@@ -208,6 +221,25 @@ class TFrameViewer {
     POINT at{0, 0}, last{0, 0};  // where it was pressed and where it is, in the client area
   } mouse_;
   GdiFonts fonts_;
+
+  // Frames (frames.cpp).
+  // The frames of a frameset page, made before the page is shown (null for
+  // any other page); shown with it by load_frames.
+  std::unique_ptr<FramePanes> prepare_frames(const html::Document& doc);
+  void load_frames(std::unique_ptr<FramePanes> frames);
+  void arrange_frames();
+  void paint_frames(HDC dc, const RECT& area);
+  bool frames_scroll_to_anchor(const std::string& name);
+  void show_message(const std::wstring& text);  // a short text in place of the page
+  void focus_frame();  // the keyboard to the first frame with a window
+  TFrameViewer* top();
+  TFrameViewer* link_destination(const std::string& target);
+  size_t frames_below() const;
+  uint64_t frame_bytes() const;  // what the frames below read for their pages
+  uint64_t page_bytes_ = 0;      // a frame's page as its frameset loaded it
+  TFrameViewer* frame_parent_ = nullptr;
+  int frame_depth_ = 0;
+  std::unique_ptr<FramePanes> frames_, retired_frames_;
 };
 
 std::wstring widen(const std::string& s, UINT codepage = CP_ACP);

@@ -1085,6 +1085,7 @@ class Flow {
       if (const std::string* href = n.attr("href")) {
         inner.link = int(out_.links.size());
         out_.links.push_back(*href);
+        if (const std::string* t = n.attr("target"); t && !t->empty()) out_.link_targets[inner.link] = *t;
         inner.color = link_color_;
         inner.font.underline = true;
       }
@@ -1864,7 +1865,8 @@ Layout layout(const Document& doc, int width, Measurer& m, const Settings& s) {
   out.width = std::max(1, width);
   out.background = s.background;
   const int left = s.margin, right = std::max(left + 1, out.width - s.margin);
-  Flow flow(out, m, s, left, right, s.margin);
+  const int top_margin = s.margin_height >= 0 ? s.margin_height : s.margin;
+  Flow flow(out, m, s, left, right, top_margin);
   flow.set_link_color(s.link);
   flow.set_styles(doc.styles.get());
   Style st;
@@ -1873,7 +1875,7 @@ Layout layout(const Document& doc, int width, Measurer& m, const Settings& s) {
   st.color = s.text;
   flow.children(doc.root, st, 0);
   flow.finish();
-  out.height = flow.y() + s.margin;
+  out.height = flow.y() + top_margin;
   // Preformatted lines, long words and wide tables may reach past the width.
   out.content_width = std::max(out.width, flow.max_x() + s.margin);
   out.items.shrink_to_fit();

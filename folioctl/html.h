@@ -97,6 +97,7 @@ struct Settings {
   int default_px = 16;
   uint32_t text = 0x000000, background = 0xFFFFFF, link = 0x0000FF;  // 0xRRGGBB
   int margin = 8;
+  int margin_height = -1;  // above and below the page; -1: `margin`
 };
 
 // One thing to paint. Items are small: their text is a view of the document's
@@ -139,6 +140,7 @@ struct Layout {
   uint32_t background = 0xFFFFFF;
   std::vector<Item> items;    // in paint order
   std::vector<std::string> links;            // hrefs
+  std::map<int, std::string> link_targets;   // the target a link names (a frame), by link
   std::vector<LinkArea> link_areas;
   std::map<std::string, int> anchors;        // name -> y of its line
   std::vector<std::string> images;           // src of every <img>, as written

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "fuzz_common.h"
+#include "folioctl/frameset.h"
 #include "folioctl/html.h"
 #include "folioctl/selection.h"
 
@@ -40,5 +41,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ++k;
   }
   if (copied[0] != copied[1]) std::abort();  // where lines wrap never changes the copied text
+  // A frameset page: its frames placed at a few sizes, as the viewer does.
+  html::Frameset fs;
+  if (html::find_frameset(doc, fs)) {
+    for (int size : {700, 3, 0}) {
+      std::vector<html::FrameBox> frames;
+      std::vector<html::BorderBox> borders;
+      html::arrange_frameset(fs, 0, 0, size, size, frames, borders, 128);
+    }
+  }
+  html::base_target(doc);
   return 0;
 }

@@ -30,6 +30,7 @@
 //   folio_host encodings DIR          one Czech page in six encodings and as references draws the same
 //   folio_host css DIR                a style sheet's colours, background, cell border, display: none, centring
 //   folio_host select DIR             selecting by mouse and keys, copying as plain text, highlighted
+//   folio_host frames DIR             framesets: frames side by side and nested, borders, targets, scrolling
 //
 // Prints one line per check and exits with 0 only when every check passed.
 #include <objsafe.h>
@@ -2767,6 +2768,276 @@ int cmd_css(const std::wstring& dir) {
   return g_failures;
 }
 
+// ------------------------------------------------------------------ frames
+// The frame windows of a viewer (or of a frame), top to bottom, left to right.
+struct FrameWindow {
+  HWND hwnd;
+  RECT r;  // in the parent's client coordinates
+};
+
+std::vector<FrameWindow> frames_of(HWND parent) {
+  std::vector<FrameWindow> out;
+  for (HWND c = FindWindowExW(parent, nullptr, L"TFrameViewer", nullptr); c;
+       c = FindWindowExW(parent, c, L"TFrameViewer", nullptr)) {
+    RECT r;
+    GetWindowRect(c, &r);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+    out.push_back({c, r});
+  }
+  std::sort(out.begin(), out.end(), [](const FrameWindow& a, const FrameWindow& b) {
+    return a.r.top != b.r.top ? a.r.top < b.r.top : a.r.left < b.r.left;
+  });
+  return out;
+}
+
+size_t frame_windows_below(HWND parent) {
+  size_t n = 0;
+  for (const FrameWindow& f : frames_of(parent)) n += 1 + frame_windows_below(f.hwnd);
+  return n;
+}
+
+// Pixels of one colour inside a rectangle of a capture.
+size_t colour_in(const Capture& c, const RECT& r, uint32_t rgb) {
+  size_t n = 0;
+  for (int y = std::max(0, int(r.top)); y < std::min(c.h, int(r.bottom)); ++y)
+    for (int x = std::max(0, int(r.left)); x < std::min(c.w, int(r.right)); ++x) n += c.at(x, y) == rgb;
+  return n;
+}
+
+uint32_t sys_rgb(int index) {
+  const COLORREF c = GetSysColor(index);
+  return (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c);
+}
+
+Capture shown(HWND viewer) {
+  pump();
+  RedrawWindow(viewer, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  pump();
+  return capture_window(viewer);
+}
+
+void click(HWND w, int x, int y) {
+  SendMessageW(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+  SendMessageW(w, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+  pump();
+}
+
+int cmd_frames(const std::wstring& dir) {
+  CreateDirectoryW(dir.c_str(), nullptr);
+  constexpr uint32_t kLeft = 0xFFE0E0, kRight = 0xE0FFE0, kOther = 0xE0E0FF, kTop = 0xFFFFC0, kSingle = 0xC0FFFF;
+  const std::string big_link = "<font size=7><a href='other.html' target='right'>GO</a></font>";
+  std::string long_text;
+  for (int i = 0; i < 80; ++i) long_text += "<p>Line " + std::to_string(i) + " of a long frame</p>\n";
+  write_text(dir + L"\\left.html", "<html><body bgcolor='#FFE0E0'>" + big_link + "<p>Left frame</p></body></html>");
+  write_text(dir + L"\\right.html", "<html><body bgcolor='#E0FFE0'>" + long_text + "<p><a name='deep'>Deep</a></p>" +
+                                        long_text + "</body></html>");
+  write_text(dir + L"\\other.html", "<html><body bgcolor='#E0E0FF'><p>Other page</p></body></html>");
+  write_text(dir + L"\\top.html", "<html><body bgcolor='#FFFFC0'>" + long_text + "</body></html>");
+  write_text(dir + L"\\single.html", "<html><body bgcolor='#C0FFFF'><p>A page of its own</p></body></html>");
+  write_text(dir + L"\\a.html", "<html><body bgcolor='#E0FFE0'><font size=7><a href='single.html' target='_top'>TOP</a>"
+                                "</font></body></html>");
+  write_text(dir + L"\\cols.html",
+             "<html><head><title>Two frames</title></head>\n<frameset cols='200,*'>\n"
+             "<frame src='left.html' name='left'>\n<frame src='right.html' name='right'>\n"
+             "<noframes><body><font color='#FF0000' size=7>No frames</font></body></noframes>\n</frameset></html>");
+  CreateDirectoryW((dir + L"\\sub").c_str(), nullptr);
+  write_text(dir + L"\\sub\\nested.html",
+             "<html><frameset rows='30%,*'><frame src='../top.html' name='top' scrolling='no'>"
+             "<frameset cols='50%,50%'><frame src='../a.html' name='a'><frame src='missing.html' name='b'>"
+             "</frameset></frameset></html>");
+  write_text(dir + L"\\self.html", "<frameset cols='*,*'><frame src='self.html'><frame src='other.html'></frameset>");
+
+  HWND w = make_host_window();
+  Site site(w);
+  Hosted h;
+  if (!host(h, site, w)) return g_failures;
+  check(h.activate(OLEIVERB_INPLACEACTIVATE), "control activates in place");
+  HWND viewer = find_child(h.window, L"TFrameViewer");
+  RECT vr;
+  GetClientRect(viewer, &vr);
+  const uint32_t light = sys_rgb(COLOR_3DHILIGHT), dark = sys_rgb(COLOR_3DDKSHADOW);
+
+  // Two columns: 200 pixels and the rest, a 3-D border between them.
+  check(call_method1(h.d, dir + L"\\cols.html", nullptr) == S_OK, "Method1 shows a frameset page");
+  std::vector<FrameWindow> f = frames_of(viewer);
+  check(f.size() == 2, "two frame windows (%d)", int(f.size()));
+  if (f.size() != 2) {
+    unhost(h);
+    return g_failures;
+  }
+  HWND left = f[0].hwnd, right = f[1].hwnd;
+  check(f[0].r.left == 0 && f[0].r.right == 200 && f[0].r.bottom == vr.bottom && f[1].r.left == 204 &&
+            f[1].r.right == vr.right,
+        "cols='200,*': the left frame 0-200, the right one 204-%ld", vr.right);
+  Capture c = shown(viewer);
+  save_png(dir + L"\\cols.png", c);
+  const RECT lr = f[0].r, rr = {f[1].r.left, f[1].r.top, f[1].r.right - GetSystemMetrics(SM_CXVSCROLL), f[1].r.bottom};
+  check(colour_in(c, lr, kLeft) > 150 * 300 && colour_in(c, lr, kRight) == 0,
+        "the left frame's background fills its region (%lu pixels)", static_cast<unsigned long>(colour_in(c, lr, kLeft)));
+  check(colour_in(c, rr, kRight) > 250 * 300 && colour_in(c, rr, kLeft) == 0,
+        "the right frame's background fills its region (%lu pixels)", static_cast<unsigned long>(colour_in(c, rr, kRight)));
+  const int mid = vr.bottom / 2;
+  check(c.at(200, mid) == light && c.at(203, mid) == dark && c.at(201, mid) != kLeft && c.at(202, mid) != kRight,
+        "a raised border between them (%06x %06x %06x %06x)", c.at(200, mid), c.at(201, mid), c.at(202, mid),
+        c.at(203, mid));
+  check(count_colour(c, 0xFF0000) == 0, "the <noframes> text is not shown");
+  check(!has_vscroll(viewer) && !has_vscroll(left) && has_vscroll(right),
+        "a scroll bar in the long right frame only");
+  // Drawn without windows (IViewObject), the frames and the border are there too.
+  const Capture d = drawn(h.d);
+  check(count_colour(d, kLeft) > 150 * 300 && count_colour(d, kRight) > 200 * 300 && count_colour(d, light) >= size_t(vr.bottom),
+        "drawn through IViewObject: both frames and the border");
+  // The keyboard goes to the first frame when the view gets it.
+  SetFocus(viewer);
+  check(GetFocus() == left, "focus on the view goes to its first frame");
+  // A disabled control's frames take no keys either.
+  check(SUCCEEDED(put_prop(h.d, DISPID_ENABLED, vt_bool(0))), "Enabled = 0");
+  SendMessageW(right, WM_KEYDOWN, VK_NEXT, 0);
+  SendMessageW(right, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-WHEEL_DELTA)), 0);
+  pump();
+  check(scroll_pos(right) == 0, "a disabled control's frame does not scroll (%d)", scroll_pos(right));
+  put_prop(h.d, DISPID_ENABLED, vt_bool(-1));
+  // Each frame scrolls on its own.
+  const Capture left_before = capture_window(left);
+  SendMessageW(right, WM_KEYDOWN, VK_NEXT, 0);
+  Capture c2 = shown(viewer);
+  check(scroll_pos(right) > 0 && scroll_pos(left) == 0 && differing(capture_window(left), left_before) == 0,
+        "the right frame scrolls (%d), the left one stays", scroll_pos(right));
+  // A link with a target loads into the named frame; the other frame stays.
+  click(left, 30, 30);
+  c2 = shown(viewer);
+  save_png(dir + L"\\target.png", c2);
+  check(frames_of(viewer).size() == 2 && colour_in(c2, f[1].r, kOther) > 250 * 300 && colour_in(c2, f[1].r, kRight) == 0,
+        "the link with target='right' shows its page in the right frame");
+  check(differing(capture_window(left), left_before) == 0 && !has_vscroll(right), "the left frame is unchanged");
+  // A resized control places its frames anew: the left one keeps its 200 pixels.
+  IOleInPlaceObject* ipo = nullptr;
+  h.d->QueryInterface(IID_IOleInPlaceObject, reinterpret_cast<void**>(&ipo));
+  if (ipo) {
+    const RECT narrow{0, 0, 460, 480}, wide{0, 0, 696, 480};
+    ipo->SetObjectRects(&narrow, &narrow);
+    pump();
+    std::vector<FrameWindow> n = frames_of(viewer);
+    RECT now;
+    GetClientRect(viewer, &now);
+    check(n.size() == 2 && now.right == 460 && n[0].r.right == 200 && n[1].r.left == 204 && n[1].r.right == 460,
+          "resized to 460 pixels: the frames at 0-200 and 204-%ld", n.size() == 2 ? n[1].r.right : -1L);
+    ipo->SetObjectRects(&wide, &wide);
+    pump();
+    ipo->Release();
+  }
+  // Method1's #fragment: the first frame holding that anchor scrolls to it.
+  check(call_method1(h.d, dir + L"\\cols.html#deep", nullptr) == S_OK, "Method1 with a #fragment");
+  f = frames_of(viewer);
+  check(f.size() == 2 && scroll_pos(f[1].hwnd) > 0 && scroll_pos(f[0].hwnd) == 0,
+        "the frame holding the anchor scrolls to it");
+
+  // Nested framesets, a relative folder, scrolling=no, a missing file.
+  check(call_method1(h.d, dir + L"\\sub\\nested.html", nullptr) == S_OK,
+        "Method1 shows a nested frameset with a missing frame page");
+  f = frames_of(viewer);
+  check(f.size() == 3, "three frame windows (%d)", int(f.size()));
+  if (f.size() == 3) {
+    const int top_h = (vr.bottom - 4) * 3 / 10;
+    check(std::abs(int(f[0].r.bottom) - top_h) <= 1 && f[0].r.right == vr.right && f[1].r.top == f[0].r.bottom + 4 &&
+              f[1].r.left == 0 && f[2].r.left == f[1].r.right + 4 && f[2].r.right == vr.right,
+          "rows='30%%,*' and cols='50%%,50%%' inside: top %ld high, bottom frames at %ld and %ld", f[0].r.bottom,
+          f[1].r.left, f[2].r.left);
+    c = shown(viewer);
+    save_png(dir + L"\\nested.png", c);
+    check(colour_in(c, f[0].r, kTop) > 500 * 100 && !has_vscroll(f[0].hwnd),
+          "the top frame (scrolling='no') shows its long page without a scroll bar");
+    check(c.at(vr.right / 4, f[0].r.bottom) == light && c.at(vr.right / 4, f[0].r.bottom + 3) == dark,
+          "a raised border between the rows");
+    check(colour_in(c, f[1].r, kRight) > 100 * 100, "the frame from ../a.html");
+    const Capture missing = capture_window(f[2].hwnd);
+    Ink ink = ink_in(missing, 0, missing.w);
+    check(count_colour(missing, 0xFFFFFF) > 100 * 100 && ink.left >= 0,
+          "the missing page's frame shows an error text");
+    // target='_top' replaces the whole view.
+    click(f[1].hwnd, 20, 30);
+    c = shown(viewer);
+    check(frames_of(viewer).empty() && count_colour(c, kSingle) > 600 * 400, "a link with target='_top' shows its page in the whole view");
+  }
+  // A frameset page inside a frame: <base target='_parent'> loads into the
+  // frame that holds it; a name no frame has loads into the whole view.
+  write_text(dir + L"\\outer.html",
+             "<frameset cols='200,*'><frame src='left.html' name='left'><frame src='inner.html' name='box'></frameset>");
+  write_text(dir + L"\\inner.html",
+             "<frameset rows='*,*'><frame src='up.html' name='up'><frame src='other.html' name='down'></frameset>");
+  write_text(dir + L"\\up.html", "<html><head><base target='_parent'></head><body bgcolor='#FFFFC0'><font size=7>"
+                                  "<a href='single.html'>PARENT</a></font></body></html>");
+  check(call_method1(h.d, dir + L"\\outer.html", nullptr) == S_OK, "Method1 shows a frameset with a frameset in a frame");
+  f = frames_of(viewer);
+  std::vector<FrameWindow> inner = f.size() == 2 ? frames_of(f[1].hwnd) : std::vector<FrameWindow>();
+  check(f.size() == 2 && inner.size() == 2, "two frames, the second with two of its own");
+  if (inner.size() == 2) {
+    shown(viewer);
+    const Capture left_was = capture_window(f[0].hwnd);
+    click(inner[0].hwnd, 30, 30);
+    c = shown(viewer);
+    check(frames_of(viewer).size() == 2 && frames_of(f[1].hwnd).empty() && colour_in(c, f[1].r, kSingle) > 400 * 400 &&
+              differing(capture_window(f[0].hwnd), left_was) == 0,
+          "<base target='_parent'>: the link's page replaces the frameset in the frame, the other frame stays "
+          "(%d frames, %d in the second, %lu pixels of its page)", int(frames_of(viewer).size()),
+          int(frames_of(f[1].hwnd).size()), static_cast<unsigned long>(colour_in(c, f[1].r, kSingle)));
+    save_png(dir + L"\\parent.png", c);
+    click(f[0].hwnd, 30, 30);  // target='right': no frame of that name
+    c = shown(viewer);
+    check(frames_of(viewer).empty() && count_colour(c, kOther) > 600 * 400,
+          "a target no frame is named loads into the whole view");
+  }
+  // No 3-D border but a gap of 6 pixels; scrolling='yes' and margins of the frame's own.
+  write_text(dir + L"\\flat.html",
+             "<frameset cols='50%,50%' frameborder='0' border='6'><frame src='other.html' scrolling='yes' "
+             "marginwidth='40' marginheight='0'><frame src='other.html'></frameset>");
+  check(call_method1(h.d, dir + L"\\flat.html", nullptr) == S_OK, "Method1 shows a frameset without 3-D borders");
+  f = frames_of(viewer);
+  check(f.size() == 2 && f[1].r.left - f[0].r.right == 6, "frameborder='0' border='6': a gap of 6 pixels");
+  if (f.size() == 2) {
+    c = shown(viewer);
+    save_png(dir + L"\\flat.png", c);
+    const uint32_t face = sys_rgb(COLOR_3DFACE);
+    bool flat = true;
+    for (int x = f[0].r.right; x < f[1].r.left; ++x) flat = flat && c.at(x, mid) == face && c.at(x, 10) == face;
+    check(flat, "the gap is flat, in the face colour");
+    check(has_vscroll(f[0].hwnd) && !has_vscroll(f[1].hwnd), "scrolling='yes' shows a scroll bar on a short page");
+    const Capture a = capture_window(f[0].hwnd), b = capture_window(f[1].hwnd);
+    const Ink ia = ink_in(a, 0, a.w), ib = ink_in(b, 0, b.w);
+    check(ia.left - ib.left == 32 && ib.top - ia.top == 8,
+          "marginwidth='40' marginheight='0' move the text by 32 and -8 pixels (%d, %d)", ia.left - ib.left,
+          ia.top - ib.top);
+  }
+  // One large page named by many frames: its frames read no more than one page may be.
+  {
+    std::string big = "<html><body bgcolor='#E0E0FF'>";
+    const std::string para = "<p>" + std::string(200, 'x') + " words and more words of a large page</p>\n";
+    while (big.size() < (size_t(20) << 20)) big += para;
+    write_text(dir + L"\\big.html", big + "</body></html>");
+    write_text(dir + L"\\bigs.html", "<frameset cols='*,*,*,*'><frame src='big.html'><frame src='big.html'>"
+                                      "<frame src='big.html'><frame src='big.html'></frameset>");
+    check(call_method1(h.d, dir + L"\\bigs.html", nullptr) == S_OK, "Method1 on four frames of a 20 MB page");
+    f = frames_of(viewer);
+    c = shown(viewer);
+    check(f.size() == 4 && colour_in(c, f[0].r, kOther) > 0 && colour_in(c, f[2].r, kOther) > 0 &&
+              colour_in(c, f[3].r, kOther) == 0 && ink_in(capture_window(f[3].hwnd), 0, 100).left >= 0,
+          "three frames show it, the fourth says it is too large");
+    save_png(dir + L"\\bigs.png", c);
+    DeleteFileW((dir + L"\\big.html").c_str());
+  }
+  // A frameset page that holds itself as a frame ends at the depth limit.
+  check(call_method1(h.d, dir + L"\\self.html", nullptr) == S_OK, "Method1 on a page that frames itself");
+  const size_t all = frame_windows_below(viewer);
+  check(all == 10, "its frames end five levels down (%d frame windows)", int(all));
+  save_png(dir + L"\\self.png", shown(viewer));
+  // A page without frames is shown as before: no frame windows.
+  check(call_method1(h.d, dir + L"\\single.html", nullptr) == S_OK && frames_of(viewer).empty() &&
+            count_colour(shown(viewer), kSingle) > 600 * 400,
+        "a page without frames fills the view again");
+  unhost(h);
+  return g_failures;
+}
+
 // ------------------------------------------------------------------ other apartments
 // A multithreaded apartment reaches the control through the type library's
 // marshaller, which finds the library through the registry.
@@ -2957,13 +3228,7 @@ int cmd_loadtime(int mb, const std::wstring& file, int argc, wchar_t** ocx) {
   return g_failures;
 }
 
-
 // ------------------------------------------------------------------ form controls
-uint32_t sys_rgb(int index) {
-  const COLORREF c = GetSysColor(index);
-  return (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c);
-}
-
 // The smallest box holding every pixel of a capture that is not `bg`.
 struct Extent {
   int left = -1, top = -1, right = -1, bottom = -1;
@@ -3407,6 +3672,7 @@ int wmain(int argc, wchar_t** argv) {
   else if (cmd == L"copies" && argc == 4) rc = cmd_copies(argv[2], argv[3]);
   else if (cmd == L"css" && argc == 3) rc = cmd_css(argv[2]);
   else if (cmd == L"select" && argc == 3) rc = cmd_select(argv[2]);
+  else if (cmd == L"frames" && argc == 3) rc = cmd_frames(argv[2]);
   else if (cmd == L"loadtime" && argc >= 5) rc = cmd_loadtime(_wtoi(argv[2]), argv[3], argc - 4, argv + 4);
   else std::printf("FAIL: unknown command or arguments\n");
   OleUninitialize();
