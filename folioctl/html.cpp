@@ -1730,8 +1730,8 @@ size_t LayoutJob::next() const { return run_->resume.next; }
 
 int LayoutJob::block_y(size_t i) const {
   const std::vector<int>& ys = run_->resume.block_y;
-  if (ys.empty()) return out_.height;
-  return ys[std::min(ys.size() - 1, i < first_ ? 0 : i - first_)];
+  if (i >= first_ + ys.size()) return out_.height;
+  return ys[i < first_ ? 0 : i - first_];
 }
 
 size_t LayoutJob::block_at(int y) const {

@@ -112,7 +112,9 @@ TEST(LayoutJob, FinishedInAnyNumberOfRunsItIsTheWholeLayout) {
         }
         const std::string what = std::string(p[0]) + " at " + std::to_string(width) + ", " +
                                  std::to_string(blocks) + " blocks a run";
-        if (blocks == 1) EXPECT_GT(runs, 100u) << what;
+        if (blocks == 1) {
+          EXPECT_GT(runs, 100u) << what;
+        }
         expect_same(job.layout(), whole, what);
         EXPECT_EQ(job.next(), job.blocks());
       }
@@ -172,8 +174,12 @@ TEST(LayoutJob, AWindowIsTheLayoutFromItsBlockMoved) {
                       (!a.font || *a.font == *b.font))
               << i;
           ASSERT_EQ(a.link < 0 ? -1 : a.link - dlink, b.link) << i;
-          if (b.link >= 0) ASSERT_EQ(all.links[size_t(a.link)], w.links[size_t(b.link)]);
-          if (b.image >= 0) ASSERT_EQ(all.images[size_t(a.image)], w.images[size_t(b.image)]);
+          if (b.link >= 0) {
+            ASSERT_EQ(all.links[size_t(a.link)], w.links[size_t(b.link)]);
+          }
+          if (b.image >= 0) {
+            ASSERT_EQ(all.images[size_t(a.image)], w.images[size_t(b.image)]);
+          }
         }
         EXPECT_EQ(w.height, all.height + dy);
         for (const html::LinkArea& a : w.link_areas) EXPECT_EQ(w.link_at(a.x + 1, a.y + 1), a.link);
