@@ -593,10 +593,10 @@ html::LayoutJob& TFrameViewer::job_for(int width) {
 const html::Layout& TFrameViewer::layout_for(int width) {
   html::LayoutJob& job = job_for(width);
   if (!job.done() && &job == window_job()) {
-    while (!job.done()) job.step(kBlocksPerStep * 64);
+    while (!job.done()) job.step(job.blocks() + 1);
     catch_up();
   }
-  while (!job.done()) job.step(kBlocksPerStep * 64);
+  while (!job.done()) job.step(job.blocks() + 1);
   return job.layout();
 }
 
@@ -1020,7 +1020,14 @@ HRESULT TFrameViewer::LoadFromFile(const std::wstring& name, std::wstring& error
   const int old_scroll_x = scroll_x_;
   scroll_x_ = 0;
   try {
-    if (hwnd_) update_scrollbar();
+    if (hwnd_) {
+      // A new page is laid out whole while the old one is still there to come
+      // back: a load costs and fails as it always did. Width changes go a few
+      // blocks at a time.
+      update_scrollbar();
+      layout_for(view_width_);
+      update_scrollbar();
+    }
   } catch (...) {
     doc_.swap(doc);
     file_.swap(next_file);

@@ -1658,23 +1658,27 @@ void add_spans(Layout& out, size_t from) {
 // Elements that place nothing themselves.
 bool unseen(const Node& n) {
   if (n.tag.empty()) return std::all_of(n.text.begin(), n.text.end(), is_space);
-  static const std::set<std::string> tags = {"head", "title", "meta", "script", "style", "link", "base"};
-  return tags.count(n.tag) > 0;
+  // Plain arrays: nothing of the engine's own stays in the heap between pages.
+  static constexpr std::string_view tags[] = {"head", "title", "meta", "script", "style", "link", "base"};
+  return std::find(std::begin(tags), std::end(tags), n.tag) != std::end(tags);
 }
 
 // The container whose children are the blocks: from the document down
 // through elements that hold all of its content alone and only pass their
 // style on (or only start and end a block).
 const Node* block_container(const Document& doc) {
-  static const std::set<std::string> wrappers = {"html", "body", "div", "center", "blockquote", "font", "span",
-                                                 "form", "b", "i", "em", "strong", "big", "small"};
+  static constexpr std::string_view wrappers[] = {"html", "body", "div", "center", "blockquote", "font", "span",
+                                                  "form", "b", "i", "em", "strong", "big", "small"};
+  const auto wrapper = [&](const std::string& tag) {
+    return std::find(std::begin(wrappers), std::end(wrappers), tag) != std::end(wrappers);
+  };
   const Node* c = &doc.root;
   for (size_t depth = 0; depth < 8; ++depth) {
     const Node* only = nullptr;
     size_t seen = 0;
     for (const auto& k : c->children)
       if (!unseen(*k) && ++seen == 1) only = k.get();
-    if (seen != 1 || only->tag.empty() || !wrappers.count(only->tag) || only->children.empty()) break;
+    if (seen != 1 || only->tag.empty() || !wrapper(only->tag) || only->children.empty()) break;
     c = only;
   }
   return c;

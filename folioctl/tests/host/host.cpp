@@ -2039,14 +2039,24 @@ int cmd_oom(const std::wstring& page, const std::wstring& other) {
 // ------------------------------------------------------------------ large pages
 // Handles messages until the viewer has laid out the whole page: a long page
 // is laid out a few blocks at a time, and its scroll range settles when done.
+// Done when neither the range nor the thread's processor time moves for a while.
 void settle(HWND viewer) {
+  auto cpu = [] {
+    FILETIME created, exited, kernel, user;
+    GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
+    return (uint64_t(kernel.dwHighDateTime) << 32 | kernel.dwLowDateTime) +
+           (uint64_t(user.dwHighDateTime) << 32 | user.dwLowDateTime);
+  };
   int last = -1, same = 0;
+  uint64_t was = cpu();
   for (int round = 0; round < 6000 && same < 12; ++round) {
     pump();
     Sleep(20);
     const int now = scroll_max(viewer);
-    same = now == last ? same + 1 : 0;
+    const uint64_t used = cpu();
+    same = now == last && used - was < 20000 ? same + 1 : 0;  // less than 2 ms
     last = now;
+    was = used;
   }
   pump();
 }
@@ -3046,8 +3056,7 @@ int cmd_deepresize(const std::wstring& file) {
   const int widths[] = {500, 900, 380, 696};
   for (int width : widths) {
     RECT r{0, 0, width, 480};
-    ipo->SetObjectRects(&r, &r);
-    pump();
+    ipo->SetObjectRects(&r, &r);  // no messages handled: the layout goes on only on the timer
     UpdateWindow(viewer);
     const Capture now = capture_window(viewer);
     check(top_paragraph(now) == deep, "at %d px, paragraph %d stays at the top (%d shows)", width, deep,
@@ -3057,12 +3066,10 @@ int cmd_deepresize(const std::wstring& file) {
   // A link followed while the layout is not finished leads where it says.
   RECT narrow{0, 0, 520, 480};
   ipo->SetObjectRects(&narrow, &narrow);
-  pump();
   UpdateWindow(viewer);
   int from = -1;
   bool clicked = click_link(viewer, from);
   check(clicked, "a link in view is clicked (in paragraph %d)", from);
-  pump();
   UpdateWindow(viewer);
   check(from >= 0 && top_paragraph(capture_window(viewer)) == link_target(from),
         "the link of paragraph %d leads to paragraph %d (%d shows)", from, link_target(from),
@@ -3070,8 +3077,8 @@ int cmd_deepresize(const std::wstring& file) {
   call_method1(h.d, L"#p" + std::to_wstring(deep), nullptr);
   RECT wide{0, 0, 760, 480};
   ipo->SetObjectRects(&wide, &wide);
-  pump();
   UpdateWindow(viewer);
+  const int estimated = scroll_max(viewer);
   check(top_paragraph(capture_window(viewer)) == deep, "wider again, paragraph %d at the top", deep);
   // Finished: the same paragraph at the top, the range of the whole page, and links that lead where they say.
   settle(viewer);
@@ -3080,6 +3087,7 @@ int cmd_deepresize(const std::wstring& file) {
         deep, top_paragraph(capture_window(viewer)));
   const int range = scroll_max(viewer);
   const int pos = scroll_pos(viewer);
+  check(true, "the scroll range: %d while laid out, %d when finished", estimated, range);
   const Capture finished = capture_window(viewer);
   check(differing(finished, repainted(viewer)) == 0, "the view shows what a full repaint shows");
   {
