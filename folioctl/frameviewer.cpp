@@ -570,7 +570,7 @@ const html::Document kEmptyDocument;
 // A long page is laid out a few blocks at a time: at once only its top, or
 // the blocks the view shows; the rest in slices of a few milliseconds on a
 // timer, which waits while the window has input and paints to handle.
-constexpr size_t kFirstItems = 20000;  // laid out before the first paint
+constexpr size_t kFirstItems = 8000;  // laid out before the first paint
 constexpr size_t kBlocksPerStep = 16;
 constexpr UINT_PTR kLayoutTimer = 1;
 }  // namespace
@@ -801,11 +801,13 @@ void TFrameViewer::layout_slice() {
   QueryPerformanceFrequency(&freq);
   QueryPerformanceCounter(&t0);
   try {
-    do {
-      job->step(kBlocksPerStep);
+    // A look at the queue costs a call to the window system: every few steps.
+    for (int n = 1;; ++n) {
+      job->step(kBlocksPerStep * 4);
       QueryPerformanceCounter(&t);
-    } while (!job->done() && (t.QuadPart - t0.QuadPart) * 1000 < freq.QuadPart * 8 &&
-             !GetQueueStatus(QS_INPUT | QS_PAINT));
+      if (job->done() || (t.QuadPart - t0.QuadPart) * 1000 >= freq.QuadPart * 8) break;
+      if (n % 8 == 0 && GetQueueStatus(QS_INPUT | QS_PAINT)) break;
+    }
   } catch (...) {
     // No room to go on: the layouts go, and the next paint starts again.
     drop_layouts();
@@ -814,7 +816,11 @@ void TFrameViewer::layout_slice() {
   }
   const bool moved = catch_up();
   if (job->done() && hwnd_) KillTimer(hwnd_, kLayoutTimer);
-  update_scrollbar();
+  // The scroll bars follow the estimate a few times a second, and the end.
+  if (job->done() || moved || (t.QuadPart - last_bars_) * 4 >= freq.QuadPart) {
+    last_bars_ = t.QuadPart;
+    update_scrollbar();
+  }
   if (hwnd_ && (moved || (!ahead_ && reached < scroll_ + page()))) InvalidateRect(hwnd_, nullptr, FALSE);
 }
 

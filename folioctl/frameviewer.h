@@ -203,6 +203,7 @@ class TFrameViewer {
   std::unique_ptr<html::LayoutJob> layout_, other_layout_, ahead_;
   int layout_width_ = -1, other_width_ = -1;
   int view_width_ = -1;  // the width scroll_ refers to
+  LONGLONG last_bars_ = 0;  // when a layout slice last set the scroll bars
   bool updating_ = false;
   Pictures pictures_;
   int scroll_ = 0;
