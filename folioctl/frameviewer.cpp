@@ -1030,6 +1030,7 @@ HRESULT TFrameViewer::LoadFromFile(const std::wstring& name, std::wstring& error
       // A new page is laid out whole while the old one is still there to come
       // back: a load costs and fails as it always did. Width changes go a few
       // blocks at a time.
+      layout_for(full_width() - GetSystemMetrics(SM_CXVSCROLL));  // in one run, as a long page shows
       update_scrollbar();
       layout_for(view_width_);
       update_scrollbar();
