@@ -566,7 +566,26 @@ void TFrameViewer::SetBounds(const RECT& r) {
     MoveWindow(hwnd_, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
 }
 
-const html::Layout& TFrameViewer::layout_for(int width) {
+html::Settings TFrameViewer::settings() const {
+  html::Settings s;
+  s.default_face = DefFontName;
+  s.pre_face = DefPreFontName;
+  if (MarginWidth >= 0) s.margin = MarginWidth;
+  if (MarginHeight >= 0) s.margin_height = MarginHeight;
+  return s;
+}
+
+namespace {
+const html::Document kEmptyDocument;
+// A long page is laid out a few blocks at a time: at once only its top, or
+// the blocks the view shows; the rest in slices of a few milliseconds on a
+// timer, which waits while the window has input and paints to handle.
+constexpr size_t kFirstItems = 8000;  // laid out before the first paint
+constexpr size_t kBlocksPerStep = 16;
+constexpr UINT_PTR kLayoutTimer = 1;
+}  // namespace
+
+html::LayoutJob& TFrameViewer::job_for(int width) {
   width = std::max(width, 16);
   if (layout_ && layout_width_ == width) return *layout_;
   std::swap(layout_, other_layout_);
@@ -575,15 +594,244 @@ const html::Layout& TFrameViewer::layout_for(int width) {
   // The layout this one replaces goes first: the two are never held at once.
   layout_.reset();
   layout_width_ = -1;
-  html::Settings s;
-  s.default_face = DefFontName;
-  s.pre_face = DefPreFontName;
-  if (MarginWidth >= 0) s.margin = MarginWidth;
-  if (MarginHeight >= 0) s.margin_height = MarginHeight;
-  static const html::Document empty;
-  layout_ = std::make_unique<html::Layout>(html::layout(doc_ ? *doc_ : empty, width, fonts_, s));
+  layout_ = std::make_unique<html::LayoutJob>(doc_ ? *doc_ : kEmptyDocument, width, fonts_, settings());
   layout_width_ = width;
   return *layout_;
+}
+
+// A whole layout, for the window or for a drawing at another width.
+const html::Layout& TFrameViewer::layout_for(int width) {
+  html::LayoutJob& job = job_for(width);
+  if (!job.done() && &job == window_job()) {
+    while (!job.done()) job.step(job.blocks() + 1);
+    catch_up();
+  }
+  while (!job.done()) job.step(job.blocks() + 1);
+  return job.layout();
+}
+
+html::LayoutJob* TFrameViewer::window_job() {
+  if (layout_ && layout_width_ == view_width_) return layout_.get();
+  if (other_layout_ && other_width_ == view_width_) return other_layout_.get();
+  return nullptr;
+}
+
+// What the window shows: the layout from the top, or the blocks laid out
+// ahead of it around the view.
+const html::Layout& TFrameViewer::view_layout() {
+  if (ahead_) return ahead_->layout();
+  if (html::LayoutJob* job = window_job()) return job->layout();
+  return layout_for(std::max(view_width_, 16));
+}
+
+// The window's layout at a width; a new width keeps the text at the top of the view there.
+const html::Layout& TFrameViewer::view(int width) {
+  width = std::max(width, 16);
+  if (width == view_width_ && window_job()) return view_layout();
+  Mark mark;
+  if (scroll_ > 0 && (ahead_ || window_job())) mark = mark_at(scroll_);
+  ahead_.reset();
+  html::LayoutJob& job = job_for(width);
+  view_width_ = width;
+  while (!job.done() && job.layout().items.size() < kFirstItems) job.step(kBlocksPerStep);
+  if (mark.ok) {
+    int top = 0;
+    if (mark.block < job.next() && find_mark(job, mark, top))
+      scroll_ = std::max(0, top + mark.offset);
+    else if (mark.block < job.next())
+      scroll_ = std::max(0, job.block_y(mark.block) + mark.block_offset);
+    else
+      place_ahead(mark.block, estimate_y(mark.block), &mark);
+  }
+  if (!job.done() && hwnd_) SetTimer(hwnd_, kLayoutTimer, 1, nullptr);
+  return view_layout();
+}
+
+// The first word of the top line in view, and the block it is in.
+TFrameViewer::Mark TFrameViewer::mark_at(int y) {
+  Mark m;
+  html::LayoutJob* job = ahead_ ? ahead_.get() : window_job();
+  if (!job) return m;
+  const html::Item* best = nullptr;
+  int best_top = 0;
+  job->layout().visit(y, y + page(), [&](const html::Item& it) {
+    if (it.kind != html::Item::text || it.str.empty()) return;
+    const int top = it.y - it.h;
+    if (top + it.h <= y) return;
+    if (!best || top < best_top || (top == best_top && it.x < best->x)) {
+      best = &it;
+      best_top = top;
+    }
+  });
+  m.block = job->block_at(best ? best->y : y);
+  m.block_offset = y - job->block_y(m.block);
+  if (best) {
+    m.text = best->str.data();
+    m.offset = y - best_top;
+  }
+  m.ok = true;
+  return m;
+}
+
+// Where the marked text's line is in a layout: the top the mark measures from.
+bool TFrameViewer::find_mark(const html::LayoutJob& job, const Mark& m, int& y) {
+  if (!m.text) return false;
+  const std::less<const char16_t*> before;
+  bool found = false;
+  auto test = [&](const html::Item& it) {
+    if (found || it.kind != html::Item::text || it.str.empty()) return;
+    if (!before(m.text, it.str.data()) && before(m.text, it.str.data() + it.str.size())) {
+      found = true;
+      y = it.y - it.h;
+    }
+  };
+  job.layout().visit(job.block_y(m.block), job.block_y(m.block + 1), test);
+  for (size_t i = 0; !found && i < job.layout().items.size(); ++i) test(job.layout().items[i]);
+  return found;
+}
+
+int TFrameViewer::estimate_y(size_t block) {
+  html::LayoutJob* job = window_job();
+  if (!job) return 0;
+  if (block < job->next()) return job->block_y(block);
+  const double avg = double(job->layout().height) / double(std::max<size_t>(1, job->next()));
+  return job->layout().height + int(avg * double(block - job->next()));
+}
+
+int TFrameViewer::estimated_height() {
+  html::LayoutJob* job = window_job();
+  html::LayoutJob* at = ahead_ ? ahead_.get() : job;
+  if (!at) return 0;
+  if (at->done()) return at->layout().height;
+  const double avg = job ? double(job->layout().height) / double(std::max<size_t>(1, job->next())) : 16.0;
+  return at->layout().height + int(avg * double(at->blocks() - at->next())) + settings().margin;
+}
+
+// Lays out the blocks from `block` on at height y ahead of the layout from
+// the top, as far as the view needs; `keep` is text to keep at the top.
+void TFrameViewer::place_ahead(size_t block, int y, const Mark* keep) {
+  html::LayoutJob* job = window_job();
+  if (!job || !doc_) return;
+  ahead_ = std::make_unique<html::LayoutJob>(*doc_, view_width_, fonts_, settings(), block, y);
+  const int pg = page();
+  const int want = keep ? y + keep->block_offset + 2 * pg : scroll_ + 2 * pg;
+  while (!ahead_->done() && (ahead_->layout().height < want || (keep && ahead_->next() <= keep->block)))
+    ahead_->step(kBlocksPerStep);
+  if (keep) {
+    int top = 0;
+    if (find_mark(*ahead_, *keep, top))
+      scroll_ = std::max(0, top + keep->offset);
+    else
+      scroll_ = std::max(0, ahead_->block_y(keep->block) + keep->block_offset);
+  }
+}
+
+// Lays out what the band [top, bottom) of the view needs.
+void TFrameViewer::cover(int top, int bottom) {
+  if (!doc_) return;
+  catch_up();
+  html::LayoutJob* job = window_job();
+  if (!job || (job->done() && !ahead_)) return;
+  const int pg = page();
+  const double avg = double(job->layout().height) / double(std::max<size_t>(1, job->next()));
+  // A block near the height y: exactly in the layout from the top, else estimated.
+  const auto block_near = [&](int y) {
+    if (y < job->layout().height) return job->block_at(y);
+    const size_t b = job->next() + size_t(double(y - job->layout().height) / std::max(1.0, avg));
+    return std::min(b, job->blocks() > 0 ? job->blocks() - 1 : 0);
+  };
+  if (!ahead_) {
+    if (job->done() || bottom <= job->layout().height) return;
+    if (bottom - job->layout().height <= 3 * pg) {
+      while (!job->done() && job->layout().height < bottom) job->step(kBlocksPerStep);
+      return;
+    }
+    // Far below what is laid out: its blocks first, at their estimated height.
+    const size_t b = block_near(top - pg);
+    place_ahead(b, estimate_y(b), nullptr);
+  } else {
+    const int start = ahead_->block_y(ahead_->first());
+    if (top < start && ahead_->first() > 0) {
+      if (start - top > 3 * pg) {
+        const size_t b = block_near(top - pg);
+        if (b < job->next()) {  // back where the layout from the top has been
+          ahead_.reset();
+          while (!job->done() && job->layout().height < bottom) job->step(kBlocksPerStep);
+          return;
+        }
+        place_ahead(b, estimate_y(b), nullptr);
+      } else {
+        // The blocks just above: laid out before the window's own, which stay where they are.
+        const size_t first = ahead_->first();
+        const size_t k = size_t(double(start - top + pg) / std::max(1.0, avg)) + 1;
+        const size_t from = first > k ? first - k : 0;
+        auto up = std::make_unique<html::LayoutJob>(*doc_, view_width_, fonts_, settings(), from,
+                                                    start - int(avg * double(first - from)));
+        while (!up->done() && up->next() <= first) up->step(kBlocksPerStep);
+        const int d = up->block_y(first) - start;
+        scroll_ += d;
+        bottom += d;
+        ahead_ = std::move(up);
+      }
+    }
+    if (bottom - ahead_->layout().height > 3 * pg && !ahead_->done())
+      place_ahead(block_near(top - pg), estimate_y(block_near(top - pg)), nullptr);
+  }
+  while (ahead_ && !ahead_->done() && ahead_->layout().height < scroll_ + pg) ahead_->step(kBlocksPerStep);
+  // At the end of the page, the view shows its last page.
+  if (ahead_ && ahead_->done()) scroll_ = std::max(0, std::min(scroll_, ahead_->layout().height - pg));
+}
+
+// When the layout from the top has reached the text at the top of the view,
+// the view moves over to it and what was laid out ahead goes.
+bool TFrameViewer::catch_up() {
+  html::LayoutJob* job = window_job();
+  if (!ahead_ || !job || job->next() <= ahead_->first()) return false;
+  const Mark m = mark_at(scroll_);
+  if (!m.ok || (m.block >= job->next() && !job->done())) return false;
+  int top = 0;
+  if (find_mark(*job, m, top))
+    scroll_ = std::max(0, top + m.offset);
+  else
+    scroll_ = std::max(0, job->block_y(m.block) + m.block_offset);
+  ahead_.reset();
+  while (!job->done() && job->layout().height < scroll_ + page()) job->step(kBlocksPerStep);
+  return true;
+}
+
+// One slice of the window's layout, from the timer.
+void TFrameViewer::layout_slice() {
+  html::LayoutJob* job = window_job();
+  if (!job || job->done()) {
+    if (hwnd_) KillTimer(hwnd_, kLayoutTimer);
+    return;
+  }
+  const int reached = job->layout().height;
+  LARGE_INTEGER freq, t0, t;
+  QueryPerformanceFrequency(&freq);
+  QueryPerformanceCounter(&t0);
+  try {
+    // A look at the queue costs a call to the window system: every few steps.
+    for (int n = 1;; ++n) {
+      job->step(kBlocksPerStep * 4);
+      QueryPerformanceCounter(&t);
+      if (job->done() || (t.QuadPart - t0.QuadPart) * 1000 >= freq.QuadPart * 8) break;
+      if (n % 8 == 0 && GetQueueStatus(QS_INPUT | QS_PAINT)) break;
+    }
+  } catch (...) {
+    // No room to go on: the layouts go, and the next paint starts again.
+    drop_layouts();
+    if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
+    throw;
+  }
+  const bool moved = catch_up();
+  if (job->done() && hwnd_) KillTimer(hwnd_, kLayoutTimer);
+  // The scroll bars follow the estimate a few times a second, and the end.
+  if (job->done() || moved || (t.QuadPart - last_bars_) * 4 >= freq.QuadPart) {
+    last_bars_ = t.QuadPart;
+    update_scrollbar();
+  }
+  if (hwnd_ && (moved || (!ahead_ && reached < scroll_ + page()))) InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
 int TFrameViewer::page() const {
@@ -604,7 +852,8 @@ int TFrameViewer::DocumentHeight() {
   RECT rc = bounds_;
   int w = rc.right - rc.left - GetSystemMetrics(SM_CXVSCROLL);
   if (hwnd_ && GetClientRect(hwnd_, &rc)) w = rc.right;
-  return layout_for(w).height;
+  view(w);
+  return estimated_height();  // exact once the layout is finished
 }
 
 void TFrameViewer::update_scrollbar() {
@@ -625,8 +874,12 @@ void TFrameViewer::update_scrollbar() {
   // width first: a long page needs the bar, and is then laid out only once.
   const int full = full_width(), bar = GetSystemMetrics(SM_CXVSCROLL);
   const int pg = page();
-  bool need = layout_for(full - bar).height > pg;
-  if (!need) need = layout_for(full).height > pg;
+  view(full - bar);
+  bool need = estimated_height() > pg;
+  if (!need) {
+    view(full);
+    need = estimated_height() > pg;
+  }
   ShowScrollBar(hwnd_, SB_VERT, need);
   if (Scrolling == 1) ShowScrollBar(hwnd_, SB_VERT, TRUE);  // scrolling=yes: always a bar
   const int h = DocumentHeight();
@@ -648,7 +901,7 @@ void TFrameViewer::update_scrollbar() {
   RECT rc;
   GetClientRect(hwnd_, &rc);
   const int view = std::max(1L, rc.right);
-  const int wide = layout_for(view).content_width;
+  const int wide = this->view(view).content_width;
   ShowScrollBar(hwnd_, SB_HORZ, wide > view);
   scroll_x_ = std::clamp(scroll_x_, 0, std::max(0, wide - view));
   si.nMax = std::max(0, wide - 1);
@@ -662,7 +915,7 @@ void TFrameViewer::ScrollToX(int x) {
   RECT rc{0, 0, 0, 0};
   if (hwnd_) GetClientRect(hwnd_, &rc);
   const int view = std::max(1L, rc.right);
-  const int pos = std::clamp(x, 0, std::max(0, layout_for(view).content_width - view));
+  const int pos = std::clamp(x, 0, std::max(0, this->view(view).content_width - view));
   if (pos == scroll_x_) return;
   scroll_x_ = pos;
   if (hwnd_) {
@@ -677,6 +930,7 @@ void TFrameViewer::ScrollTo(int y) {
   if (pos == scroll_) return;
   scroll_ = pos;
   if (hwnd_) {
+    cover(scroll_, scroll_ + page());
     update_scrollbar();
     InvalidateRect(hwnd_, nullptr, FALSE);
   }
@@ -685,18 +939,30 @@ void TFrameViewer::ScrollTo(int y) {
 bool TFrameViewer::ScrollToAnchor(const std::string& name) {
   if (frames_) return frames_scroll_to_anchor(name);
   DocumentHeight();  // lays out for the current width
-  if (!layout_) return false;
-  const auto anchors = layout_->anchors.find(name);
-  if (anchors == layout_->anchors.end()) return false;
-  const int y = anchors->second;
+  html::LayoutJob* job = window_job();
+  if (!job) return false;
+  // The layout from the top, as far as the anchor and a page after it.
+  const auto& anchors = job->layout().anchors;
+  while (!anchors.count(name) && !job->done()) job->step(kBlocksPerStep * 4);
+  const auto anchor = anchors.find(name);
+  if (anchor == anchors.end()) return false;
+  const int y = anchor->second;
+  if (ahead_) {
+    ahead_.reset();
+    scroll_ = -1;  // the view moves over to the layout from the top
+  }
+  while (!job->done() && job->layout().height < y + page()) job->step(kBlocksPerStep);
   ScrollTo(y);
   return true;
 }
 
 void TFrameViewer::drop_layouts() {
+  if (hwnd_) KillTimer(hwnd_, kLayoutTimer);
+  ahead_.reset();
   layout_.reset();
   other_layout_.reset();
   layout_width_ = other_width_ = -1;
+  view_width_ = -1;
 }
 
 HRESULT TFrameViewer::LoadFromFile(const std::wstring& name, std::wstring& error) {
@@ -785,7 +1051,15 @@ HRESULT TFrameViewer::LoadFromFile(const std::wstring& name, std::wstring& error
   const int old_scroll_x = scroll_x_;
   scroll_x_ = 0;
   try {
-    if (hwnd_) update_scrollbar();
+    if (hwnd_) {
+      // A new page is laid out whole while the old one is still there to come
+      // back: a load costs and fails as it always did. Width changes go a few
+      // blocks at a time.
+      layout_for(full_width() - GetSystemMetrics(SM_CXVSCROLL));  // in one run, as a long page shows
+      update_scrollbar();
+      layout_for(view_width_);
+      update_scrollbar();
+    }
   } catch (...) {
     doc_.swap(doc);
     file_.swap(next_file);
@@ -826,7 +1100,9 @@ void TFrameViewer::paint_document(HDC dc, const RECT& area) {
     return;
   }
   const int w = area.right - area.left, h = area.bottom - area.top;
-  const html::Layout& lay = layout_for(w);
+  // The window's width shows what it has laid out; a drawing at another width has all of it.
+  if (w == view_width_) cover(scroll_, scroll_ + h);
+  const html::Layout& lay = w == view_width_ ? view_layout() : layout_for(w);
   HBRUSH bg = CreateSolidBrush(to_colorref(lay.background));
   FillRect(dc, &area, bg);
   DeleteObject(bg);
@@ -989,6 +1265,12 @@ LRESULT TFrameViewer::handle(UINT msg, WPARAM wp, LPARAM lp) {
         InvalidateRect(h, nullptr, FALSE);
       }
       return 0;
+    case WM_TIMER:
+      if (wp == kLayoutTimer) {
+        layout_slice();
+        return 0;
+      }
+      break;
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT: {
@@ -1094,7 +1376,7 @@ LRESULT TFrameViewer::handle(UINT msg, WPARAM wp, LPARAM lp) {
       if (!doc_ || !input_allowed()) return 0;
       RECT rc;
       GetClientRect(h, &rc);
-      const html::Layout& lay = layout_for(rc.right);
+      const html::Layout& lay = view(rc.right);
       const int link = lay.link_at(GET_X_LPARAM(lp) + scroll_x_, GET_Y_LPARAM(lp) + scroll_);
       if (link >= 0 && size_t(link) < lay.links.size()) {
         const std::string href = lay.links[size_t(link)];
@@ -1110,7 +1392,7 @@ LRESULT TFrameViewer::handle(UINT msg, WPARAM wp, LPARAM lp) {
         ScreenToClient(h, &pt);
         RECT rc;
         GetClientRect(h, &rc);
-        const bool over_link = layout_for(rc.right).link_at(pt.x + scroll_x_, pt.y + scroll_) >= 0;
+        const bool over_link = view(rc.right).link_at(pt.x + scroll_x_, pt.y + scroll_) >= 0;
         SetCursor(LoadCursorW(nullptr, over_link ? IDC_HAND : IDC_ARROW));
         return TRUE;
       }

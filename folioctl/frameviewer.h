@@ -182,6 +182,27 @@ class TFrameViewer {
   static LRESULT CALLBACK WndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
   LRESULT handle(UINT msg, WPARAM wp, LPARAM lp);
   const html::Layout& layout_for(int width);
+  // The window's layout at `width`, made a few blocks at a time on a long page.
+  struct Mark {  // the text at the top of the view
+    const char16_t* text = nullptr;
+    int offset = 0;     // the scroll position less the top of its line
+    size_t block = 0;   // the block that holds it
+    int block_offset = 0;
+    bool ok = false;
+  };
+  html::LayoutJob& job_for(int width);
+  html::LayoutJob* window_job();
+  const html::Layout& view(int width);
+  const html::Layout& view_layout();
+  Mark mark_at(int y);
+  bool find_mark(const html::LayoutJob& job, const Mark& m, int& y);
+  void place_ahead(size_t block, int y, const Mark* keep);
+  void cover(int top, int bottom);
+  bool catch_up();
+  void layout_slice();
+  int estimated_height();
+  int estimate_y(size_t block);
+  html::Settings settings() const;
   void update_scrollbar();
   int full_width() const;  // the client width without a scroll bar
   std::wstring resolve(const std::string& src) const;
@@ -206,8 +227,12 @@ class TFrameViewer {
   std::unique_ptr<html::Document> doc_;
   std::wstring file_;
   // The layouts for the two widths last asked for: the window's and a drawing's.
-  std::unique_ptr<html::Layout> layout_, other_layout_;
+  // The window's may be unfinished on a long page: then `ahead_` holds the
+  // blocks around the view at an estimated height until it catches up.
+  std::unique_ptr<html::LayoutJob> layout_, other_layout_, ahead_;
   int layout_width_ = -1, other_width_ = -1;
+  int view_width_ = -1;  // the width scroll_ refers to
+  LONGLONG last_bars_ = 0;  // when a layout slice last set the scroll bars
   bool updating_ = false;
   Pictures pictures_;
   int scroll_ = 0;

@@ -848,6 +848,9 @@ int align_of(const std::string* v, int fallback) {
   return fallback;
 }
 
+struct Resume;
+struct Pause {};  // a run of blocks ended before its container did
+
 class Flow {
  public:
   Flow(Layout& out, Measurer& m, const Settings& s, int left, int right, int y)
@@ -857,8 +860,13 @@ class Flow {
   int max_x() const { return max_x_; }
 
   void children(const Node& n, Style st, size_t depth) {
+    if (resume_ && resumes_at(n)) return resumable_children(n, st, depth);
     for (const auto& c : n.children) node(*c, st, depth + 1);
   }
+
+  // A layout made a few blocks at a time: the runs all start here; each lays
+  // out its blocks of the container and pauses.
+  void resume(Resume* r) { resume_ = r; }
 
   void finish() { flush_line(false); }
 
@@ -1856,32 +1864,103 @@ class Flow {
   const FontDesc* last_font_ = nullptr;
   std::shared_ptr<std::map<std::pair<const Node*, int>, int>> measured_ =
       std::make_shared<std::map<std::pair<const Node*, int>, int>>();
+  // Set for a layout made a few blocks at a time. Every member above that
+  // changes while laying out is also in restore().
+  Resume* resume_ = nullptr;
+
+  bool resumes_at(const Node& n) const;
+  void resumable_children(const Node& n, const Style& st, size_t depth);
+  // Takes over the state another run paused with.
+  void restore(const Flow& f) {
+    left_ = f.left_;
+    right_ = f.right_;
+    y_ = f.y_;
+    max_x_ = f.max_x_;
+    line_ = f.line_;
+    line_x_ = f.line_x_;
+    space_ = f.space_;
+    line_font_ = f.line_font_;
+    has_font_ = f.has_font_;
+    last_margin_ = f.last_margin_;
+    align_ = f.align_;
+    list_depth_ = f.list_depth_;
+    column_ = f.column_;
+    pending_marker_ = f.pending_marker_;
+    marker_font_ = f.marker_font_;
+    marker_color_ = f.marker_color_;
+    link_color_ = f.link_color_;
+    styles_ = f.styles_;
+    table_depth_ = f.table_depth_;
+    join_ = f.join_;
+    line_soft_ = f.line_soft_;
+    blank_lines_ = f.blank_lines_;
+    last_font_ = f.last_font_;
+    measured_ = f.measured_;
+  }
 };
 
-}  // namespace
+// Where a run of blocks stands: the container, the next block, and the state
+// the last run paused with. A run lays out the elements around the container
+// anew (they do the same each time) and then takes over that state.
+struct Resume {
+  const Node* container = nullptr;
+  size_t next = 0;
+  size_t budget = 0;
+  bool estimated = false;  // a window: the first run starts at `next`, at height `start_y`
+  int start_y = 0;
+  std::unique_ptr<Flow> paused;
+  size_t items = 0, links = 0, images = 0, areas = 0;  // the sizes it paused at
+  std::vector<int> block_y;                            // from the first block on
+};
 
-Layout layout(const Document& doc, int width, Measurer& m, const Settings& s) {
-  Layout out;
-  out.width = std::max(1, width);
-  out.background = s.background;
-  const int left = s.margin, right = std::max(left + 1, out.width - s.margin);
-  const int top_margin = s.margin_height >= 0 ? s.margin_height : s.margin;
-  Flow flow(out, m, s, left, right, top_margin);
-  flow.set_link_color(s.link);
-  flow.set_styles(doc.styles.get());
-  Style st;
-  st.font.face = s.default_face;
-  st.font.px = s.default_px;
-  st.color = s.text;
-  flow.children(doc.root, st, 0);
-  flow.finish();
-  out.height = flow.y() + top_margin;
-  // Preformatted lines, long words and wide tables may reach past the width.
-  out.content_width = std::max(out.width, flow.max_x() + s.margin);
-  out.items.shrink_to_fit();
-  out.link_areas.shrink_to_fit();
-  out.spans.reserve(out.items.size() / Layout::kSpan + 1);
-  for (size_t i = 0; i < out.items.size(); ++i) {
+bool Flow::resumes_at(const Node& n) const { return &n == resume_->container; }
+
+void Flow::resumable_children(const Node& n, const Style& st, size_t depth) {
+  Resume& r = *resume_;
+  if (r.paused) {
+    // What the enclosing elements placed again belongs to the first run.
+    restore(*r.paused);
+    out_.items.resize(r.items);
+    out_.links.resize(r.links);
+    out_.images.resize(r.images);
+    out_.link_areas.resize(r.areas);
+  } else if (r.estimated) {
+    // A window starts with its first block, nothing of what comes before.
+    out_.items.clear();
+    out_.links.clear();
+    out_.images.clear();
+    out_.link_areas.clear();
+    out_.anchors.clear();
+    line_.clear();
+    line_x_ = 0;
+    space_ = false;
+    column_ = 0;
+    join_ = Item::kNone;
+    line_soft_ = false;
+    blank_lines_ = 0;
+    y_ = r.start_y;
+    last_margin_ = 0;
+  }
+  size_t i = r.next;
+  const size_t end = std::min(n.children.size(), r.next + std::max<size_t>(1, r.budget));
+  for (; i < end; ++i) {
+    r.block_y.push_back(y_);
+    node(*n.children[i], st, depth + 1);
+  }
+  r.next = i;
+  if (i < n.children.size()) {
+    r.paused = std::make_unique<Flow>(*this);
+    r.items = out_.items.size();
+    r.links = out_.links.size();
+    r.images = out_.images.size();
+    r.areas = out_.link_areas.size();
+    throw Pause{};
+  }
+}
+
+// Adds the painting spans of the items from `from` on.
+void add_spans(Layout& out, size_t from) {
+  for (size_t i = from; i < out.items.size(); ++i) {
     const Item& it = out.items[i];
     const int top = it.kind == Item::text ? it.y - it.h : it.y;
     const int bottom = top + it.h;
@@ -1892,7 +1971,141 @@ Layout layout(const Document& doc, int width, Measurer& m, const Settings& s) {
       out.spans.back().bottom = std::max(out.spans.back().bottom, bottom);
     }
   }
+}
+
+// Elements that place nothing themselves.
+bool unseen(const Node& n) {
+  if (n.tag.empty()) return std::all_of(n.text.begin(), n.text.end(), is_space);
+  // Plain arrays: nothing of the engine's own stays in the heap between pages.
+  static constexpr std::string_view tags[] = {"head", "title", "meta", "script", "style", "link", "base"};
+  return std::find(std::begin(tags), std::end(tags), n.tag) != std::end(tags);
+}
+
+// The container whose children are the blocks: from the document down
+// through elements that hold all of its content alone and only pass their
+// style on (or only start and end a block).
+const Node* block_container(const Document& doc) {
+  static constexpr std::string_view wrappers[] = {"html", "body", "div", "center", "blockquote", "font", "span",
+                                                  "form", "b", "i", "em", "strong", "big", "small"};
+  const auto wrapper = [&](const std::string& tag) {
+    return std::find(std::begin(wrappers), std::end(wrappers), tag) != std::end(wrappers);
+  };
+  const Node* c = &doc.root;
+  for (size_t depth = 0; depth < 8; ++depth) {
+    const Node* only = nullptr;
+    size_t seen = 0;
+    for (const auto& k : c->children)
+      if (!unseen(*k) && ++seen == 1) only = k.get();
+    if (seen != 1 || only->tag.empty() || !wrapper(only->tag) || only->children.empty()) break;
+    c = only;
+  }
+  return c;
+}
+
+int top_margin(const Settings& s) { return s.margin_height >= 0 ? s.margin_height : s.margin; }
+
+// How layout() and every run of a LayoutJob begin a page: its margins, the
+// document's style sheet and the style of its text.
+Flow page_flow(Layout& out, Measurer& m, const Settings& s, const Document& doc) {
+  const int left = s.margin, right = std::max(left + 1, out.width - s.margin);
+  Flow flow(out, m, s, left, right, top_margin(s));
+  flow.set_link_color(s.link);
+  flow.set_styles(doc.styles.get());
+  return flow;
+}
+
+Style page_style(const Settings& s) {
+  Style st;
+  st.font.face = s.default_face;
+  st.font.px = s.default_px;
+  st.color = s.text;
+  return st;
+}
+
+}  // namespace
+
+Layout layout(const Document& doc, int width, Measurer& m, const Settings& s) {
+  Layout out;
+  out.width = std::max(1, width);
+  out.background = s.background;
+  Flow flow = page_flow(out, m, s, doc);
+  flow.children(doc.root, page_style(s), 0);
+  flow.finish();
+  out.height = flow.y() + top_margin(s);
+  // Preformatted lines, long words and wide tables may reach past the width.
+  out.content_width = std::max(out.width, flow.max_x() + s.margin);
+  out.items.shrink_to_fit();
+  out.link_areas.shrink_to_fit();
+  out.spans.reserve(out.items.size() / Layout::kSpan + 1);
+  add_spans(out, 0);
   return out;
+}
+
+struct LayoutJob::Run {
+  Resume resume;
+};
+
+LayoutJob::LayoutJob(const Document& doc, int width, Measurer& m, const Settings& s, size_t first, int y)
+    : doc_(doc), m_(m), s_(s), run_(std::make_unique<Run>()), first_(first) {
+  out_.width = std::max(1, width);
+  out_.background = s.background;
+  out_.height = first > 0 ? y : 0;
+  out_.content_width = out_.width;
+  Resume& r = run_->resume;
+  r.container = block_container(doc);
+  first_ = std::min(first, r.container->children.size());
+  r.next = first_;
+  r.estimated = first_ > 0;
+  r.start_y = y;
+}
+
+LayoutJob::~LayoutJob() = default;
+
+size_t LayoutJob::blocks() const { return run_->resume.container->children.size(); }
+size_t LayoutJob::next() const { return run_->resume.next; }
+
+int LayoutJob::block_y(size_t i) const {
+  const std::vector<int>& ys = run_->resume.block_y;
+  if (i >= first_ + ys.size()) return out_.height;
+  return ys[i < first_ ? 0 : i - first_];
+}
+
+size_t LayoutJob::block_at(int y) const {
+  const std::vector<int>& ys = run_->resume.block_y;
+  const auto it = std::upper_bound(ys.begin(), ys.end(), y);
+  return first_ + (it == ys.begin() ? 0 : size_t(it - ys.begin()) - 1);
+}
+
+bool LayoutJob::step(size_t blocks) {
+  if (done_) return true;
+  Resume& r = run_->resume;
+  const size_t from = out_.items.size();
+  // The same start as layout(): the elements around the container place
+  // nothing twice, its blocks continue where the last run paused.
+  Flow flow = page_flow(out_, m_, s_, doc_);
+  flow.resume(&r);
+  r.budget = blocks;
+  const size_t was = r.next;
+  try {
+    flow.children(doc_.root, page_style(s_), 0);
+    flow.finish();
+    done_ = true;
+    out_.height = flow.y() + top_margin(s_);
+    out_.content_width = std::max(out_.width, flow.max_x() + s_.margin);
+    out_.items.shrink_to_fit();
+    out_.link_areas.shrink_to_fit();
+    r.paused.reset();
+  } catch (const Pause&) {
+    out_.height = r.paused->y();
+    out_.content_width = std::max(out_.width, r.paused->max_x() + s_.margin);
+  } catch (...) {
+    // Out of memory in the middle of a block: nothing more can follow it.
+    r.next = was;
+    r.paused.reset();
+    throw;
+  }
+  add_spans(out_, std::min(from, out_.items.size()));
+  return done_;
 }
 
 }  // namespace html

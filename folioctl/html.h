@@ -168,6 +168,45 @@ struct Layout {
 // to a display list: plain C++ a fuzzer or benchmark can drive natively.
 Layout layout(const Document& doc, int width, Measurer& m, const Settings& s = Settings());
 
+// A layout made a few blocks at a time, for a viewer that shows what it has
+// and finishes the rest later. The blocks are the children of the document's
+// main container: the body, or a single element that wraps all of it. Made
+// from the top, a finished job's layout equals layout() item for item; made
+// from a later block (`first`) at an estimated height `y`, it is a window of
+// the document whose links, pictures and anchors are its own.
+class LayoutJob {
+ public:
+  LayoutJob(const Document& doc, int width, Measurer& m, const Settings& s = Settings(), size_t first = 0,
+            int y = 0);
+  ~LayoutJob();
+  LayoutJob(const LayoutJob&) = delete;
+  LayoutJob& operator=(const LayoutJob&) = delete;
+  // Lays out up to `blocks` more blocks; true when the layout is finished. A
+  // job that threw (out of memory) is not to be stepped again.
+  bool step(size_t blocks);
+  bool done() const { return done_; }
+  // What is laid out so far: its height is the height reached.
+  const Layout& layout() const { return out_; }
+  int width() const { return out_.width; }
+  size_t blocks() const;  // of the container
+  size_t first() const { return first_; }
+  size_t next() const;    // the first block not laid out yet
+  // The height at which block i (first() <= i < next()) starts.
+  int block_y(size_t i) const;
+  // The block that holds the height y (first() when y is above all of them).
+  size_t block_at(int y) const;
+
+ private:
+  struct Run;
+  const Document& doc_;
+  Measurer& m_;
+  Settings s_;
+  Layout out_;
+  std::unique_ptr<Run> run_;
+  size_t first_ = 0;
+  bool done_ = false;
+};
+
 // Colour from an attribute ("#RRGGBB", "RRGGBB" or a colour name); false if unknown.
 bool parse_color(const std::string& value, uint32_t& rgb);
 

@@ -21,6 +21,8 @@
 //   folio_host oom PAGE OTHER         every allocation of the control failing in turn
 //   folio_host bigpage MB FILE        a page of MB megabytes loaded three times, resized
 //   folio_host memory MB DIR          memory per byte of HTML, text-heavy and markup-heavy
+//   folio_host resizetime MB FILE OCX... time of width changes with a long page, per control file
+//   folio_host deepresize FILE        width changes deep in a long page keep the text at the top
 //   folio_host urls PICTURE DIR       links and pictures by URL: escapes, queries, fragments, file:
 //   folio_host typography DIR         struck text and raised or lowered text, as drawn
 //   folio_host faces DIR              face lists tried in order, generic families as fallbacks
@@ -2039,6 +2041,30 @@ int cmd_oom(const std::wstring& page, const std::wstring& other) {
 }
 
 // ------------------------------------------------------------------ large pages
+// Handles messages until the viewer has laid out the whole page: a long page
+// is laid out a few blocks at a time, and its scroll range settles when done.
+// Done when neither the range nor the thread's processor time moves for a while.
+void settle(HWND viewer) {
+  auto cpu = [] {
+    FILETIME created, exited, kernel, user;
+    GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
+    return (uint64_t(kernel.dwHighDateTime) << 32 | kernel.dwLowDateTime) +
+           (uint64_t(user.dwHighDateTime) << 32 | user.dwLowDateTime);
+  };
+  int last = -1, same = 0;
+  uint64_t was = cpu();
+  for (int round = 0; round < 6000 && same < 12; ++round) {
+    pump();
+    Sleep(20);
+    const int now = scroll_max(viewer);
+    const uint64_t used = cpu();
+    same = now == last && used - was < 20000 ? same + 1 : 0;  // less than 2 ms
+    last = now;
+    was = used;
+  }
+  pump();
+}
+
 // Committed private memory of the process, summed over its address space
 // (the process counters are not filled in everywhere).
 SIZE_T private_bytes() {
@@ -2138,11 +2164,11 @@ int cmd_memory(int mb, const std::wstring& dir) {
     HWND viewer = find_child(h.window, L"TFrameViewer");
     const SIZE_T base = private_bytes();
     check(call_method1(h.d, k.file, nullptr) == S_OK, "%s page of %.1f MB shown", k.name, bytes / 1048576);
-    pump();
+    settle(viewer);
     UpdateWindow(viewer);
     const double shown = double(private_bytes() - base) / bytes;
     check(call_method1(h.d, k.file, nullptr) == S_OK, "and shown again");
-    pump();
+    settle(viewer);
     UpdateWindow(viewer);
     const double again = double(private_bytes() - base) / bytes;
     if (k.limit > 0)
@@ -3223,6 +3249,9 @@ int cmd_loadtime(int mb, const std::wstring& file, int argc, wchar_t** ocx) {
     const double seconds = double(t1.QuadPart - t0.QuadPart) / double(freq.QuadPart);
     check(hr == S_OK, "%s shows the %d MB page in %.2f s (%.2f s of processor time)", utf8(ocx[i]).c_str(), mb,
           seconds, c1 - c0);
+    // A long page is laid out further after its first paint.
+    if (viewer) settle(viewer);
+    check(true, "%s: the whole page laid out after %.2f s of processor time", utf8(ocx[i]).c_str(), cpu() - c0);
     unhost(h);
   }
   return g_failures;
@@ -3630,6 +3659,241 @@ int cmd_select(const std::wstring& dir) {
   return g_failures;
 }
 
+// ------------------------------------------------------------------ resize time
+// Processor time of the thread, in seconds.
+double thread_cpu() {
+  FILETIME created, exited, kernel, user;
+  GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
+  auto ticks = [](const FILETIME& f) { return (uint64_t(f.dwHighDateTime) << 32) | f.dwLowDateTime; };
+  return double(ticks(kernel) + ticks(user)) / 1e7;
+}
+
+double wall_seconds() {
+  LARGE_INTEGER f, t;
+  QueryPerformanceFrequency(&f);
+  QueryPerformanceCounter(&t);
+  return double(t.QuadPart) / double(f.QuadPart);
+}
+
+// Times width changes of a control showing the long page: from the size
+// change until the visible part is painted, at the top of the page and 70%
+// down it; and the processor time the rest of the layout takes after it.
+int cmd_resizetime(int mb, const std::wstring& file, int argc, wchar_t** ocx) {
+  const std::string page = long_page(mb);
+  check(write_file(file, std::vector<uint8_t>(page.begin(), page.end())), "%d MB page written", mb);
+  size_t sections = 0;
+  for (size_t at = page.find("name='s"); at != std::string::npos; at = page.find("name='s", at + 1)) ++sections;
+  for (int i = 0; i < argc; ++i) {
+    HMODULE m = LoadLibraryW(ocx[i]);
+    using GetClass = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
+    auto get = m ? reinterpret_cast<GetClass>(reinterpret_cast<void*>(GetProcAddress(m, "DllGetClassObject"))) : nullptr;
+    IClassFactory* cf = nullptr;
+    IDispatch* d = nullptr;
+    if (!get || FAILED(get(CLSID_FO_Html, IID_IClassFactory, reinterpret_cast<void**>(&cf))) ||
+        FAILED(cf->CreateInstance(nullptr, IID_IDispatch, reinterpret_cast<void**>(&d)))) {
+      check(false, "%s creates the control", utf8(ocx[i]).c_str());
+      if (cf) cf->Release();
+      continue;
+    }
+    cf->Release();
+    HWND w = make_host_window();
+    Site site(w);
+    Hosted h;
+    h.window = w;
+    h.site = &site;
+    h.d = d;
+    d->QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&h.ole));
+    h.ole->SetClientSite(&site);
+    h.activate(OLEIVERB_INPLACEACTIVATE);
+    IOleInPlaceObject* ipo = nullptr;
+    d->QueryInterface(IID_IOleInPlaceObject, reinterpret_cast<void**>(&ipo));
+    HWND viewer = find_child(w, L"TFrameViewer");
+    check(call_method1(d, file, nullptr) == S_OK && ipo && viewer, "%s shows the %d MB page", utf8(ocx[i]).c_str(), mb);
+    const int widths[] = {700, 500, 900};
+    for (const char* where : {"top", "70%"}) {
+      RECT r{0, 0, widths[0], 480};
+      ipo->SetObjectRects(&r, &r);
+      settle(viewer);
+      if (where[0] == '7') {
+        const std::wstring anchor = L"#s" + std::to_wstring(sections * 7 / 10);
+        call_method1(d, anchor, nullptr);
+        settle(viewer);
+      }
+      UpdateWindow(viewer);
+      for (size_t k = 1; k < 3; ++k) {
+        RECT to{0, 0, widths[k], 480};
+        const double c0 = thread_cpu(), t0 = wall_seconds();
+        ipo->SetObjectRects(&to, &to);
+        UpdateWindow(viewer);
+        const double c1 = thread_cpu(), t1 = wall_seconds();
+        settle(viewer);
+        const double c2 = thread_cpu();
+        check(true, "%s, %s of the page, %d -> %d px: painted after %.0f ms of processor time (%.0f ms wall); "
+              "the rest of the layout %.0f ms of processor time",
+              utf8(ocx[i]).c_str(), where, widths[k - 1], widths[k], (c1 - c0) * 1000, (t1 - t0) * 1000,
+              (c2 - c1) * 1000);
+      }
+    }
+    if (ipo) ipo->Release();
+    unhost(h);
+  }
+  return g_failures;
+}
+
+// ------------------------------------------------------------------ deep resize
+// A long page whose paragraphs say who they are in the colour of their text:
+// red 0x80, green and blue the paragraph's number. Each holds a link to
+// another paragraph.
+constexpr int kCodedParagraphs = 6000;
+int link_target(int n) { return (n * 7 + 13) % kCodedParagraphs; }
+
+std::string coded_page() {
+  std::string s = "<html><body>\n";
+  char buf[700];
+  for (int n = 0; n < kCodedParagraphs; ++n) {
+    std::snprintf(buf, sizeof buf,
+                  "<p><a name='p%d'></a><font color='#80%02X%02X'>Paragraph %d tells a short story about a "
+                  "long page that is laid out while it is shown, one block after another, and then</font> "
+                  "<a href='#p%d'>goes on</a> <font color='#80%02X%02X'>to the end of its words with a few "
+                  "more of them.</font></p>\n",
+                  n, (n >> 8) & 255, n & 255, n, link_target(n), (n >> 8) & 255, n & 255);
+    s += buf;
+  }
+  return s + "</body></html>\n";
+}
+
+// The paragraph whose text is at the top of the view, or -1.
+int top_paragraph(const Capture& c) {
+  for (int y = 0; y < c.h; ++y) {
+    std::map<int, int> votes;
+    for (int dy = 0; dy < 6 && y + dy < c.h; ++dy)
+      for (int x = 0; x < c.w; ++x) {
+        const uint32_t p = c.at(x, y + dy);
+        if ((p >> 16) == 0x80) ++votes[int(p & 0xFFFF)];
+      }
+    if (votes.empty()) continue;
+    auto best = votes.begin();
+    for (auto v = votes.begin(); v != votes.end(); ++v)
+      if (v->second > best->second) best = v;
+    return best->first;
+  }
+  return -1;
+}
+
+// Clicks the first link in view; `from` is the paragraph it is in.
+bool click_link(HWND viewer, int& from) {
+  const Capture c = capture_window(viewer);
+  for (int y = 0; y < c.h; ++y)
+    for (int x = 0; x < c.w; ++x) {
+      if (c.at(x, y) != 0x0000FF) continue;
+      from = -1;
+      for (int xx = 0; xx < c.w && from < 0; ++xx)
+        for (int dy = -4; dy <= 4 && from < 0; ++dy)
+          if (y + dy >= 0 && y + dy < c.h && (c.at(xx, y + dy) >> 16) == 0x80) from = int(c.at(xx, y + dy) & 0xFFFF);
+      SendMessageW(viewer, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+      SendMessageW(viewer, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+      return from >= 0;
+    }
+  return false;
+}
+
+int cmd_deepresize(const std::wstring& file) {
+  check(write_text(file, coded_page()), "a page of %d paragraphs written", kCodedParagraphs);
+  HWND w = make_host_window();
+  Site site(w);
+  Hosted h;
+  if (!host(h, site, w)) return g_failures;
+  check(h.activate(OLEIVERB_INPLACEACTIVATE), "control activates in place");
+  HWND viewer = find_child(h.window, L"TFrameViewer");
+  IOleInPlaceObject* ipo = nullptr;
+  h.d->QueryInterface(IID_IOleInPlaceObject, reinterpret_cast<void**>(&ipo));
+  if (!viewer || !ipo || call_method1(h.d, file, nullptr) != S_OK) {
+    check(false, "the page is shown");
+    unhost(h);
+    return g_failures;
+  }
+  pump();
+  UpdateWindow(viewer);
+  check(top_paragraph(capture_window(viewer)) == 0, "the first paragraph is at the top");
+  settle(viewer);
+  const int deep = kCodedParagraphs * 7 / 10;
+  call_method1(h.d, L"#p" + std::to_wstring(deep), nullptr);
+  pump();
+  UpdateWindow(viewer);
+  check(top_paragraph(capture_window(viewer)) == deep, "paragraph %d is at the top 70%% down the page", deep);
+  // Each width change keeps the paragraph at the top of the view, before the
+  // layout is finished and after.
+  const int widths[] = {500, 900, 380, 696};
+  for (int width : widths) {
+    RECT r{0, 0, width, 480};
+    ipo->SetObjectRects(&r, &r);  // no messages handled: the layout goes on only on the timer
+    UpdateWindow(viewer);
+    const Capture now = capture_window(viewer);
+    check(top_paragraph(now) == deep, "at %d px, paragraph %d stays at the top (%d shows)", width, deep,
+          top_paragraph(now));
+    if (width == 380) save_png(file + L"-380.png", now);
+  }
+  // A link followed while the layout is not finished leads where it says.
+  RECT narrow{0, 0, 520, 480};
+  ipo->SetObjectRects(&narrow, &narrow);
+  UpdateWindow(viewer);
+  int from = -1;
+  bool clicked = click_link(viewer, from);
+  check(clicked, "a link in view is clicked (in paragraph %d)", from);
+  UpdateWindow(viewer);
+  check(from >= 0 && top_paragraph(capture_window(viewer)) == link_target(from),
+        "the link of paragraph %d leads to paragraph %d (%d shows)", from, link_target(from),
+        top_paragraph(capture_window(viewer)));
+  call_method1(h.d, L"#p" + std::to_wstring(deep), nullptr);
+  RECT wide{0, 0, 760, 480};
+  ipo->SetObjectRects(&wide, &wide);
+  UpdateWindow(viewer);
+  const int estimated = scroll_max(viewer);
+  check(top_paragraph(capture_window(viewer)) == deep, "wider again, paragraph %d at the top", deep);
+  // Finished: the same paragraph at the top, the range of the whole page, and links that lead where they say.
+  settle(viewer);
+  UpdateWindow(viewer);
+  check(top_paragraph(capture_window(viewer)) == deep, "the layout finished, paragraph %d is still at the top (%d shows)",
+        deep, top_paragraph(capture_window(viewer)));
+  const int range = scroll_max(viewer);
+  const int pos = scroll_pos(viewer);
+  check(true, "the scroll range: %d while laid out, %d when finished", estimated, range);
+  const Capture finished = capture_window(viewer);
+  check(differing(finished, repainted(viewer)) == 0, "the view shows what a full repaint shows");
+  {
+    HWND w2 = make_host_window();
+    Site site2(w2);
+    Hosted h2;
+    if (host(h2, site2, w2) && h2.activate(OLEIVERB_INPLACEACTIVATE)) {
+      IOleInPlaceObject* ipo2 = nullptr;
+      h2.d->QueryInterface(IID_IOleInPlaceObject, reinterpret_cast<void**>(&ipo2));
+      HWND viewer2 = find_child(h2.window, L"TFrameViewer");
+      if (ipo2) ipo2->SetObjectRects(&wide, &wide);
+      call_method1(h2.d, file, nullptr);
+      settle(viewer2);
+      call_method1(h2.d, L"#p" + std::to_wstring(deep), nullptr);
+      pump();
+      UpdateWindow(viewer2);
+      check(scroll_max(viewer2) == range, "the scroll range is the whole page's (%d, loaded at this width %d)", range,
+            scroll_max(viewer2));
+      check(std::abs(scroll_pos(viewer2) - pos) < 40, "and the position that of paragraph %d (%d, there %d)", deep, pos,
+            scroll_pos(viewer2));
+      if (ipo2) ipo2->Release();
+    }
+    unhost(h2);
+  }
+  clicked = click_link(viewer, from);
+  check(clicked, "a link in view is clicked (in paragraph %d)", from);
+  pump();
+  UpdateWindow(viewer);
+  check(from >= 0 && top_paragraph(capture_window(viewer)) == link_target(from),
+        "finished, the link of paragraph %d leads to paragraph %d (%d shows)", from, link_target(from),
+        top_paragraph(capture_window(viewer)));
+  ipo->Release();
+  unhost(h);
+  return g_failures;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -3674,6 +3938,8 @@ int wmain(int argc, wchar_t** argv) {
   else if (cmd == L"select" && argc == 3) rc = cmd_select(argv[2]);
   else if (cmd == L"frames" && argc == 3) rc = cmd_frames(argv[2]);
   else if (cmd == L"loadtime" && argc >= 5) rc = cmd_loadtime(_wtoi(argv[2]), argv[3], argc - 4, argv + 4);
+  else if (cmd == L"resizetime" && argc >= 5) rc = cmd_resizetime(_wtoi(argv[2]), argv[3], argc - 4, argv + 4);
+  else if (cmd == L"deepresize" && argc == 3) rc = cmd_deepresize(argv[2]);
   else std::printf("FAIL: unknown command or arguments\n");
   OleUninitialize();
   std::printf("%s: %d failed check(s)\n", utf8(cmd).c_str(), g_failures);
