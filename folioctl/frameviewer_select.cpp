@@ -31,6 +31,19 @@ int TFrameViewer::view_width() const {
 // offsets in the page's text when the layout is another width's.
 bool TFrameViewer::selection_in(const html::Layout& lay, int width, html::TextPos& from, html::TextPos& to) {
   if (!selection_.active() || NoSelect) return false;
+  // Blocks laid out ahead around the view after a width change are numbered
+  // from their own first block: the selection shows once the layout from the
+  // top reaches them.
+  if (ahead_ && &lay == &ahead_->layout()) return false;
+  const html::LayoutJob* job = window_job();
+  if (selection_.width != width && job && &lay == &job->layout() && !job->done()) {
+    // Still being laid out: places from the offsets, kept once it is whole.
+    const html::TextPos a = html::position_at(lay, selection_.anchor_at);
+    const html::TextPos c = html::position_at(lay, mouse_.caret_stale ? selection_.anchor_at : selection_.caret_at);
+    from = c < a ? c : a;
+    to = c < a ? a : c;
+    return from != to;
+  }
   if (selection_.width != width) {
     if (mouse_.caret_stale) selection_.caret_at = selection_.anchor_at;
     mouse_.caret_stale = false;
