@@ -91,14 +91,7 @@ HMODULE self_module() {
   return m;
 }
 
-HRESULT load_typeinfo(REFGUID guid, ITypeInfo** out) {
-  ITypeLib* tl = nullptr;
-  HRESULT hr = LoadTypeLibEx(comreg::module_path(g_module).c_str(), REGKIND_NONE, &tl);
-  if (FAILED(hr)) return hr;
-  hr = tl->GetTypeInfoOfGuid(guid, out);
-  tl->Release();
-  return hr;
-}
+HRESULT load_typeinfo(REFGUID guid, ITypeInfo** out) { return comreg::load_typeinfo(g_module, guid, out); }
 
 }  // namespace
 
