@@ -7,33 +7,15 @@
 #include <random>
 
 #include "css.h"
+#include "engine_fixtures.h"
 #include "html.h"
 
 namespace {
 
-// Every character is half as wide as the font is high.
-class FixedMeasurer : public html::Measurer {
- public:
-  int width(const html::FontDesc& f, std::u16string_view t) override { return int(t.size()) * f.px / 2; }
-  int ascent(const html::FontDesc& f) override { return f.px * 3 / 4; }
-  int descent(const html::FontDesc& f) override { return f.px - f.px * 3 / 4; }
-  bool image_size(const std::string& src, int& w, int& h) override {
-    return std::sscanf(src.c_str(), "%dx%d.", &w, &h) == 2;
-  }
-};
-
-const html::Document& keep(html::Document d) {
-  static std::deque<html::Document> docs;
-  docs.push_back(std::move(d));
-  return docs.back();
-}
-
-html::Layout lay(const std::string& src, int width = 600) {
-  FixedMeasurer m;
-  return html::layout(keep(html::parse(src)), width, m);
-}
-
-std::string u8(std::u16string_view s) { return html::narrow_utf8(std::u16string(s)); }
+using htmltest::FixedMeasurer;
+using htmltest::keep;
+using htmltest::lay;
+using htmltest::u8;
 
 const html::Item* word(const html::Layout& l, const std::string& w) {
   for (const html::Item& i : l.items)
@@ -78,7 +60,9 @@ TEST(CssParse, ColoursAndLengths) {
   for (const auto& c : colours) {
     uint32_t rgb = 0;
     EXPECT_EQ(css::parse_color(c.value, rgb), c.ok) << c.value;
-    if (c.ok) EXPECT_EQ(rgb, c.rgb) << c.value;
+    if (c.ok) {
+      EXPECT_EQ(rgb, c.rgb) << c.value;
+    }
   }
   const struct {
     const char* value;
@@ -90,7 +74,9 @@ TEST(CssParse, ColoursAndLengths) {
   for (const auto& c : lengths) {
     int px = 0;
     EXPECT_EQ(css::parse_length(c.value, 20, 300, px), c.ok) << c.value;
-    if (c.ok) EXPECT_EQ(px, c.px) << c.value;
+    if (c.ok) {
+      EXPECT_EQ(px, c.px) << c.value;
+    }
   }
 }
 

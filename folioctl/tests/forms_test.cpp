@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "forms.h"
+#include "engine_fixtures.h"
 #include "html.h"
 
 namespace {
@@ -19,18 +20,14 @@ class HalfWidthMeasurer : public html::Measurer {
   int descent(const html::FontDesc& f) override { return f.px - f.px * 3 / 4; }
 };
 
-const html::Document& keep(html::Document d) {
-  static std::deque<html::Document> docs;
-  docs.push_back(std::move(d));
-  return docs.back();
-}
+using htmltest::keep;
 
 html::Layout lay(const std::string& src, int width = 600) {
   HalfWidthMeasurer m;
   return html::layout(keep(html::parse(src)), width, m);
 }
 
-std::string u8(std::u16string_view s) { return html::narrow_utf8(std::u16string(s)); }
+using htmltest::u8;
 
 const char* part_name(uint8_t p) {
   static const char* names[] = {"field", "face", "check", "radio", "arrow", "scrollbar", "highlight", "etch"};

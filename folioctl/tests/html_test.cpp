@@ -8,35 +8,15 @@
 #include <random>
 #include <set>
 
+#include "engine_fixtures.h"
 #include "html.h"
 
 namespace {
 
-// Every character is half as wide as the font is high.
-class FixedMeasurer : public html::Measurer {
- public:
-  int width(const html::FontDesc& f, std::u16string_view t) override { return int(t.size()) * f.px / 2; }
-  int ascent(const html::FontDesc& f) override { return f.px * 3 / 4; }
-  int descent(const html::FontDesc& f) override { return f.px - f.px * 3 / 4; }
-  // Pictures named "NxM.*" are N by M pixels; others cannot be read.
-  bool image_size(const std::string& src, int& w, int& h) override {
-    return std::sscanf(src.c_str(), "%dx%d.", &w, &h) == 2;
-  }
-};
-
-// A layout's items point into its document: the documents of a test run stay.
-const html::Document& keep(html::Document d) {
-  static std::deque<html::Document> docs;
-  docs.push_back(std::move(d));
-  return docs.back();
-}
-
-html::Layout lay(const std::string& src, int width = 600) {
-  FixedMeasurer m;
-  return html::layout(keep(html::parse(src)), width, m);
-}
-
-std::string u8(std::u16string_view s) { return html::narrow_utf8(std::u16string(s)); }
+using htmltest::FixedMeasurer;
+using htmltest::keep;
+using htmltest::lay;
+using htmltest::u8;
 
 std::vector<const html::Item*> texts(const html::Layout& l) {
   std::vector<const html::Item*> out;

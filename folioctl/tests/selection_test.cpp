@@ -5,27 +5,14 @@
 #include <deque>
 #include <string>
 
+#include "engine_fixtures.h"
 #include "html.h"
 #include "selection.h"
 
 namespace {
 
-// Every character is half as wide as the font is high (8 pixels at 16).
-class FixedMeasurer : public html::Measurer {
- public:
-  int width(const html::FontDesc& f, std::u16string_view t) override { return int(t.size()) * f.px / 2; }
-  int ascent(const html::FontDesc& f) override { return f.px * 3 / 4; }
-  int descent(const html::FontDesc& f) override { return f.px - f.px * 3 / 4; }
-  bool image_size(const std::string& src, int& w, int& h) override {
-    return std::sscanf(src.c_str(), "%dx%d.", &w, &h) == 2;
-  }
-};
-
-const html::Document& keep(html::Document d) {
-  static std::deque<html::Document> docs;
-  docs.push_back(std::move(d));
-  return docs.back();
-}
+using htmltest::FixedMeasurer;
+using htmltest::keep;
 
 FixedMeasurer g_m;
 
