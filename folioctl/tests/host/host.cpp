@@ -832,6 +832,25 @@ bool host(Hosted& h, Site& site, HWND window) {
   return true;
 }
 
+// The same from a control file of its own, not the registered one (to time
+// one build against another).
+bool host_file(Hosted& h, Site& site, HWND window, const wchar_t* ocx) {
+  h.window = window;
+  h.site = &site;
+  HMODULE m = LoadLibraryW(ocx);
+  using GetClass = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
+  auto get = m ? reinterpret_cast<GetClass>(reinterpret_cast<void*>(GetProcAddress(m, "DllGetClassObject"))) : nullptr;
+  IClassFactory* cf = nullptr;
+  if (!get || FAILED(get(CLSID_FO_Html, IID_IClassFactory, reinterpret_cast<void**>(&cf)))) return false;
+  cf->CreateInstance(nullptr, IID_IDispatch, reinterpret_cast<void**>(&h.d));
+  cf->Release();
+  if (!h.d) return false;
+  h.d->QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&h.ole));
+  if (!h.ole) return false;
+  h.ole->SetClientSite(&site);
+  return true;
+}
+
 void unhost(Hosted& h) {
   if (h.ole) {
     h.ole->Close(OLECLOSE_NOSAVE);
@@ -3203,41 +3222,40 @@ std::string long_page(int mb) {
   return s + "</body></html>\n";
 }
 
+// Processor time of the thread, in seconds.
+double thread_cpu() {
+  FILETIME created, exited, kernel, user;
+  GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
+  auto ticks = [](const FILETIME& f) { return (uint64_t(f.dwHighDateTime) << 32) | f.dwLowDateTime; };
+  return double(ticks(kernel) + ticks(user)) / 1e7;
+}
+
+double wall_seconds() {
+  LARGE_INTEGER f, t;
+  QueryPerformanceFrequency(&f);
+  QueryPerformanceCounter(&t);
+  return double(t.QuadPart) / double(f.QuadPart);
+}
+
 int cmd_loadtime(int mb, const std::wstring& file, int argc, wchar_t** ocx) {
   const std::string page = long_page(mb);
   check(write_file(file, std::vector<uint8_t>(page.begin(), page.end())), "%d MB page written", mb);
   LARGE_INTEGER freq;
   QueryPerformanceFrequency(&freq);
   for (int i = 0; i < argc; ++i) {
-    HMODULE m = LoadLibraryW(ocx[i]);
-    using GetClass = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
-    auto get = m ? reinterpret_cast<GetClass>(reinterpret_cast<void*>(GetProcAddress(m, "DllGetClassObject"))) : nullptr;
-    IClassFactory* cf = nullptr;
-    IDispatch* d = nullptr;
-    if (!get || FAILED(get(CLSID_FO_Html, IID_IClassFactory, reinterpret_cast<void**>(&cf))) ||
-        FAILED(cf->CreateInstance(nullptr, IID_IDispatch, reinterpret_cast<void**>(&d)))) {
-      check(false, "%s creates the control", utf8(ocx[i]).c_str());
-      if (cf) cf->Release();
-      continue;
-    }
-    cf->Release();
     HWND w = make_host_window();
     Site site(w);
     Hosted h;
-    h.window = w;
-    h.site = &site;
-    h.d = d;
-    d->QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&h.ole));
-    h.ole->SetClientSite(&site);
+    if (!host_file(h, site, w, ocx[i])) {
+      check(false, "%s creates the control", utf8(ocx[i]).c_str());
+      unhost(h);
+      continue;
+    }
+    IDispatch* d = h.d;
     h.activate(OLEIVERB_INPLACEACTIVATE);
     // Wall time, and the thread's processor time, which other work on a busy
     // machine does not inflate.
-    auto cpu = [] {
-      FILETIME created, exited, kernel, user;
-      GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
-      auto ticks = [](const FILETIME& f) { return (uint64_t(f.dwHighDateTime) << 32) | f.dwLowDateTime; };
-      return double(ticks(kernel) + ticks(user)) / 1e7;
-    };
+    const auto cpu = thread_cpu;
     LARGE_INTEGER t0, t1;
     const double c0 = cpu();
     QueryPerformanceCounter(&t0);
@@ -3660,21 +3678,6 @@ int cmd_select(const std::wstring& dir) {
 }
 
 // ------------------------------------------------------------------ resize time
-// Processor time of the thread, in seconds.
-double thread_cpu() {
-  FILETIME created, exited, kernel, user;
-  GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
-  auto ticks = [](const FILETIME& f) { return (uint64_t(f.dwHighDateTime) << 32) | f.dwLowDateTime; };
-  return double(ticks(kernel) + ticks(user)) / 1e7;
-}
-
-double wall_seconds() {
-  LARGE_INTEGER f, t;
-  QueryPerformanceFrequency(&f);
-  QueryPerformanceCounter(&t);
-  return double(t.QuadPart) / double(f.QuadPart);
-}
-
 // Times width changes of a control showing the long page: from the size
 // change until the visible part is painted, at the top of the page and 70%
 // down it; and the processor time the rest of the layout takes after it.
@@ -3684,26 +3687,15 @@ int cmd_resizetime(int mb, const std::wstring& file, int argc, wchar_t** ocx) {
   size_t sections = 0;
   for (size_t at = page.find("name='s"); at != std::string::npos; at = page.find("name='s", at + 1)) ++sections;
   for (int i = 0; i < argc; ++i) {
-    HMODULE m = LoadLibraryW(ocx[i]);
-    using GetClass = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
-    auto get = m ? reinterpret_cast<GetClass>(reinterpret_cast<void*>(GetProcAddress(m, "DllGetClassObject"))) : nullptr;
-    IClassFactory* cf = nullptr;
-    IDispatch* d = nullptr;
-    if (!get || FAILED(get(CLSID_FO_Html, IID_IClassFactory, reinterpret_cast<void**>(&cf))) ||
-        FAILED(cf->CreateInstance(nullptr, IID_IDispatch, reinterpret_cast<void**>(&d)))) {
-      check(false, "%s creates the control", utf8(ocx[i]).c_str());
-      if (cf) cf->Release();
-      continue;
-    }
-    cf->Release();
     HWND w = make_host_window();
     Site site(w);
     Hosted h;
-    h.window = w;
-    h.site = &site;
-    h.d = d;
-    d->QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&h.ole));
-    h.ole->SetClientSite(&site);
+    if (!host_file(h, site, w, ocx[i])) {
+      check(false, "%s creates the control", utf8(ocx[i]).c_str());
+      unhost(h);
+      continue;
+    }
+    IDispatch* d = h.d;
     h.activate(OLEIVERB_INPLACEACTIVATE);
     IOleInPlaceObject* ipo = nullptr;
     d->QueryInterface(IID_IOleInPlaceObject, reinterpret_cast<void**>(&ipo));
