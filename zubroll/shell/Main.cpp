@@ -1056,6 +1056,7 @@ void TPauseSprite::DoMove(int MoveCount) {
     if (Count > 40) Count = 0;
   } else {
     Visible = false;
+    Count = 0;  // the next pause starts with the caption shown
   }
   TImageSprite::DoMove(MoveCount);
 }

@@ -755,3 +755,18 @@ TEST_F(FormTest, ThePauseItemShowsThePauseWhateverChangesIt) {
   }
   EXPECT_EQ(GameState, gsTitleBegins);  // Escape went back to the title
 }
+
+// The caption blinks from its shown half at every pause, wherever the last
+// pause left its count.
+TEST_F(FormTest, ThePauseCaptionShowsAtOnceEveryTimeThePauseBegins) {
+  GameRun r(tmp.path(), "2 key F1\n10 key P\n35 key P\n50 key P\n");
+  r.Frames(12);
+  ASSERT_TRUE(Paused);
+  EXPECT_TRUE(r.f().PauseSprite->Visible) << "the first pause";
+  r.Frames(40 - 12);
+  EXPECT_FALSE(Paused);
+  EXPECT_FALSE(r.f().PauseSprite->Visible);
+  r.Frames(52 - 40);
+  ASSERT_TRUE(Paused);
+  EXPECT_TRUE(r.f().PauseSprite->Visible) << "a pause after one that ended in the hidden half";
+}
