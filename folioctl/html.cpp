@@ -1355,10 +1355,12 @@ class Flow {
     const int spw = gap ? space_advance(st.font) : 0;
     if (!line_.empty() && line_x_ + spw + c->w > right_ - left_) {
       flush_line(false);
+      line_soft_ = true;
     } else {
       line_x_ += spw;
     }
     Frag f{line_x_, c->w, intern(st.font), {}, {}, st.color, st.link};
+    f.before = gap ? Item::kSpace : Item::kNone;
     f.shift = st.shift;
     f.control = std::move(c);
     line_x_ += f.w;

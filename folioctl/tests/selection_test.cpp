@@ -78,6 +78,9 @@ TEST(Selection, WholePageCopiesAsPlainText) {
        "a b\r\nc"},
       {"alternative text of a picture without size", "<p>see <img alt='map'> here</p>", 600, "see [map] here"},
       {"links are text", "<p>go <a href='x.html'>there</a>.</p>", 600, "go there."},
+      {"form controls copy as words in the line, wrapped or not",
+       "<p>Name: <input value='Jane'> <input type=submit><input type=checkbox> box <select><option>pick</select></p>",
+       40, "Name: Jane Submit box pick"},
       {"no markup, script or title", "<html><head><title>T</title><script>var x;</script></head><body>b</body>", 600,
        "b"},
   };
