@@ -14,13 +14,6 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return out;
-}
-
 // The whole number a value starts with ("12.5" is 12); false when it starts with none.
 bool leading_number(std::string_view s, int& out) {
   s = trim(s);
@@ -44,7 +37,7 @@ int int_attr(const Node& n, const char* name, int fallback, int most) {
 int frameborder_attr(const Node& n) {
   const std::string* a = n.attr("frameborder");
   if (!a) return -1;
-  const std::string v = lower(trim(*a));
+  const std::string v = ascii_lower(trim(*a));
   if (v == "0" || v == "no" || v == "false") return 0;
   if (v == "yes" || v == "true") return 1;
   int k = 0;
@@ -65,7 +58,7 @@ void collect_cells(const Node& n, Frameset& fs, int depth) {
       if (const std::string* v = c.attr("src")) f.src = std::string(trim(*v));
       if (const std::string* v = c.attr("name")) f.name = *v;
       if (const std::string* v = c.attr("scrolling")) {
-        const std::string s = lower(trim(*v));
+        const std::string s = ascii_lower(trim(*v));
         if (s == "no" || s == "noscroll" || s == "0") f.scrolling = Frame::scroll_no;
         else if (s == "yes" || s == "scroll" || s == "1") f.scrolling = Frame::scroll_yes;
       }
@@ -194,11 +187,11 @@ void arrange(const Frameset& fs, int x, int y, int w, int h, std::vector<FrameBo
 
 }  // namespace
 
-std::vector<FrameLength> parse_frame_lengths(std::string_view spec) {
+std::vector<FrameLength> parse_frame_lengths(std::string_view value) {
   std::vector<FrameLength> out;
   while (out.size() < kMaxFrameLengths) {
-    const size_t comma = spec.find(',');
-    const std::string_view entry = trim(spec.substr(0, comma));
+    const size_t comma = value.find(',');
+    const std::string_view entry = trim(value.substr(0, comma));
     if (!entry.empty()) {
       FrameLength l;
       int v = 0;
@@ -215,7 +208,7 @@ std::vector<FrameLength> parse_frame_lengths(std::string_view spec) {
       out.push_back(l);
     }
     if (comma == std::string_view::npos) break;
-    spec.remove_prefix(comma + 1);
+    value.remove_prefix(comma + 1);
   }
   if (out.empty()) out.push_back(FrameLength{});
   return out;
@@ -275,7 +268,7 @@ std::vector<int> frame_sizes(const std::vector<FrameLength>& lengths, int total)
   return out;
 }
 
-std::vector<int> frame_sizes(std::string_view spec, int total) { return frame_sizes(parse_frame_lengths(spec), total); }
+std::vector<int> frame_sizes(std::string_view value, int total) { return frame_sizes(parse_frame_lengths(value), total); }
 
 bool find_frameset(const Document& doc, Frameset& out) {
   const Node* found = nullptr;

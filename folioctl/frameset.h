@@ -23,14 +23,14 @@ constexpr size_t kMaxFrameLengths = 64;
 
 // The entries of a rows or cols value. Empty, or a value with no usable
 // entry, is one "*". An entry that is not a number counts as "*".
-std::vector<FrameLength> parse_frame_lengths(std::string_view spec);
+std::vector<FrameLength> parse_frame_lengths(std::string_view value);
 
 // Pixel sizes of the entries in `total` pixels, adding up to exactly `total`
 // (none below 0): pixels first, then percentages, then the relative entries
 // share the rest by weight. When fixed sizes do not fit they shrink in
 // proportion; when nothing is relative the fixed ones grow to fill.
 std::vector<int> frame_sizes(const std::vector<FrameLength>& lengths, int total);
-std::vector<int> frame_sizes(std::string_view spec, int total);
+std::vector<int> frame_sizes(std::string_view value, int total);
 
 struct Frameset;
 

@@ -10,7 +10,7 @@
 namespace {
 
 struct SizeCase {
-  const char* spec;
+  const char* value;  // of rows or cols
   int total;
   std::vector<int> sizes;
 };
@@ -45,18 +45,18 @@ TEST(Frameset, SizesFromRowsAndCols) {
       {"99999999999,*", 100, {100, 0}},
   };
   for (const SizeCase& c : cases) {
-    SCOPED_TRACE(std::string(c.spec) + " in " + std::to_string(c.total));
-    EXPECT_EQ(html::frame_sizes(c.spec, c.total), c.sizes);
+    SCOPED_TRACE(std::string(c.value) + " in " + std::to_string(c.total));
+    EXPECT_EQ(html::frame_sizes(c.value, c.total), c.sizes);
   }
 }
 
 TEST(Frameset, SizesAlwaysFillTheWholeLength) {
-  const char* specs[] = {"1,1,1", "33%,33%,33%", "*,*,*", "7*,11*,13*", "10,10%,1*,2*", "%,*,", "1%"};
-  for (const char* spec : specs)
+  const char* values[] = {"1,1,1", "33%,33%,33%", "*,*,*", "7*,11*,13*", "10,10%,1*,2*", "%,*,", "1%"};
+  for (const char* value : values)
     for (int total : {0, 1, 2, 3, 97, 640, 1001}) {
-      const std::vector<int> s = html::frame_sizes(spec, total);
-      EXPECT_EQ(std::accumulate(s.begin(), s.end(), 0), total) << spec << " in " << total;
-      for (int v : s) EXPECT_GE(v, 0) << spec;
+      const std::vector<int> s = html::frame_sizes(value, total);
+      EXPECT_EQ(std::accumulate(s.begin(), s.end(), 0), total) << value << " in " << total;
+      for (int v : s) EXPECT_GE(v, 0) << value;
     }
   // A list longer than any grid a page needs is cut.
   std::string many;
