@@ -134,47 +134,33 @@ void BM_SolidPoly(benchmark::State& state) {
 }
 BENCHMARK(BM_SolidPoly);
 
-void BM_TextureWrapped(benchmark::State& state) {
+// The lit texture filler over the whole window (its lowest row stays empty).
+// `spans`: the span loop forced on it, plain (0) or vector (1); -1 runs the
+// one the filler measured faster at its first span.
+void texturewholewindow(benchmark::State& state, int spans) {
   setup();
   wholewindow();
-  const double ratio = ofmemset([] { texturewrapped(ctx); }, (double)W * (H - 1));  // the lowest row stays empty
+  const bool was = spans >= 0 ? vectorspans(spans == 1) : false;
+  const double ratio = ofmemset([] { texturewrapped(ctx); }, (double)W * (H - 1));
   for (auto _ : state) {
     texturewrapped(ctx);
     benchmark::ClobberMemory();
   }
+  if (spans >= 0) vectorspans(was);
   report(state, (double)W * (H - 1), ratio);
 }
+
+void BM_TextureWrapped(benchmark::State& state) { texturewholewindow(state, -1); }
 BENCHMARK(BM_TextureWrapped);
 
 // The same filler with the plain span loop forced.
-void BM_TextureWrappedPlain(benchmark::State& state) {
-  setup();
-  wholewindow();
-  const bool was = vectorspans(false);
-  const double ratio = ofmemset([] { texturewrapped(ctx); }, (double)W * (H - 1));
-  for (auto _ : state) {
-    texturewrapped(ctx);
-    benchmark::ClobberMemory();
-  }
-  vectorspans(was);
-  report(state, (double)W * (H - 1), ratio);
-}
+void BM_TextureWrappedPlain(benchmark::State& state) { texturewholewindow(state, 0); }
 BENCHMARK(BM_TextureWrappedPlain);
 
-// The same filler with the 8-pixel vector steps (gathers) forced on; BM_TextureWrapped
-// runs whichever of the two the filler measured faster at its first span.
+// The same filler with the 8-pixel vector steps (gathers) forced on.
 void BM_TextureWrappedVector(benchmark::State& state) {
   if (!vectorspansavailable()) return state.SkipWithError("no vector spans on this processor");
-  setup();
-  wholewindow();
-  const bool was = vectorspans(true);
-  const double ratio = ofmemset([] { texturewrapped(ctx); }, (double)W * (H - 1));
-  for (auto _ : state) {
-    texturewrapped(ctx);
-    benchmark::ClobberMemory();
-  }
-  vectorspans(was);
-  report(state, (double)W * (H - 1), ratio);
+  texturewholewindow(state, 1);
 }
 BENCHMARK(BM_TextureWrappedVector);
 

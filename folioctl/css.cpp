@@ -17,12 +17,6 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-std::string lowered(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = lower(c);
-  return out;
-}
-
 bool ident_char(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
          uint8_t(c) >= 0x80;
@@ -198,14 +192,14 @@ bool named_color(const std::string& name, uint32_t& rgb) {
 
 // Border widths and styles of a `border` or `border-width`/`-style` value.
 bool border_width(std::string_view w, int em_px, int& px) {
-  const std::string l = lowered(w);
+  const std::string l = html::ascii_lower(w);
   if (l == "thin") return px = 1, true;
   if (l == "medium") return px = 3, true;
   if (l == "thick") return px = 5, true;
   return parse_length(w, em_px, 0, px) && l.find('%') == std::string::npos;
 }
 int border_style(std::string_view s) {  // 1 drawn, 0 none, -1 not a style
-  const std::string l = lowered(s);
+  const std::string l = html::ascii_lower(s);
   if (l == "none" || l == "hidden") return 0;
   for (const char* drawn : {"solid", "dotted", "dashed", "double", "groove", "ridge", "inset", "outset"})
     if (l == drawn) return 1;
@@ -216,7 +210,7 @@ int font_size(std::string_view v, const Context& ctx, int& px) {
   static const std::pair<const char*, int> keywords[] = {{"xx-small", 9},  {"x-small", 10}, {"small", 13},
                                                          {"medium", 16},   {"large", 18},   {"x-large", 24},
                                                          {"xx-large", 32}};
-  const std::string l = lowered(v);
+  const std::string l = html::ascii_lower(v);
   for (const auto& [name, size] : keywords)
     if (l == name) return px = size * ctx.default_px / 16, true;
   if (l == "smaller") return px = ctx.parent_px * 5 / 6, true;
@@ -225,7 +219,7 @@ int font_size(std::string_view v, const Context& ctx, int& px) {
 }
 
 bool weight(std::string_view v, int8_t& bold) {
-  const std::string l = lowered(v);
+  const std::string l = html::ascii_lower(v);
   if (l == "bold" || l == "bolder") return bold = 1, true;
   if (l == "normal" || l == "lighter") return bold = 0, true;
   if (l.size() == 3 && l[0] >= '1' && l[0] <= '9' && l.substr(1) == "00") return bold = l[0] >= '6', true;
@@ -233,7 +227,7 @@ bool weight(std::string_view v, int8_t& bold) {
 }
 
 bool slant(std::string_view v, int8_t& italic) {
-  const std::string l = lowered(v);
+  const std::string l = html::ascii_lower(v);
   if (l == "italic" || l == "oblique") return italic = 1, true;
   if (l == "normal") return italic = 0, true;
   return false;
@@ -261,7 +255,7 @@ bool family(std::string_view v, Box& b) {
   for (size_t i = 1; i < names.size(); ++i) b.alternates += (i > 1 ? ", " : "") + names[i];
   b.fixed = false;
   for (const std::string& n : names) {
-    const std::string l = lowered(n);
+    const std::string l = html::ascii_lower(n);
     if (l == "monospace") b.fixed = true;
     if (l == "monospace" || l == "serif" || l == "sans-serif") break;
   }
@@ -274,7 +268,7 @@ void sides(std::string_view v, const Context& ctx, int em_px, int out[4], bool m
   if (w.empty() || w.size() > 4) return;
   int px[4];
   for (size_t i = 0; i < w.size(); ++i) {
-    if (margins && lowered(w[i]) == "auto") {
+    if (margins && html::ascii_lower(w[i]) == "auto") {
       px[i] = 0;
       continue;
     }
@@ -286,7 +280,7 @@ void sides(std::string_view v, const Context& ctx, int em_px, int out[4], bool m
 
 void one_side(std::string_view v, const Context& ctx, int em_px, int& out, bool margins) {
   int px;
-  if (margins && lowered(trim(v)) == "auto") out = 0;
+  if (margins && html::ascii_lower(trim(v)) == "auto") out = 0;
   else if (parse_length(trim(v), em_px, ctx.width, px)) out = px;
 }
 
@@ -298,13 +292,13 @@ Declarations parse_declarations(std::string_view text) {
   for (std::string_view d : split(clean, ';', 1024)) {
     const size_t colon = d.find(':');
     if (colon == std::string_view::npos) continue;
-    const std::string name = lowered(trim(d.substr(0, colon)));
+    const std::string name = html::ascii_lower(trim(d.substr(0, colon)));
     Property p;
     if (!property_of(name, p)) continue;
     std::string_view value = trim(d.substr(colon + 1));
     bool important = false;
     if (const size_t bang = value.rfind('!'); bang != std::string_view::npos) {
-      if (lowered(trim(value.substr(bang + 1))) != "important") continue;  // a bad declaration
+      if (html::ascii_lower(trim(value.substr(bang + 1))) != "important") continue;  // a bad declaration
       important = true;
       value = trim(value.substr(0, bang));
     }
@@ -315,7 +309,7 @@ Declarations parse_declarations(std::string_view text) {
 }
 
 bool parse_color(std::string_view value, uint32_t& rgb) {
-  const std::string v = lowered(trim(value));
+  const std::string v = html::ascii_lower(trim(value));
   if (v.empty()) return false;
   if (v.compare(0, 4, "rgb(") == 0 && v.back() == ')') {
     const auto parts = split(std::string_view(v).substr(4, v.size() - 5), ',', 4);
@@ -357,7 +351,7 @@ bool parse_length(std::string_view value, int em_px, int percent_of, int& px) {
   double v;
   size_t end;
   if (!leading_number(value, v, end)) return false;
-  const std::string unit = lowered(value.substr(end));
+  const std::string unit = html::ascii_lower(value.substr(end));
   if (unit.empty() || unit == "px") v = v * 1;
   else if (unit == "pt") v = v * 4 / 3;
   else if (unit == "pc") v = v * 16;
@@ -374,7 +368,7 @@ bool parse_length(std::string_view value, int em_px, int percent_of, int& px) {
 
 bool for_screen(const std::vector<std::pair<std::string, std::string>>& attrs) {
   for (const auto& [k, v] : attrs) {
-    const std::string l = lowered(trim(v));
+    const std::string l = html::ascii_lower(trim(v));
     if (k == "type" && !l.empty() && l != "text/css") return false;
     if (k == "media" && !l.empty() && l.find("all") == std::string::npos && l.find("screen") == std::string::npos)
       return false;
@@ -439,7 +433,7 @@ void StyleSheet::add_rules(std::string_view s, int nesting) {
     const std::string_view body = s.substr(k + 1, end - std::min(end, k + 1));
     if (at) {
       // Rules for the screen inside @media; any other @rule is skipped whole.
-      const std::string p = lowered(prelude);
+      const std::string p = html::ascii_lower(prelude);
       if (nesting == 0 && p.compare(0, 6, "@media") == 0 &&
           (p.find("all") != std::string::npos || p.find("screen") != std::string::npos))
         add_rules(body, nesting + 1);
@@ -602,11 +596,11 @@ void StyleSheet::match(const html::Node& n, const std::vector<const html::Node*>
     }
   };
   if (const std::string* id = n.attr("id"); id && !by_id_.empty())
-    if (auto it = by_id_.find(lowered(*id)); it != by_id_.end()) consider(it->second);
+    if (auto it = by_id_.find(html::ascii_lower(*id)); it != by_id_.end()) consider(it->second);
   if (const std::string* cls = n.attr("class"); cls && !by_class_.empty()) {
     std::vector<std::string> seen;
     for (std::string_view w : words(*cls)) {
-      std::string name = lowered(w);
+      std::string name = html::ascii_lower(w);
       if (std::find(seen.begin(), seen.end(), name) != seen.end()) continue;
       if (auto it = by_class_.find(name); it != by_class_.end()) consider(it->second);
       seen.push_back(std::move(name));
@@ -716,7 +710,7 @@ Box compute(const Declarations& decls, const Context& ctx) {
   bool has_border_color = false;
   for (const Declaration& d : decls) {
     const std::string_view v = d.value;
-    const std::string l = lowered(v);
+    const std::string l = html::ascii_lower(v);
     uint32_t c;
     int px;
     switch (d.property) {
@@ -740,7 +734,7 @@ Box compute(const Declarations& decls, const Context& ctx) {
         size_t k = 0;
         int8_t bold = 0, italic = 0;
         for (; k < w.size(); ++k) {
-          const std::string t = lowered(w[k]);
+          const std::string t = html::ascii_lower(w[k]);
           if (t == "normal" || t == "small-caps") continue;
           if (weight(w[k], bold) || slant(w[k], italic)) continue;
           break;
@@ -771,7 +765,7 @@ Box compute(const Declarations& decls, const Context& ctx) {
         int8_t under = 0, strike = 0;
         bool ok = true;
         for (std::string_view w : words(v)) {
-          const std::string t = lowered(w);
+          const std::string t = html::ascii_lower(w);
           if (t == "underline") under = 1;
           else if (t == "line-through") strike = 1;
           else if (t != "none" && t != "overline" && t != "blink") ok = false;
@@ -854,7 +848,7 @@ Box compute(const Declarations& decls, const Context& ctx) {
       case kListStyle:
       case kListStyleType:
         for (std::string_view w : words(v)) {
-          const std::string t = lowered(w);
+          const std::string t = html::ascii_lower(w);
           if (t == "none") b.no_marker = true;
           else if (t == "disc" || t == "circle" || t == "square" || t == "decimal") b.no_marker = false;
         }

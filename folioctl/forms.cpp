@@ -19,12 +19,6 @@ constexpr int kBoxSide = 13;  // check box and radio button
 constexpr int kBoxMargin = 3;
 constexpr int kBarWidth = 16;  // scroll bar and drop-down button
 
-std::string lower_ascii(std::string v) {
-  for (char& c : v)
-    if (c >= 'A' && c <= 'Z') c = char(c + 32);
-  return v;
-}
-
 std::string trimmed(const std::string& v) {
   const char* ws = " \t\r\n\f";
   const size_t a = v.find_first_not_of(ws);
@@ -202,7 +196,7 @@ int average_char(Measurer& m, const FontDesc& f) {
 
 std::string input_type(const Node& n) {
   const std::string* t = n.attr("type");
-  return t ? lower_ascii(trimmed(*t)) : std::string("text");
+  return t ? ascii_lower(trimmed(*t)) : std::string("text");
 }
 
 void clamp_size(Control& c) {

@@ -7,12 +7,6 @@
 namespace folio {
 namespace {
 
-std::string ascii_lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return s;
-}
-
 void fill(HDC dc, const RECT& r, COLORREF c) {
   HBRUSH b = CreateSolidBrush(c);
   FillRect(dc, &r, b);
@@ -81,7 +75,7 @@ uint64_t TFrameViewer::frame_bytes() const {
 TFrameViewer* TFrameViewer::link_destination(const std::string& target) {
   std::string name = target;
   if (name.empty() && doc_) name = html::base_target(*doc_);
-  const std::string low = ascii_lower(name);
+  const std::string low = html::ascii_lower(name);
   if (name.empty() || low == "_self") return this;
   if (low == "_parent") return frame_parent_ ? frame_parent_ : this;
   // This viewer opens no windows of its own: a new one (_blank, or a name no

@@ -583,6 +583,11 @@ const html::Document kEmptyDocument;
 constexpr size_t kFirstItems = 8000;  // laid out before the first paint
 constexpr size_t kBlocksPerStep = 16;
 constexpr UINT_PTR kLayoutTimer = 1;
+
+// The mean height of the blocks a layout has laid out so far.
+double mean_block_height(const html::LayoutJob& job) {
+  return double(job.layout().height) / double(std::max<size_t>(1, job.next()));
+}
 }  // namespace
 
 html::LayoutJob& TFrameViewer::job_for(int width) {
@@ -635,11 +640,8 @@ const html::Layout& TFrameViewer::view(int width) {
   view_width_ = width;
   while (!job.done() && job.layout().items.size() < kFirstItems) job.step(kBlocksPerStep);
   if (mark.ok) {
-    int top = 0;
-    if (mark.block < job.next() && find_mark(job, mark, top))
-      scroll_ = std::max(0, top + mark.offset);
-    else if (mark.block < job.next())
-      scroll_ = std::max(0, job.block_y(mark.block) + mark.block_offset);
+    if (mark.block < job.next())
+      scroll_ = scroll_to_mark(job, mark);
     else
       place_ahead(mark.block, estimate_y(mark.block), &mark);
   }
@@ -690,12 +692,20 @@ bool TFrameViewer::find_mark(const html::LayoutJob& job, const Mark& m, int& y) 
   return found;
 }
 
+// The scroll position that shows the marked text at the top of the view in a
+// layout that has laid out its block; the marked place in the block when the
+// text is not found.
+int TFrameViewer::scroll_to_mark(const html::LayoutJob& job, const Mark& m) {
+  int top = 0;
+  if (find_mark(job, m, top)) return std::max(0, top + m.offset);
+  return std::max(0, job.block_y(m.block) + m.block_offset);
+}
+
 int TFrameViewer::estimate_y(size_t block) {
   html::LayoutJob* job = window_job();
   if (!job) return 0;
   if (block < job->next()) return job->block_y(block);
-  const double avg = double(job->layout().height) / double(std::max<size_t>(1, job->next()));
-  return job->layout().height + int(avg * double(block - job->next()));
+  return job->layout().height + int(mean_block_height(*job) * double(block - job->next()));
 }
 
 int TFrameViewer::estimated_height() {
@@ -703,7 +713,7 @@ int TFrameViewer::estimated_height() {
   html::LayoutJob* at = ahead_ ? ahead_.get() : job;
   if (!at) return 0;
   if (at->done()) return at->layout().height;
-  const double avg = job ? double(job->layout().height) / double(std::max<size_t>(1, job->next())) : 16.0;
+  const double avg = job ? mean_block_height(*job) : 16.0;
   return at->layout().height + int(avg * double(at->blocks() - at->next())) + settings().margin;
 }
 
@@ -717,13 +727,7 @@ void TFrameViewer::place_ahead(size_t block, int y, const Mark* keep) {
   const int want = keep ? y + keep->block_offset + 2 * pg : scroll_ + 2 * pg;
   while (!ahead_->done() && (ahead_->layout().height < want || (keep && ahead_->next() <= keep->block)))
     ahead_->step(kBlocksPerStep);
-  if (keep) {
-    int top = 0;
-    if (find_mark(*ahead_, *keep, top))
-      scroll_ = std::max(0, top + keep->offset);
-    else
-      scroll_ = std::max(0, ahead_->block_y(keep->block) + keep->block_offset);
-  }
+  if (keep) scroll_ = scroll_to_mark(*ahead_, *keep);
 }
 
 // Lays out what the band [top, bottom) of the view needs.
@@ -733,7 +737,7 @@ void TFrameViewer::cover(int top, int bottom) {
   html::LayoutJob* job = window_job();
   if (!job || (job->done() && !ahead_)) return;
   const int pg = page();
-  const double avg = double(job->layout().height) / double(std::max<size_t>(1, job->next()));
+  const double avg = mean_block_height(*job);
   // A block near the height y: exactly in the layout from the top, else estimated.
   const auto block_near = [&](int y) {
     if (y < job->layout().height) return job->block_at(y);
@@ -789,11 +793,7 @@ bool TFrameViewer::catch_up() {
   if (!ahead_ || !job || job->next() <= ahead_->first()) return false;
   const Mark m = mark_at(scroll_);
   if (!m.ok || (m.block >= job->next() && !job->done())) return false;
-  int top = 0;
-  if (find_mark(*job, m, top))
-    scroll_ = std::max(0, top + m.offset);
-  else
-    scroll_ = std::max(0, job->block_y(m.block) + m.block_offset);
+  scroll_ = scroll_to_mark(*job, m);
   ahead_.reset();
   while (!job->done() && job->layout().height < scroll_ + page()) job->step(kBlocksPerStep);
   return true;

@@ -196,6 +196,7 @@ class TFrameViewer {
   const html::Layout& view_layout();
   Mark mark_at(int y);
   bool find_mark(const html::LayoutJob& job, const Mark& m, int& y);
+  int scroll_to_mark(const html::LayoutJob& job, const Mark& m);
   void place_ahead(size_t block, int y, const Mark* keep);
   void cover(int top, int bottom);
   bool catch_up();

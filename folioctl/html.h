@@ -211,5 +211,8 @@ class LayoutJob {
 bool parse_color(const std::string& value, uint32_t& rgb);
 
 std::string narrow_utf8(const std::u16string& s);  // for hrefs and names
+// ASCII letters in lower case, other bytes as they are: names and keywords
+// of markup and style sheets compare this way.
+std::string ascii_lower(std::string_view s);
 
 }  // namespace html

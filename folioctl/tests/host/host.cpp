@@ -68,6 +68,17 @@ void check(bool ok, const char* what, ...) {
   if (!ok) ++g_failures;
 }
 
+// A line of what a command measured or did, which is no check of its own.
+void note(const char* what, ...) {
+  va_list ap;
+  va_start(ap, what);
+  std::printf("note: ");
+  std::vprintf(what, ap);
+  std::printf("\n");
+  std::fflush(stdout);
+  va_end(ap);
+}
+
 std::string utf8(const std::wstring& w) {
   if (w.empty()) return {};
   int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), int(w.size()), nullptr, 0, nullptr, nullptr);
@@ -770,6 +781,30 @@ class Sink final : public IDispatch {
   bool bad_key_args = false;
   ULONG refs = 1;
 };
+
+// A sink connected to a control's events, as the disabled and selection
+// commands listen; `disconnect_sink` before the control goes.
+struct Connection {
+  IConnectionPointContainer* cpc = nullptr;
+  IConnectionPoint* cp = nullptr;
+  DWORD cookie = 0;
+};
+
+Connection connect_sink(IDispatch* d, Sink& sink) {
+  Connection c;
+  d->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&c.cpc));
+  if (c.cpc && SUCCEEDED(c.cpc->FindConnectionPoint(DIID_IFO_HtmlEvents, &c.cp))) c.cp->Advise(&sink, &c.cookie);
+  return c;
+}
+
+void disconnect_sink(Connection& c) {
+  if (c.cp) {
+    c.cp->Unadvise(c.cookie);
+    c.cp->Release();
+  }
+  if (c.cpc) c.cpc->Release();
+  c = Connection{};
+}
 
 HWND make_host_window() {
   WNDCLASSW wc{};
@@ -1860,11 +1895,7 @@ int cmd_disabled(const std::wstring& page) {
   Hosted h;
   if (!host(h, site, w)) return g_failures;
   Sink sink;
-  IConnectionPointContainer* cpc = nullptr;
-  IConnectionPoint* cp = nullptr;
-  DWORD cookie = 0;
-  h.d->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&cpc));
-  if (cpc && SUCCEEDED(cpc->FindConnectionPoint(DIID_IFO_HtmlEvents, &cp))) cp->Advise(&sink, &cookie);
+  Connection events = connect_sink(h.d, sink);
   check(h.activate(OLEIVERB_UIACTIVATE), "UI activation");
   check(call_method1(h.d, page, nullptr) == S_OK, "Method1 shows the page");
   pump();
@@ -1889,11 +1920,7 @@ int cmd_disabled(const std::wstring& page) {
   check(SUCCEEDED(put_prop(h.d, DISPID_ENABLED, vt_bool(-1))), "Enabled = -1");
   SendMessageW(viewer, WM_KEYDOWN, VK_NEXT, 0);
   check(scroll_pos(viewer) > 0, "an enabled control scrolls with PageDown again");
-  if (cp) {
-    cp->Unadvise(cookie);
-    cp->Release();
-  }
-  if (cpc) cpc->Release();
+  disconnect_sink(events);
   unhost(h);
   return g_failures;
 }
@@ -2153,7 +2180,7 @@ int cmd_bigpage(int mb, const std::wstring& file) {
       pump();
       UpdateWindow(viewer);
     }
-    check(true, "resized after load %d", round);
+    note("resized after load %d", round);
   }
   check(shown >= 1, "the page was shown %d of 3 times", shown);
   if (ipo) ipo->Release();
@@ -2194,7 +2221,7 @@ int cmd_memory(int mb, const std::wstring& dir) {
       check(shown <= k.limit, "%s: %.2f bytes per byte of HTML while shown (at most %.1f); %.2f after a reload",
             k.name, shown, k.limit, again);
     else
-      check(true, "%s: %.2f bytes per byte of HTML while shown; %.2f after a reload", k.name, shown, again);
+      note("%s: %.2f bytes per byte of HTML while shown; %.2f after a reload", k.name, shown, again);
     check(again < shown * 1.3 + 0.5, "a reload does not keep the old document (%.2f, then %.2f)", shown, again);
     unhost(h);
   }
@@ -3269,7 +3296,7 @@ int cmd_loadtime(int mb, const std::wstring& file, int argc, wchar_t** ocx) {
           seconds, c1 - c0);
     // A long page is laid out further after its first paint.
     if (viewer) settle(viewer);
-    check(true, "%s: the whole page laid out after %.2f s of processor time", utf8(ocx[i]).c_str(), cpu() - c0);
+    note("%s: the whole page laid out after %.2f s of processor time", utf8(ocx[i]).c_str(), cpu() - c0);
     unhost(h);
   }
   return g_failures;
@@ -3497,11 +3524,7 @@ int cmd_select(const std::wstring& dir) {
   Hosted h;
   if (!host(h, site, w)) return g_failures;
   Sink sink;
-  IConnectionPointContainer* cpc = nullptr;
-  IConnectionPoint* cp = nullptr;
-  DWORD cookie = 0;
-  h.d->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&cpc));
-  if (cpc && SUCCEEDED(cpc->FindConnectionPoint(DIID_IFO_HtmlEvents, &cp))) cp->Advise(&sink, &cookie);
+  Connection events = connect_sink(h.d, sink);
   check(h.activate(OLEIVERB_UIACTIVATE), "UI activation");
   check(call_method1(h.d, page, nullptr) == S_OK, "Method1 shows the page");
   pump();
@@ -3514,7 +3537,7 @@ int cmd_select(const std::wstring& dir) {
   save_png(dir + L"\\plain.png", plain);
   const std::vector<std::pair<int, int>> rows = ink_lines(plain);
   std::string bands;
-  for (const auto& r : rows) bands += " " + std::to_string(r.first) + "-" + std::to_string(r.second);
+  for (const auto& r : rows) bands += ' ' + std::to_string(r.first) + '-' + std::to_string(r.second);
   check(rows.size() == 5, "five lines of text drawn (rows%s)", bands.c_str());
   if (rows.size() != 5) {
     unhost(h);
@@ -3668,11 +3691,7 @@ int cmd_select(const std::wstring& dir) {
         static_cast<unsigned long>(line_count));
   save_png(dir + L"\\autoscroll.png", shot());
   if (ipo) ipo->Release();
-  if (cp) {
-    cp->Unadvise(cookie);
-    cp->Release();
-  }
-  if (cpc) cpc->Release();
+  disconnect_sink(events);
   unhost(h);
   return g_failures;
 }
@@ -3720,10 +3739,10 @@ int cmd_resizetime(int mb, const std::wstring& file, int argc, wchar_t** ocx) {
         const double c1 = thread_cpu(), t1 = wall_seconds();
         settle(viewer);
         const double c2 = thread_cpu();
-        check(true, "%s, %s of the page, %d -> %d px: painted after %.0f ms of processor time (%.0f ms wall); "
-              "the rest of the layout %.0f ms of processor time",
-              utf8(ocx[i]).c_str(), where, widths[k - 1], widths[k], (c1 - c0) * 1000, (t1 - t0) * 1000,
-              (c2 - c1) * 1000);
+        note("%s, %s of the page, %d -> %d px: painted after %.0f ms of processor time (%.0f ms wall); "
+             "the rest of the layout %.0f ms of processor time",
+             utf8(ocx[i]).c_str(), where, widths[k - 1], widths[k], (c1 - c0) * 1000, (t1 - t0) * 1000,
+             (c2 - c1) * 1000);
       }
     }
     if (ipo) ipo->Release();
@@ -3849,7 +3868,7 @@ int cmd_deepresize(const std::wstring& file) {
         deep, top_paragraph(capture_window(viewer)));
   const int range = scroll_max(viewer);
   const int pos = scroll_pos(viewer);
-  check(true, "the scroll range: %d while laid out, %d when finished", estimated, range);
+  note("the scroll range: %d while laid out, %d when finished", estimated, range);
   const Capture finished = capture_window(viewer);
   check(differing(finished, repainted(viewer)) == 0, "the view shows what a full repaint shows");
   {
